@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/options.h"
+
+namespace korvantise {
+
+// Reads the model named in the file field into the arena, centred and scaled
+// for the current display profile.  0 when loaded, -1 when the file cannot be
+// used (the user has been told and has pressed a key).
+int16_t load_model(const FileField& file_field, const SpotTable& spots, int16_t perspective);
+
+}  // namespace korvantise

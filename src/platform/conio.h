@@ -1,0 +1,29 @@
+// The program's console calls, in the conio style.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.h"
+
+namespace platform {
+
+void clrscr();
+void gotoxy(int column, int row);
+int wherex();
+int wherey();
+void putch(uint8_t code);
+void cputs(const char* text);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void textattr(uint8_t attribute);
+TextInfo gettextinfo();
+void gettext(int left, int top, int right, int bottom, uint16_t buffer);
+void puttext(int left, int top, int right, int bottom, uint16_t buffer);
+int getch();
+
+// Standard output: text and a new line.
+void std_puts(const char* text);
+// Standard error: text, ": ", the system's message for the last failed file
+// operation, a new line.
+void std_perror(const char* text);
+
+}  // namespace platform

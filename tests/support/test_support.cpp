@@ -1,0 +1,124 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/state.h"
+#include "host/png.h"
+
+namespace testing_support {
+
+FreshPc::FreshPc(platform::MachineConfig config) : machine(config), scope(machine) {
+  korvantise::reset_program_state();
+}
+
+void QueueHost::on_input_request(platform::Machine& machine, platform::InputRequest) {
+  ++requests_;
+  if (steps_.empty()) machine.halt(3);
+  Step step = std::move(steps_.front());
+  steps_.pop_front();
+  step(machine);
+}
+
+std::string source_path(const std::string& relative) { return std::string(KORV_SOURCE_DIR) + "/" + relative; }
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string actual_path(const std::string& golden) {
+  std::filesystem::path p(golden);
+  return (p.parent_path() / (p.stem().string() + "-actual" + p.extension().string())).string();
+}
+
+}  // namespace
+
+::testing::AssertionResult matches_golden_text(const std::string& golden_path, const std::string& actual) {
+  if (!std::filesystem::exists(golden_path)) {
+    std::ofstream(golden_path, std::ios::binary) << actual;
+    return ::testing::AssertionFailure() << "golden " << golden_path << " was missing; written now: look at it";
+  }
+  std::string expected = read_file(golden_path);
+  if (expected == actual) {
+    std::filesystem::remove(actual_path(golden_path));
+    return ::testing::AssertionSuccess();
+  }
+  std::ofstream(actual_path(golden_path), std::ios::binary) << actual;
+  return ::testing::AssertionFailure() << golden_path << " differs; actual written to " << actual_path(golden_path)
+                                       << "\n--- expected\n" << expected << "\n--- actual\n" << actual;
+}
+
+::testing::AssertionResult matches_golden_png(const std::string& golden_path, const platform::Image& actual) {
+  std::string error;
+  if (!std::filesystem::exists(golden_path)) {
+    host::write_png(golden_path, actual, error);
+    return ::testing::AssertionFailure() << "golden " << golden_path << " was missing; written now: look at it";
+  }
+  platform::Image expected;
+  if (!host::read_png(golden_path, expected, error)) return ::testing::AssertionFailure() << error;
+  if (expected.width != actual.width || expected.height != actual.height) {
+    host::write_png(actual_path(golden_path), actual, error);
+    return ::testing::AssertionFailure() << golden_path << " is " << expected.width << "x" << expected.height
+                                         << ", actual " << actual.width << "x" << actual.height;
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < expected.rgb.size(); i += 3) {
+    if (expected.rgb[i] != actual.rgb[i] || expected.rgb[i + 1] != actual.rgb[i + 1] ||
+        expected.rgb[i + 2] != actual.rgb[i + 2])
+      ++differing;
+  }
+  if (differing == 0) {
+    std::filesystem::remove(actual_path(golden_path));
+    return ::testing::AssertionSuccess();
+  }
+  host::write_png(actual_path(golden_path), actual, error);
+  return ::testing::AssertionFailure() << golden_path << ": " << differing << " pixels differ; actual written to "
+                                       << actual_path(golden_path);
+}
+
+ProcessResult run_korvantise(const std::vector<std::string>& args, const std::string& cwd) {
+  char out_template[] = "/tmp/korv-out-XXXXXX";
+  char err_template[] = "/tmp/korv-err-XXXXXX";
+  int out_fd = mkstemp(out_template);
+  int err_fd = mkstemp(err_template);
+  ProcessResult result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    std::vector<char*> argv;
+    std::string binary = KORV_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  close(out_fd);
+  close(err_fd);
+  result.out = read_file(out_template);
+  result.err = read_file(err_template);
+  std::remove(out_template);
+  std::remove(err_template);
+  return result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,53 @@
+// Shared test helpers: a fresh machine with fresh program state, a host that
+// replays queued input, golden files, and running the real program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/machine.h"
+
+namespace testing_support {
+
+// A fresh emulated PC, made current, with the program's state reset.
+struct FreshPc {
+  explicit FreshPc(platform::MachineConfig config = {});
+  platform::Machine machine;
+  platform::MachineScope scope;
+};
+
+// A host for unit tests: at each input request it runs the next queued step;
+// when the queue is empty the run ends with status 3 (never hangs).
+class QueueHost : public platform::Host {
+ public:
+  using Step = std::function<void(platform::Machine&)>;
+  void push(Step step) { steps_.push_back(std::move(step)); }
+  void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
+  int requests() const { return requests_; }
+
+ private:
+  std::deque<Step> steps_;
+  int requests_ = 0;
+};
+
+std::string source_path(const std::string& relative);  // relative to the project root
+
+// Golden files: a missing golden is written and the check fails, so a person
+// looks at it first; a mismatch writes NAME-actual beside it.
+::testing::AssertionResult matches_golden_text(const std::string& golden_path, const std::string& actual);
+::testing::AssertionResult matches_golden_png(const std::string& golden_path, const platform::Image& actual);
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+// Runs build/korvantise with the arguments in `cwd` (empty: current directory).
+ProcessResult run_korvantise(const std::vector<std::string>& args, const std::string& cwd = "");
+
+}  // namespace testing_support
