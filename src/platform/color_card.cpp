@@ -1,6 +1,7 @@
 #include "platform/color_card.h"
 
 #include "platform/machine.h"
+#include "platform/text_scanout.h"
 
 namespace platform {
 
@@ -8,7 +9,9 @@ ColorCard::ColorCard(Machine& machine) : machine_(machine), text_memory_(kTextBy
 
 void ColorCard::set_mode(uint8_t mode) { mode_ = mode; }
 
-Image ColorCard::scanout(std::optional<TextCell>) const { return Image(640, 350); }
+Image ColorCard::scanout(std::optional<TextCell> pointer) const {
+  return render_text_screen(text_memory_.data(), pointer);
+}
 
 uint8_t ColorCard::read(uint32_t address) {
   if (address >= kTextBase && address < kTextBase + kTextBytes) return text_memory_[address - kTextBase];

@@ -1,0 +1,12 @@
+// The desktop window (SDL2).
+#pragma once
+
+#include "host/options.h"
+
+namespace host {
+
+// Runs the program in a window and returns the process exit status.  When no
+// display can be opened it says so on standard error and returns 2.
+int run_window_host(const HostOptions& options);
+
+}  // namespace host
