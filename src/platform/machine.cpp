@@ -41,18 +41,20 @@ Machine::Machine(MachineConfig config)
     : config_(config),
       memory_(std::make_unique<Memory>()),
       ports_(std::make_unique<PortBus>()) {
+  // The cards first, wired to their memory windows, so that the BIOS can
+  // set up the boot screen and the console can read it.
   color_card_ = std::make_unique<ColorCard>(*this);
   hercules_ = std::make_unique<HerculesCard>(*this);
+  memory_->map(ColorCard::kPlaneBase, ColorCard::kPlaneBytes, color_card_.get());
+  memory_->map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
+  upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
+  memory_->map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
+
   video_bios_ = std::make_unique<VideoBios>(*this);
   mouse_ = std::make_unique<MouseDriver>(*this);
   keyboard_ = std::make_unique<Keyboard>(*this);
   console_ = std::make_unique<Console>(*this);
   dos_memory_ = std::make_unique<DosMemory>(*this);
-
-  memory_->map(ColorCard::kPlaneBase, ColorCard::kPlaneBytes, color_card_.get());
-  memory_->map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
-  upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
-  memory_->map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
 
   // Vector 33h: the driver's entry point, or nothing when no driver is loaded.
   uint16_t mouse_segment = config_.mouse == MouseSetup::no_driver ? 0 : MouseDriver::kDriverSegment;
