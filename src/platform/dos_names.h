@@ -1,16 +1,45 @@
-// DOS file names over a Linux directory: DOS matches names without regard to
-// case, and Linux names that are no valid 8.3 name are known to DOS programs
-// by an alias of the usual form (TEAPOT~1.3D).
+// DOS file names over a Linux directory.  DOS sees every directory entry by
+// an upper-case 8.3 name and matches names without regard to case.  A Linux
+// name that is no valid 8.3 name, or one that only differs in case from a
+// name already taken, is known to DOS programs by an alias of the usual form
+// (TEAPOT~1.3D), and opening the alias opens the real file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
+// The longest DOS file name: 8 characters, a dot, 3 characters.
+inline constexpr size_t kDosNameChars = 12;
+
+enum class DosEntryKind { file, directory, other };
+
+struct DosDirEntry {
+  std::string dos_name;  // upper case, at most kDosNameChars characters
+  std::filesystem::path path;
+  DosEntryKind kind = DosEntryKind::other;
+  bool hidden = false;  // a Linux name beginning with a dot
+  uint32_t size = 0;    // bytes, clamped to 32 bits
+};
+
+// True when `name` is a valid DOS 8.3 name: 1 to 8 characters, optionally a
+// dot and 1 to 3 more, all of them characters DOS allows, in either case.
+bool is_valid_dos_name(std::string_view name);
+
+// The entries of the current directory as DOS sees them, sorted by DOS name,
+// every DOS name unique without regard to case.  Empty when the directory
+// cannot be read.
+std::vector<DosDirEntry> dos_directory();
+
 // The file in the current directory that a DOS program means by `dos_name`,
-// or nothing when there is none.
+// or nothing when there is none.  An existing Linux path is taken as it is;
+// otherwise the name is matched, without regard to case, against the DOS
+// names (aliases included) and then against the Linux names.
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
 
 }  // namespace platform
