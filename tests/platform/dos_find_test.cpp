@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_find.h"
+#include "platform/dos_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary directory made current for the life of the fixture.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korv-find-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Each file holds its own Linux name, so a test can tell which was opened.
+  static void make_file(const std::string& name) { std::ofstream(name) << name; }
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::string> find_all(const char* pattern, uint8_t attributes = 0) {
+    std::vector<std::string> names;
+    platform::DosFindBlock block;
+    for (int16_t r = platform::dos_findfirst(pattern, block, attributes); r == 0; r = platform::dos_findnext(block)) {
+      names.emplace_back(block.name);
+    }
+    return names;
+  }
+
+ private:
+  fs::path dir_;
+  fs::path previous_;
+};
+using dos_find = InTempDir;
+
+TEST(dos_wildcard, matches_by_fields_without_regard_to_case) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.3*", "TEAPOT.3D", true},   {"*.3*", "cube.3ds", true},   {"*.3*", "MODEL.3", true},
+      {"*.3*", "A.TXT", false},      {"*.3*", "B.43", false},      {"*.3*", "NOEXT", false},
+      {"*.3*", "X.D3", false},       {"???.3D", "AB.3D", true},    {"?.3D", "AB.3D", false},
+      {"*", "NOEXT", true},          {"*", "A.B", false},          {"*.*", "NOEXT", true},
+      {"A*B.3D", "ACC.3D", true},    {"B*.3D", "ACC.3D", false},   {"CUBE.3D", "cube.3d", true},
+      {"CUBE.3D", "CUBE.3DS", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::dos_wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+}
+
+TEST(dos_names, valid_names_are_8_3_of_allowed_characters) {
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"TEAPOT.3D", true},       {"teapot.3d", true},   {"ABCDEFGH.3DS", true}, {"A", true},
+      {"$~!#%&'()-@^_`{}.3D", false},                   {"$~!#%&'(.)-@", true}, {"ABCDEFGHI.3D", false},
+      {"A.3DSX", false},         {"A.B.3D", false},     {".3D", false},         {"A.", false},
+      {"WITH SP.3D", false},     {"A+B.3D", false},     {"caf\xc3\xa9.3d", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::is_valid_dos_name(c.name), c.valid) << c.name;
+}
+
+TEST_F(dos_find, search_lists_plain_matching_files_sorted_under_their_dos_names) {
+  for (const char* name : {"teapot.3d", "CUBE.3DS", "Cube.3d", "cube.3d", "a.txt", "b.43", ".hidden.3d",
+                           "teapot_model.3d", "two.dots.3d", "with space.3d", "caf\xc3\xa9.3d"}) {
+    make_file(name);
+  }
+  fs::create_directory("X.3D");
+  fs::create_symlink("teapot.3d", "link.3d");
+  fs::create_symlink("missing", "dead.3d");
+  ASSERT_EQ(mkfifo("pipe.3d", 0600), 0);
+
+  EXPECT_EQ(find_all("*.3*"),
+            (std::vector<std::string>{"CAF_~1.3D", "CUBE.3D", "CUBE.3DS", "CUBE~1.3D", "LINK.3D", "TEAPOT.3D",
+                                      "TEAPOT~1.3D", "TWODOT~1.3D", "WITHSP~1.3D"}));
+  EXPECT_EQ(find_all("*.3*", platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem).size(), 13u);
+  EXPECT_EQ(find_all("X.3D", platform::kAttrDirectory), std::vector<std::string>{"X.3D"});
+  EXPECT_EQ(find_all("*.3*", platform::kAttrHidden).size(), 10u);
+}
+
+TEST_F(dos_find, every_listed_name_opens_its_own_file) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"teapot_model.3d", "TEAPOT~1.3D"}, {"teapot_model2.3d", "TEAPOT~2.3D"}, {"Cube.3d", "CUBE.3D"},
+      {"cube.3d", "CUBE~1.3D"},           {"two.dots.3d", "TWODOT~1.3D"},     {"model.3dmodel", "MODEL~1.3DM"},
+      {"plain.3d", "PLAIN.3D"},
+  };
+  for (const auto& [linux_name, dos_name] : cases) make_file(linux_name);
+  for (const auto& [linux_name, dos_name] : cases) {
+    for (const std::string& asked : {dos_name, std::string("./") + linux_name}) {
+      std::optional<fs::path> path = platform::resolve_dos_name(asked);
+      ASSERT_TRUE(path.has_value()) << asked;
+      EXPECT_EQ(contents(*path), linux_name) << asked;
+    }
+  }
+  std::optional<fs::path> lower_alias = platform::resolve_dos_name("teapot~2.3d");
+  ASSERT_TRUE(lower_alias.has_value());
+  EXPECT_EQ(contents(*lower_alias), "teapot_model2.3d");
+  std::vector<std::string> listed = find_all("*.3*");
+  EXPECT_EQ(listed.size(), cases.size());
+  for (const std::string& name : listed) EXPECT_TRUE(platform::resolve_dos_name(name).has_value()) << name;
+}
+
+TEST_F(dos_find, names_that_cannot_be_found_resolve_to_nothing) {
+  make_file("cube.3d");
+  fs::create_directory("sub");
+  make_file("sub/inner.3d");
+  for (const char* name : {"", "nothing.3d", "CUBE~1.3D", "sub\\inner.3d", "sub/nothing.3d", "inner.3d"}) {
+    EXPECT_FALSE(platform::resolve_dos_name(name).has_value()) << name;
+  }
+}
+
+TEST_F(dos_find, aliases_skip_taken_names_and_stay_within_twelve_characters) {
+  make_file("teapot~1.3d");
+  for (int i = 0; i < 11; ++i) make_file("longname_number_" + std::to_string(10 + i) + ".3d");
+  make_file(std::string(250, 'z') + ".3" + std::string(3, 'q'));
+  std::vector<std::string> listed = find_all("*.3*");
+  ASSERT_EQ(listed.size(), 13u);
+  EXPECT_EQ(listed[0], "LONGNA~1.3D");
+  EXPECT_EQ(listed[9], "LONGN~10.3D");
+  EXPECT_EQ(listed[10], "LONGN~11.3D");
+  EXPECT_EQ(listed[11], "TEAPOT~1.3D");
+  EXPECT_EQ(listed[12], "ZZZZZZ~1.3QQ");
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
+  for (const std::string& name : listed) EXPECT_LE(name.size(), platform::kDosNameChars) << name;
+}
+
+TEST_F(dos_find, search_ends_cleanly_and_refuses_bad_patterns) {
+  platform::DosFindBlock block;
+  EXPECT_EQ(platform::dos_findfirst("*.3*", block, 0), -1);
+  make_file("only.3d");
+  ASSERT_EQ(platform::dos_findfirst("*.3*", block, 0), 0);
+  EXPECT_STREQ(block.name, "ONLY.3D");
+  EXPECT_EQ(block.size, 7u);
+  EXPECT_EQ(platform::dos_findnext(block), -1);
+  EXPECT_EQ(platform::dos_findnext(block), -1);
+  for (const char* pattern : {static_cast<const char*>(nullptr), "", "sub/*.3*", "C:*.3*", "ABCDEFGH.3DSX"}) {
+    EXPECT_EQ(platform::dos_findfirst(pattern, block, 0), -1) << (pattern ? pattern : "null");
+  }
+}
+
+}  // namespace
