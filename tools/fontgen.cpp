@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -98,12 +99,27 @@ bool load(const char* path, Font& font) {
   return false;
 }
 
+// Characters a font may carry under a neighbouring code point only: the
+// pointers of codes 16 and 17 as the geometric shapes, the no-break space
+// of code 255 as a space.
+constexpr std::pair<char32_t, char32_t> kStandIns[] = {
+    {0x25BA, 0x25B6},
+    {0x25C4, 0x25C0},
+    {0x00A0, 0x0020},
+};
+
+std::map<char32_t, int>::const_iterator find_glyph(const Font& font, char32_t c) {
+  auto it = font.by_codepoint.find(c);
+  for (const auto& [wanted, stand_in] : kStandIns)
+    if (it == font.by_codepoint.end() && c == wanted) it = font.by_codepoint.find(stand_in);
+  return it;
+}
+
 void emit(std::ofstream& out, const Font& font, int height, const char* name, const char* path) {
   out << "const uint8_t " << name << "[256][" << height << "] = {\n";
   for (int code = 0; code < 256; ++code) {
     char32_t c = platform::cp437_to_unicode(static_cast<uint8_t>(code));
-    auto it = font.by_codepoint.find(c);
-    if (it == font.by_codepoint.end() && c == 0x00A0) it = font.by_codepoint.find(0x20);
+    auto it = find_glyph(font, c);
     if (it == font.by_codepoint.end()) {
       std::fprintf(stderr, "fontgen: %s has no glyph for U+%04X (code %d); it stays blank\n", path,
                    static_cast<unsigned>(c), code);

@@ -1,6 +1,7 @@
 #include "platform/mouse_driver.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/machine.h"
 
@@ -47,6 +48,8 @@ void MouseDriver::show() {
 }
 
 void MouseDriver::hide() {
+  // The driver keeps the count in a signed word; it stops at its floor.
+  if (visibility_ == INT16_MIN) return;
   if (visibility_-- == 0) machine_.touch_picture();
 }
 
