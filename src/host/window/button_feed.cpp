@@ -1,0 +1,14 @@
+#include "host/window/button_feed.h"
+
+namespace host::window {
+
+bool ButtonFeed::set_held(uint16_t held) {
+  uint16_t before = word();
+  held_ = held;
+  masked_ &= held;  // a masked button counts again once it is released
+  if (word() == before) return false;
+  seen_ = false;
+  return true;
+}
+
+}  // namespace host::window
