@@ -1,7 +1,47 @@
 #include "display/graph_text.h"
 
+#include "app/state.h"
+#include "platform/bios.h"
+#include "platform/pc.h"
+
 namespace korvantise {
 
-void graph_text(const char*, int16_t, int16_t, int16_t) {}
+namespace {
+
+constexpr uint8_t kTextColor = 2;
+constexpr uint16_t kFontSegment = 0xF000;
+constexpr uint16_t kFontOffset = 0xFA6E;
+constexpr uint16_t kHercCellRowBytes = 180;  // eight scan lines: two lines of each bank
+// Where glyph row j lands from the cell's first byte: rows 0-3 in the four
+// banks of one group of four scan lines, rows 4-7 in the next group.
+constexpr uint16_t kGlyphRowOffsets[8] = {0x0000, 0x2000, 0x4000, 0x6000, 0x005A, 0x205A, 0x405A, 0x605A};
+
+}  // namespace
+
+void graph_text(const char* text, int16_t row, int16_t column, int16_t page) {
+  if (program.flags.bios_text == 0) {
+    herc_text_out(text, row, column, page);
+    return;
+  }
+  if (program.flags.single_page != 0) page = 0;
+  platform::bios_set_cursor(static_cast<uint8_t>(page), static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+  bios_text_out(text, page);
+}
+
+void bios_text_out(const char* text, int16_t page) {
+  for (const char* c = text; *c != '\0'; ++c)
+    platform::bios_teletype(static_cast<uint8_t>(*c), static_cast<uint8_t>(page), kTextColor);
+}
+
+void herc_text_out(const char* text, int16_t row, int16_t column, int16_t page) {
+  uint16_t segment = page == 0 ? video_segments[2] : video_segments[3];
+  uint16_t cell = static_cast<uint16_t>(kHercCellRowBytes * row + column);
+  for (const char* c = text; *c != '\0'; ++c, cell = static_cast<uint16_t>(cell + 1)) {
+    uint16_t glyph = static_cast<uint16_t>(kFontOffset + 8 * static_cast<uint8_t>(*c));
+    for (uint16_t j = 0; j < 8; ++j)
+      platform::pokeb(segment, static_cast<uint16_t>(cell + kGlyphRowOffsets[j]),
+                      platform::peekb(kFontSegment, static_cast<uint16_t>(glyph + j)));
+  }
+}
 
 }  // namespace korvantise

@@ -1,8 +1,75 @@
 #include "display/mode.h"
 
+#include "platform/bios.h"
+#include "platform/pc.h"
+
 namespace korvantise {
 
-void enter_graphics(int16_t) {}
-void leave_graphics(int16_t) {}
+namespace {
+
+constexpr uint16_t kHercCrtcIndex = 0x3B4;
+constexpr uint16_t kHercCrtcData = 0x3B5;
+constexpr uint16_t kHercModeControl = 0x3B8;
+constexpr uint16_t kHercConfiguration = 0x3BF;
+constexpr uint16_t kHercMemory = 0xB000;
+
+constexpr uint8_t kGraphicsDisplayOff = 0x02;
+constexpr uint8_t kTextBlinkDisplayOff = 0x20;
+constexpr uint8_t kDisplayOn = 0x08;
+constexpr uint8_t kShowPage0 = 0x0A;
+constexpr uint8_t kShowPage1 = 0x8A;
+// Graphics allowed, and the second 32 KB page at B800h enabled.
+constexpr uint8_t kFullConfiguration = 0x03;
+
+constexpr uint16_t kGraphicsFillWords = 0x8000;  // both pages, 64 KB
+constexpr uint16_t kTextFillWords = 0x4000;      // 32 KB from B000h
+constexpr uint16_t kTextBlank = 0x0720;
+
+}  // namespace
+
+void enter_graphics(int16_t profile_id) {
+  switch (profile_id) {
+    case 1:
+      platform::bios_set_mode(0x10);
+      platform::bios_select_page(0);
+      break;
+    case 2: platform::bios_set_mode(0x06); break;
+    case 3: platform::bios_set_mode(0x04); break;
+    case 4:
+      herc_mode(1);
+      herc_show_page(0);
+      break;
+    default: break;
+  }
+}
+
+void leave_graphics(int16_t profile_id) {
+  if (profile_id == 4) herc_mode(0);
+  else platform::bios_set_mode(0x03);
+}
+
+void herc_mode(int16_t graphics) {
+  if (graphics != 0) herc_graphics();
+  else herc_text();
+}
+
+void herc_graphics() {
+  platform::outp(kHercConfiguration, kFullConfiguration);
+  herc_program(kGraphicsDisplayOff, herc_graphics_crtc, 0x0000, kGraphicsFillWords);
+}
+
+void herc_text() { herc_program(kTextBlinkDisplayOff, herc_text_crtc, kTextBlank, kTextFillWords); }
+
+void herc_program(uint8_t mode_control, const CrtcTable& table, uint16_t fill, uint16_t word_count) {
+  platform::outp(kHercModeControl, mode_control);
+  for (uint8_t r = 0; r < table.size(); ++r) {
+    platform::outp(kHercCrtcIndex, r);
+    platform::outp(kHercCrtcData, table[r]);
+  }
+  for (uint32_t i = 0; i < word_count; ++i) platform::pokew(kHercMemory, static_cast<uint16_t>(2 * i), fill);
+  platform::outp(kHercModeControl, static_cast<uint8_t>(mode_control + kDisplayOn));
+}
+
+void herc_show_page(int16_t page) { platform::outp(kHercModeControl, page == 0 ? kShowPage0 : kShowPage1); }
 
 }  // namespace korvantise

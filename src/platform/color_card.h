@@ -1,8 +1,8 @@
 // The colour card: a VGA that runs the 80 x 25 colour text mode (03h), the
 // CGA graphics modes 04h and 06h from its memory at B800h, and the EGA
 // 640 x 350 16-colour mode 10h from four bit planes behind A000h, with the
-// graphics controller (3CEh/3CFh), sequencer (3C4h/3C5h) and CRTC start
-// address (3D4h/3D5h).
+// graphics controller (3CEh/3CFh), sequencer (3C4h/3C5h), CRTC start
+// address (3D4h/3D5h) and the CGA colour select register (3D9h).
 #pragma once
 
 #include <array>
@@ -23,17 +23,57 @@ struct TextCell {
   int row = 0;
 };
 
+// Graphics controller registers 0 to 8, by their names.
+struct GraphicsController {
+  uint8_t index = 0;
+  uint8_t set_reset = 0;         // 0
+  uint8_t enable_set_reset = 0;  // 1
+  uint8_t color_compare = 0;     // 2
+  uint8_t data_rotate = 0;       // 3: bits 0-2 rotate count, bits 3-4 function
+  uint8_t read_map_select = 0;   // 4
+  uint8_t mode = 0;              // 5: bits 0-1 write mode, bit 3 read mode
+  uint8_t miscellaneous = 0;     // 6
+  uint8_t color_dont_care = 0x0F;  // 7
+  uint8_t bit_mask = 0xFF;       // 8
+};
+
+// Data rotate register bits 3-4: how written data meets the latches.
+enum class LatchFunction : uint8_t { replace = 0, and_latch = 1, or_latch = 2, xor_latch = 3 };
+
+struct Sequencer {
+  uint8_t index = 0;
+  uint8_t map_mask = 0x0F;  // register 2: the planes a write reaches
+};
+
 class ColorCard : public MemoryWindow, public PortDevice {
  public:
   static constexpr uint32_t kTextBase = 0xB8000;
   static constexpr uint32_t kTextBytes = 0x8000;  // 32 KB at B800h
   static constexpr uint32_t kPlaneBase = 0xA0000;
-  static constexpr uint32_t kPlaneBytes = 0x10000;
+  static constexpr uint32_t kPlaneBytes = 0x10000;  // 64 KB of each plane behind A000h
+
+  static constexpr uint16_t kSequencerIndex = 0x3C4;
+  static constexpr uint16_t kSequencerData = 0x3C5;
+  static constexpr uint16_t kGraphicsIndex = 0x3CE;
+  static constexpr uint16_t kGraphicsData = 0x3CF;
+  static constexpr uint16_t kCrtcIndex = 0x3D4;
+  static constexpr uint16_t kCrtcData = 0x3D5;
+  static constexpr uint16_t kColorSelect = 0x3D9;
+
+  // Register numbers used by the BIOS and the scan-out.
+  static constexpr uint8_t kMapMaskRegister = 0x02;
+  static constexpr uint8_t kDataRotateRegister = 0x03;
+  static constexpr uint8_t kReadMapRegister = 0x04;
+  static constexpr uint8_t kBitMaskRegister = 0x08;
+  static constexpr uint8_t kStartAddressHigh = 0x0C;
+  static constexpr uint8_t kStartAddressLow = 0x0D;
 
   explicit ColorCard(Machine& machine);
 
-  // Called by the video BIOS mode set: clears memory, loads the mode's
-  // register defaults.
+  // The modes this card runs: 03h, 04h, 06h and 10h.
+  static bool supports_mode(uint8_t mode);
+  // Called by the video BIOS mode set with a supported mode: clears display
+  // memory and loads the mode's register defaults.
   void set_mode(uint8_t mode);
   uint8_t mode() const { return mode_; }
   bool text_mode() const { return mode_ == 0x03; }
@@ -41,6 +81,14 @@ class ColorCard : public MemoryWindow, public PortDevice {
   // B800h memory (text and CGA modes) as the card holds it.
   uint8_t* text_memory() { return text_memory_.data(); }
   const uint8_t* text_memory() const { return text_memory_.data(); }
+
+  // Observers for tests and the scan-out.
+  uint8_t plane_byte(int plane, uint16_t offset) const;
+  uint32_t latches() const { return latches_; }
+  const GraphicsController& graphics() const { return graphics_; }
+  const Sequencer& sequencer() const { return sequencer_; }
+  uint16_t start_address() const;
+  uint8_t color_select() const { return color_select_; }
 
   // The picture at the mode's own resolution; in text mode the cell under
   // the mouse pointer is drawn inverted when `pointer` is given.
@@ -52,9 +100,28 @@ class ColorCard : public MemoryWindow, public PortDevice {
   void out(uint16_t port, uint8_t value) override;
 
  private:
+  static constexpr int kCrtcRegisters = 0x19;
+
+  uint8_t read_plane_window(uint16_t offset);
+  void write_plane_window(uint16_t offset, uint8_t value);
+  void write_graphics_register(uint8_t value);
+  uint8_t graphics_register() const;
+  Image scan_planes() const;
+  Image scan_cga_high() const;
+  Image scan_cga_low() const;
+
   Machine& machine_;
   uint8_t mode_ = 0x03;
   std::vector<uint8_t> text_memory_;
+  // Byte p of each entry is plane p at that offset: the four planes side by
+  // side, as the latches hold them.
+  std::vector<uint32_t> planes_;
+  uint32_t latches_ = 0;
+  GraphicsController graphics_{};
+  Sequencer sequencer_{};
+  uint8_t crtc_index_ = 0;
+  std::array<uint8_t, kCrtcRegisters> crtc_{};
+  uint8_t color_select_ = 0x30;
 };
 
 }  // namespace platform

@@ -1,0 +1,99 @@
+#include "display/present.h"
+
+#include "app/state.h"
+#include "display/mode.h"
+#include "platform/bios.h"
+
+namespace korvantise {
+
+namespace {
+
+constexpr int16_t kEgaFirst = 20;
+constexpr int16_t kEgaBytes = 60;
+constexpr int16_t kEgaRows = 350;
+constexpr int16_t kHercFirst = 22;
+constexpr int16_t kHercBytes = 68;
+constexpr int16_t kHercRows = 348;
+constexpr int16_t kCgaFirst = 20;
+constexpr int16_t kBitmapStride = 60;
+constexpr int16_t kBitmapRows = 200;
+constexpr uint16_t kBitmapWords = 6000;
+constexpr uint16_t kCgaEvenBank = 0xB800;
+constexpr uint16_t kCgaOddBank = 0xBA00;
+constexpr int16_t kCgaRowBytes = 80;
+
+int16_t other_page(int16_t page) { return page == 0 ? 1 : 0; }
+
+// Stores zero words upward from `address`; returns the address after them.
+uint16_t store_zero_words(uint16_t segment, uint16_t address, int16_t words) {
+  for (int16_t i = 0; i < words; ++i, address = static_cast<uint16_t>(address + 2)) platform::pokew(segment, address, 0);
+  return address;
+}
+
+// One bank's half of cga_copy: every other bitmap row from `source`.
+void copy_alternate_rows(uint16_t bank, int16_t first, platform::FarPtr source, int16_t bytes, int16_t rows) {
+  uint16_t target = static_cast<uint16_t>(first);
+  uint16_t from = source.offset;
+  for (int16_t row = 0; row < rows / 2; ++row) {
+    for (int16_t word = 0; word < bytes / 2; ++word) {
+      platform::pokew(bank, target, platform::peekw(source.segment, from));
+      target = static_cast<uint16_t>(target + 2);
+      from = static_cast<uint16_t>(from + 2);
+    }
+    from = static_cast<uint16_t>(from + bytes);
+    target = static_cast<uint16_t>(target + kCgaRowBytes - bytes);
+  }
+}
+
+}  // namespace
+
+void ega_present(int16_t page) {
+  platform::bios_select_page(static_cast<uint8_t>(page));
+  ega_clear(kEgaFirst, kEgaBytes, kEgaRows, video_segments[other_page(page)]);
+}
+
+void cga_present(int16_t) {
+  cga_copy(kCgaFirst, program.memory.offscreen, kBitmapStride, kBitmapRows);
+  fill_words(program.memory.offscreen, kBitmapWords, 0);
+}
+
+void herc_present(int16_t page) {
+  herc_show_page(page);
+  herc_clear(kHercFirst, kHercBytes, kHercRows, video_segments[2 + other_page(page)]);
+}
+
+// The stores go through the graphics controller as the line routines and
+// the BIOS leave it (replace, bit mask FFh, all planes): each zero byte
+// clears eight pixels in all four planes.
+void ega_clear(int16_t first, int16_t bytes, int16_t rows, uint16_t segment) {
+  int16_t words = static_cast<int16_t>(bytes / 2);
+  uint16_t skip = static_cast<uint16_t>(2 * (40 - words));
+  uint16_t address = static_cast<uint16_t>(first);
+  for (int16_t row = 0; row < rows; ++row)
+    address = static_cast<uint16_t>(store_zero_words(segment, address, words) + skip);
+}
+
+// After each row the address moves 2000h from the row's start, to the same
+// column of the next bank; past bank 3 it wraps into bank 0, one line group on.
+void herc_clear(int16_t first, int16_t bytes, int16_t rows, uint16_t segment) {
+  int16_t words = static_cast<int16_t>(bytes / 2);
+  uint16_t skip = static_cast<uint16_t>(2 * (45 - words));
+  uint16_t address = static_cast<uint16_t>(first);
+  for (int16_t row = 0; row < rows; ++row) {
+    address = static_cast<uint16_t>(store_zero_words(segment, address, words) + skip + 0x1FA6);
+    if (address & 0x8000) address = static_cast<uint16_t>(address + 0x805A);
+  }
+}
+
+void cga_copy(int16_t first, platform::FarPtr bitmap, int16_t bytes, int16_t rows) {
+  copy_alternate_rows(kCgaEvenBank, first, bitmap, bytes, rows);
+  platform::FarPtr odd_rows{bitmap.segment, static_cast<uint16_t>(bitmap.offset + bytes)};
+  copy_alternate_rows(kCgaOddBank, first, odd_rows, bytes, rows);
+}
+
+void fill_words(platform::FarPtr address, uint16_t count, uint16_t value) {
+  uint16_t at = address.offset;
+  for (uint16_t i = 0; i < count; ++i, at = static_cast<uint16_t>(at + 2)) platform::pokew(address.segment, at, value);
+}
+
+}  // namespace korvantise
