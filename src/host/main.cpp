@@ -1,14 +1,37 @@
 // The korvantise process: reads the host's options, builds the emulated PC,
 // and runs the program on it in a window or headless.
-#include <cstdio>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_cycle.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "host/options.h"
+#include "ui/options.h"
+#ifdef KORV_HAVE_WINDOW
+#include "host/window/window_host.h"
+#endif
+
+static_assert(std::string_view(KORV_VERSION) == korvantise::kVersion,
+              "the program's version must be the project's version");
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  platform::Machine machine;
-  return platform::run_program(machine, [&] { korvantise::program_main(args); });
+  const host::ParseResult parsed = host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  std::cout << parsed.out;
+  std::cerr << parsed.err;
+  if (!parsed.options) return parsed.exit_status;
+
+  host::HostOptions options = *parsed.options;
+  options.machine.stdout_copy = &std::cout;
+  options.machine.stderr_copy = &std::cerr;
+  const std::vector<std::string> program_args = options.program_args;
+  auto program = [&program_args] { korvantise::program_main(program_args); };
+  if (options.headless) return host::run_headless(options, program);
+#ifdef KORV_HAVE_WINDOW
+  return host::run_window_host(options, program);
+#else
+  std::cerr << "korvantise: this build has no window; run it with --headless\n";
+  return 2;
+#endif
 }

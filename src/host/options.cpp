@@ -1,11 +1,186 @@
 #include "host/options.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "ui/options.h"
+
 namespace host {
 
-ParseResult parse_command_line(const std::vector<std::string>& words) {
-  HostOptions options;
-  options.program_args = words;
-  return {options, 0, "", ""};
+namespace {
+
+// The program's file field holds 37 characters.
+constexpr size_t kMaxModelNameLength = 37;
+constexpr double kMaxSensitivity = 100.0;
+
+constexpr char kUsage[] =
+    "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
+    "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
+    "(at most 37 characters); further arguments are ignored.\n"
+    "\n"
+    "  --headless             run without a window (needs --script to get anywhere)\n"
+    "  --script FILE          headless: feed mouse and keyboard from FILE and take\n"
+    "                         snapshots (also --script=FILE)\n"
+    "  --memory=BYTES         free DOS memory when the program starts (default 560000,\n"
+    "                         at most 589824)\n"
+    "  --card=vga|ega|cga|hercules|none\n"
+    "                         what adapter detection reports (default vga)\n"
+    "  --mono=white|green|amber\n"
+    "                         tint of the Hercules picture (default white)\n"
+    "  --no-mouse             a mouse driver whose reset finds no mouse\n"
+    "  --no-mouse-driver      no mouse driver at all\n"
+    "  --sensitivity=X        window: mickeys per pixel of pointer motion, more than 0\n"
+    "                         and at most 100 (default 1.0)\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "  --                     end of options: what follows is MODEL and its arguments\n"
+    "\n"
+    "Exit status: 0 after EXIT, 1 after a fatal message, 2 for a bad command line or\n"
+    "script, 3 when a script ends while the program waits for input.\n";
+
+static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
+
+ParseResult usage_error(const std::string& message) {
+  return {std::nullopt, 2, "", "korvantise: " + message + "\nTry 'korvantise --help'.\n"};
 }
+
+template <typename Choice, size_t N>
+std::optional<Choice> find_choice(std::string_view value, const std::pair<std::string_view, Choice> (&table)[N]) {
+  for (const auto& [name, choice] : table) {
+    if (name == value) return choice;
+  }
+  return std::nullopt;
+}
+
+constexpr std::pair<std::string_view, platform::Card> kCards[] = {
+    {"vga", platform::Card::vga},   {"ega", platform::Card::ega},           {"cga", platform::Card::cga},
+    {"hercules", platform::Card::hercules}, {"none", platform::Card::none},
+};
+constexpr std::pair<std::string_view, platform::MonoTint> kTints[] = {
+    {"white", platform::MonoTint::white}, {"green", platform::MonoTint::green}, {"amber", platform::MonoTint::amber}};
+
+std::optional<uint32_t> parse_bytes(std::string_view text) {
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value > platform::kMaxDosFreeBytes) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_sensitivity(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0.0 || value > kMaxSensitivity) return std::nullopt;
+  return value;
+}
+
+constexpr std::string_view kValuedOptions[] = {"--script", "--memory", "--card", "--mono", "--sensitivity"};
+constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
+
+template <size_t N>
+bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
+  for (std::string_view known : names) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
+// Reads the host's words in order; a result from an option ends the parse
+// (--help, --version, an error).
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& words) : words_(words) {}
+  ParseResult run();
+
+ private:
+  std::optional<ParseResult> option(std::string_view word);
+  std::optional<ParseResult> flag_option(std::string_view name);
+  std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
+
+  const std::vector<std::string>& words_;
+  size_t next_ = 0;  // the word after the one being read
+  HostOptions options_;
+};
+
+ParseResult Parser::run() {
+  while (next_ < words_.size()) {
+    std::string_view word = words_[next_];
+    if (word.substr(0, 2) != "--") break;
+    ++next_;
+    if (word == "--") break;
+    if (auto ended = option(word)) return *ended;
+  }
+  options_.program_args.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
+  if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
+    return usage_error("model file name longer than 37 characters: " + options_.program_args.front());
+  }
+  if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
+  return {options_, 0, "", ""};
+}
+
+std::optional<ParseResult> Parser::option(std::string_view word) {
+  const size_t equals = word.find('=');
+  const std::string_view name = word.substr(0, equals);
+  if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
+  if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
+  if (is_one_of(name, kValuedOptions)) {
+    return usage_error(std::string(name) + " needs a value: " + std::string(name) + "=...");
+  }
+  return flag_option(name);
+}
+
+std::optional<ParseResult> Parser::flag_option(std::string_view name) {
+  if (name == "--help") return ParseResult{std::nullopt, 0, kUsage, ""};
+  if (name == "--version") {
+    return ParseResult{std::nullopt, 0, std::string("korvantise ") + korvantise::kVersion + "\n", ""};
+  }
+  if (name == "--headless") {
+    options_.headless = true;
+  } else if (name == "--no-mouse") {
+    options_.machine.mouse = platform::MouseSetup::no_mouse;
+  } else if (name == "--no-mouse-driver") {
+    options_.machine.mouse = platform::MouseSetup::no_driver;
+  } else {
+    return usage_error("unknown option '" + std::string(name) + "'");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::valued_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  if (name == "--script") {
+    if (value.empty()) return usage_error("--script needs a file name");
+    options_.script = shown;
+  } else if (name == "--memory") {
+    auto bytes = parse_bytes(value);
+    if (!bytes) return usage_error("--memory needs a byte count from 0 to 589824, not '" + shown + "'");
+    options_.machine.dos_free_bytes = *bytes;
+  } else if (name == "--card") {
+    auto card = find_choice(value, kCards);
+    if (!card) return usage_error("--card must be vga, ega, cga, hercules or none, not '" + shown + "'");
+    options_.machine.card = *card;
+  } else if (name == "--mono") {
+    auto tint = find_choice(value, kTints);
+    if (!tint) return usage_error("--mono must be white, green or amber, not '" + shown + "'");
+    options_.machine.mono_tint = *tint;
+  } else if (name == "--sensitivity") {
+    auto sensitivity = parse_sensitivity(value);
+    if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
+    options_.sensitivity = *sensitivity;
+  } else if (is_one_of(name, kFlagOptions)) {
+    return usage_error(std::string(name) + " takes no value");
+  } else {
+    return usage_error("unknown option '" + std::string(name) + "'");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParseResult parse_command_line(const std::vector<std::string>& words) { return Parser(words).run(); }
 
 }  // namespace host

@@ -1,10 +1,193 @@
 #include "ui/options.h"
 
+#include <cstring>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/conio.h"
+#include "platform/mouse.h"
+#include "ui/file_picker.h"
+
 namespace korvantise {
 
-void default_options(Options& options) { options = {0, 1, 5, 0, 0, 0}; }
-void options_screen(const Options&, SpotTable&, const FileField&) {}
-int16_t pick_option(const SpotTable&, Options&) { return 0; }
-void choose_file(Options&, const SpotTable&, FileField&) {}
+namespace {
+
+// Code page 437 characters of the page.
+constexpr char kDoubleTopLeft = '\xC9';
+constexpr char kDoubleTopRight = '\xBB';
+constexpr char kDoubleBottomLeft = '\xC8';
+constexpr char kDoubleBottomRight = '\xBC';
+constexpr char kDoubleHorizontal = '\xCD';
+constexpr char kDoubleVertical = '\xBA';
+constexpr uint8_t kTopLeft = 218;
+constexpr uint8_t kTopRight = 191;
+constexpr uint8_t kBottomLeft = 192;
+constexpr uint8_t kBottomRight = 217;
+constexpr uint8_t kHorizontal = 196;
+constexpr uint8_t kVertical = 179;
+constexpr uint8_t kChosenMark = 254;  // ■
+constexpr uint8_t kOpenMark = 9;      // ○, the glyph of code 9
+
+// Driver codes of the adapter detection service.
+constexpr int16_t kDetectedHercules = 7;
+constexpr int16_t kAdapterHercules = 4;
+
+// The name in the FILE box starts 10 columns right of the FILE spot; a new
+// name first blanks 31 columns (27 to 57).
+constexpr int16_t kFileNameOffset = 10;
+constexpr int kFileNameBlanks = 31;
+
+constexpr SpotTable kSpots = {{
+    {0, 0, 0},
+    {13, 11, 1},
+    {13, 12, 1},
+    {13, 13, 1},
+    {13, 14, 1},
+    {55, 11, 2},
+    {55, 12, 2},
+    {17, 17, 3},
+    {22, 21, 4},
+    {43, 21, 4},
+}};
+
+void put_at(int column, int row, const std::string& text) {
+  platform::gotoxy(column, row);
+  platform::cputs(text.c_str());
+}
+
+// One string holding two labels, the second starting at `second_column`.
+void put_pair(int column, int row, const std::string& first, int second_column, const std::string& second) {
+  std::string text = first;
+  text.resize(static_cast<size_t>(second_column - column), ' ');
+  put_at(column, row, text + second);
+}
+
+// "┌───┐"-style box line from column 19 to 65, led by two blanks at column 17.
+std::string file_box_line(uint8_t left, uint8_t right) {
+  return std::string("  ") + static_cast<char>(left) + std::string(45, static_cast<char>(kHorizontal)) +
+         static_cast<char>(right);
+}
+
+void put_strings() {
+  const std::string title_rule(12, kDoubleHorizontal);
+  put_at(33, 3, kDoubleTopLeft + title_rule + kDoubleTopRight);
+  put_at(33, 4, std::string(1, kDoubleVertical) + " KORVANTISE " + kDoubleVertical);
+  put_at(33, 5, kDoubleBottomLeft + title_rule + kDoubleBottomRight);
+  put_at(13, 7, std::string("korvantise ") + kVersion + "  wireframe model viewer");
+  put_pair(13, 10, "GRAPHICS MODE", 55, "PROJECTION");
+  put_pair(13, 11, "- EGA/VGA", 55, "- Perspective");
+  put_pair(13, 12, "- CGA high resolution", 55, "- Orthogonal");
+  put_at(13, 13, "- CGA low resolution");
+  put_at(13, 14, "- Hercules");
+  put_at(17, 16, file_box_line(kTopLeft, kTopRight));
+  put_pair(17, 17, std::string("- ") + static_cast<char>(kVertical) + " FILE:", 65,
+           std::string(1, static_cast<char>(kVertical)));
+  put_at(17, 18, file_box_line(kBottomLeft, kBottomRight));
+  put_pair(22, 21, "- SHOW", 43, "- EXIT");
+  put_at(18, 24, "Select options by clicking mouse button");
+}
+
+void put_horizontal_rule(int row, uint8_t left, uint8_t right_or_zero) {
+  platform::gotoxy(1, row);
+  platform::putch(left);
+  for (int column = 2; column <= 79; ++column) platform::putch(kHorizontal);
+  if (right_or_zero != 0) platform::putch(right_or_zero);
+}
+
+// Column 80 of row 25 stays blank: a character there would scroll the screen.
+void put_outer_frame() {
+  put_horizontal_rule(1, kTopLeft, kTopRight);
+  put_horizontal_rule(25, kBottomLeft, 0);
+  for (int row = 2; row <= 24; ++row) {
+    platform::gotoxy(1, row);
+    platform::putch(kVertical);
+    platform::gotoxy(80, row);
+    platform::putch(kVertical);
+  }
+}
+
+void put_mark(const OptionSpot& spot, uint8_t mark) {
+  platform::gotoxy(spot.column, spot.row);
+  platform::putch(mark);
+}
+
+uint8_t mark_of(const Options& options, const SpotTable& spots, int16_t spot) {
+  return options[static_cast<size_t>(spots[static_cast<size_t>(spot)].group)] == spot ? kChosenMark : kOpenMark;
+}
+
+void place_pointer_on(const OptionSpot& spot) {
+  platform::mouse_set_position(static_cast<int16_t>((spot.column - 1) * 8), static_cast<int16_t>((spot.row - 1) * 8));
+}
+
+void place_pointer_for(const SpotTable& spots, const FileField& file_field) {
+  place_pointer_on(spots[static_cast<size_t>(file_field.length() != 0 ? kSpotShow : kSpotFile)]);
+}
+
+int16_t spot_at(const SpotTable& spots, int16_t column, int16_t row) {
+  for (int16_t spot = kSpotExit; spot >= 1; --spot) {
+    const OptionSpot& s = spots[static_cast<size_t>(spot)];
+    if (s.column == column && s.row == row) return spot;
+  }
+  return 0;
+}
+
+void record_choice(const SpotTable& spots, Options& options, int16_t spot) {
+  const size_t group = static_cast<size_t>(spots[static_cast<size_t>(spot)].group);
+  const int16_t old = options[group];
+  if (old != 0) put_mark(spots[static_cast<size_t>(old)], kOpenMark);
+  options[group] = spot;
+  put_mark(spots[static_cast<size_t>(spot)], kChosenMark);
+}
+
+}  // namespace
+
+void default_options(Options& options) {
+  options = {0, 1, kSpotPerspective, 0, 0, 0};
+  if (platform::detect_adapter().driver == kDetectedHercules) options[1] = kAdapterHercules;
+}
+
+void options_screen(const Options& options, SpotTable& spots, const FileField& file_field) {
+  platform::clrscr();
+  put_strings();
+  put_outer_frame();
+  spots = kSpots;
+  for (int16_t spot = 1; spot <= kSpotExit; ++spot) {
+    put_mark(spots[static_cast<size_t>(spot)], mark_of(options, spots, spot));
+  }
+  platform::gotoxy(spots[kSpotFile].column + kFileNameOffset, spots[kSpotFile].row);
+  if (file_field.length() != 0) platform::cputs(file_field.name());
+  place_pointer_for(spots, file_field);
+}
+
+int16_t pick_option(const SpotTable& spots, Options& options) {
+  const platform::MouseState mouse = platform::mouse_state();
+  if (mouse.buttons == 0) return 0;
+  const int16_t column = static_cast<int16_t>((mouse.x >> 3) + 1);
+  const int16_t row = static_cast<int16_t>((mouse.y >> 3) + 1);
+  const int16_t spot = spot_at(spots, column, row);
+  if (spot == 0) return 0;
+  platform::mouse_hide();
+  const int cursor_column = platform::wherex();
+  const int cursor_row = platform::wherey();
+  record_choice(spots, options, spot);
+  platform::gotoxy(cursor_column, cursor_row);
+  platform::mouse_show();
+  return spot;
+}
+
+void choose_file(Options& options, const SpotTable& spots, FileField& file_field) {
+  const OptionSpot& file_spot = spots[kSpotFile];
+  const int16_t name_column = static_cast<int16_t>(file_spot.column + kFileNameOffset);
+  if (get_fname(file_field.name(), name_column) >= 0) {
+    file_field.bytes[1] = static_cast<uint8_t>(std::strlen(file_field.name()));
+    put_at(name_column, file_spot.row, std::string(kFileNameBlanks, ' '));
+    put_at(name_column, file_spot.row, file_field.name());
+  }
+  put_mark(file_spot, kOpenMark);
+  platform::gotoxy(80, 25);
+  options[static_cast<size_t>(file_spot.group)] = 0;
+  place_pointer_for(spots, file_field);
+  platform::mouse_show();
+}
 
 }  // namespace korvantise

@@ -1,0 +1,139 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(command_line, host_words_end_at_the_model_name_or_double_dash) {
+  struct Case {
+    Words words;
+    Words program_args;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"cube.3d"}, {"cube.3d"}},
+      {{"--headless", "cube.3d", "--card=cga", "more"}, {"cube.3d", "--card=cga", "more"}},
+      {{"--headless", "--", "--odd.3d"}, {"--odd.3d"}},
+      {{"--", "--", "x"}, {"--", "x"}},
+      {{"-x.3d"}, {"-x.3d"}},
+  };
+  for (const Case& c : cases) {
+    host::ParseResult result = host::parse_command_line(c.words);
+    ASSERT_TRUE(result.options.has_value()) << result.err;
+    EXPECT_EQ(result.options->program_args, c.program_args);
+  }
+}
+
+TEST(command_line, options_set_the_machine) {
+  host::ParseResult result = host::parse_command_line(
+      {"--headless", "--script=s.txt", "--memory=9000", "--card=hercules", "--mono=amber", "--no-mouse",
+       "--sensitivity=2.5"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const host::HostOptions& o = *result.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "s.txt");
+  EXPECT_EQ(o.machine.dos_free_bytes, 9000u);
+  EXPECT_EQ(o.machine.card, platform::Card::hercules);
+  EXPECT_EQ(o.machine.mono_tint, platform::MonoTint::amber);
+  EXPECT_EQ(o.machine.mouse, platform::MouseSetup::no_mouse);
+  EXPECT_DOUBLE_EQ(o.sensitivity, 2.5);
+}
+
+TEST(command_line, defaults_are_a_vga_machine_with_a_mouse) {
+  host::ParseResult result = host::parse_command_line({});
+  ASSERT_TRUE(result.options.has_value());
+  EXPECT_FALSE(result.options->headless);
+  EXPECT_EQ(result.options->machine.card, platform::Card::vga);
+  EXPECT_EQ(result.options->machine.mouse, platform::MouseSetup::present);
+  EXPECT_EQ(result.options->machine.dos_free_bytes, platform::kDefaultDosFreeBytes);
+  EXPECT_DOUBLE_EQ(result.options->sensitivity, 1.0);
+}
+
+TEST(command_line, script_takes_the_next_word_or_an_equals_value) {
+  for (const Words& words : {Words{"--headless", "--script", "--odd name"}, Words{"--headless", "--script=--odd name"}}) {
+    host::ParseResult result = host::parse_command_line(words);
+    ASSERT_TRUE(result.options.has_value()) << result.err;
+    EXPECT_EQ(result.options->script, "--odd name");
+    EXPECT_TRUE(result.options->program_args.empty());
+  }
+}
+
+TEST(command_line, every_card_and_mouse_setup_is_reachable) {
+  const std::pair<const char*, platform::Card> cards[] = {{"--card=vga", platform::Card::vga},
+                                                          {"--card=ega", platform::Card::ega},
+                                                          {"--card=cga", platform::Card::cga},
+                                                          {"--card=hercules", platform::Card::hercules},
+                                                          {"--card=none", platform::Card::none}};
+  for (const auto& [word, card] : cards) {
+    EXPECT_EQ(host::parse_command_line({word}).options->machine.card, card) << word;
+  }
+  EXPECT_EQ(host::parse_command_line({"--no-mouse-driver"}).options->machine.mouse, platform::MouseSetup::no_driver);
+  EXPECT_EQ(host::parse_command_line({"--memory=0"}).options->machine.dos_free_bytes, 0u);
+  EXPECT_EQ(host::parse_command_line({"--memory=589824"}).options->machine.dos_free_bytes, 589'824u);
+}
+
+TEST(command_line, help_and_version_print_and_exit_zero) {
+  host::ParseResult help = host::parse_command_line({"--card=cga", "--help", "--bogus"});
+  EXPECT_FALSE(help.options.has_value());
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* option : {"--headless", "--script", "--memory=", "--card=", "--mono=", "--no-mouse ",
+                             "--no-mouse-driver", "--sensitivity=", "--version", "--help"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  host::ParseResult version = host::parse_command_line({"--version"});
+  EXPECT_FALSE(version.options.has_value());
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "korvantise 0.1.0\n");
+}
+
+TEST(command_line, bad_words_are_refused_with_status_2) {
+  const std::string long_name(38, 'a');
+  struct Case {
+    Words words;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--memory"}, "--memory needs a value"},
+      {{"--memory=-1"}, "--memory"},
+      {{"--memory=12k"}, "--memory"},
+      {{"--memory=589825"}, "--memory"},
+      {{"--memory="}, "--memory"},
+      {{"--card=mda"}, "--card"},
+      {{"--mono=blue"}, "--mono"},
+      {{"--sensitivity=0"}, "--sensitivity"},
+      {{"--sensitivity=-1"}, "--sensitivity"},
+      {{"--sensitivity=nan"}, "--sensitivity"},
+      {{"--sensitivity=inf"}, "--sensitivity"},
+      {{"--sensitivity=101"}, "--sensitivity"},
+      {{"--sensitivity=1x"}, "--sensitivity"},
+      {{"--headless", "--script"}, "--script"},
+      {{"--headless", "--script="}, "--script"},
+      {{"--script=s.txt"}, "--script needs --headless"},
+      {{long_name}, "longer than 37 characters"},
+      {{"--", long_name}, "longer than 37 characters"},
+  };
+  for (const Case& c : cases) {
+    host::ParseResult result = host::parse_command_line(c.words);
+    EXPECT_FALSE(result.options.has_value()) << c.says;
+    EXPECT_EQ(result.exit_status, 2) << c.says;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+}
+
+TEST(command_line, a_37_character_name_and_later_long_arguments_are_taken) {
+  const std::string name(37, 'm');
+  host::ParseResult result = host::parse_command_line({name, std::string(80, 'x')});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  EXPECT_EQ(result.options->program_args.front(), name);
+}
+
+}  // namespace
