@@ -10,8 +10,14 @@
 
 namespace platform {
 
-// `text` is the card's B800h memory (character, attribute per cell); the cell
-// under a shown mouse pointer is drawn with its attribute inverted.
+inline constexpr int kTextScreenWidth = 640;
+inline constexpr int kTextScreenHeight = 350;
+
+// `text` is the card's B800h memory (character, attribute per cell, at least
+// 4,000 bytes).  Foreground is attribute bits 0-3, background bits 4-6;
+// bit 7 (blink) is drawn steady.  The cell under a shown mouse pointer is
+// drawn with its attribute XOR 77h, as the usual driver's text pointer does.
+// No text cursor is drawn, so the same screen always gives the same picture.
 Image render_text_screen(const uint8_t* text, std::optional<TextCell> pointer);
 
 }  // namespace platform
