@@ -1,7 +1,236 @@
 #include "model/loader.h"
 
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "app/fatal.h"
+#include "app/state.h"
+#include "model/arena.h"
+#include "platform/bios.h"
+#include "platform/conio.h"
+#include "platform/dos_file.h"
+
 namespace korvantise {
 
-int16_t load_model(const FileField&, const SpotTable&, int16_t) { return -1; }
+namespace {
+
+constexpr char kNotice[] = "LOADING...";
+constexpr char kNoticeBlanks[] = "          ";
+constexpr int kNoticeColumnOffset = 10;
+constexpr int kNoticeRowOffset = 2;
+
+constexpr uint32_t kFloatVertexBytes = 12;
+constexpr uint32_t kIntVertexBytes = 6;
+constexpr uint32_t kPointBytes = 4;
+constexpr uint32_t kStrokeBytes = 4;
+
+constexpr float kStartMinimum = 1e30f;
+constexpr float kStartMaximum = -1e30f;
+// Integer units per file unit when the model has no extent: every vertex
+// becomes the centre, so any finite factor gives the same single point.
+constexpr float kPointModelScale = 1.0f;
+// Room for the rounding of the stored floats when a vertex is tested against
+// the radius the scale was made for.
+constexpr double kRadiusTolerance = 1e-5;
+
+// What is wrong with a model file, said for the user.
+using Problem = std::optional<std::string>;
+
+std::string at_line(int line) { return "line " + std::to_string(line) + ": "; }
+
+std::string axis_item(int32_t vertex, int axis) {
+  static constexpr const char* kAxisNames[3] = {"x", "y", "z"};
+  return "vertex " + std::to_string(vertex) + "'s " + kAxisNames[axis] + " coordinate";
+}
+
+template <typename T>
+Problem read_problem(const platform::NumberRead<T>& read, const std::string& item) {
+  using platform::NumberStatus;
+  constexpr bool kFloat = std::is_same_v<T, float>;
+  constexpr const char* kKind = kFloat ? "a number" : "a whole number";
+  constexpr const char* kRange = kFloat ? " is too large for a float" : " is outside -32768 to 32767";
+  switch (read.status) {
+    case NumberStatus::ok: return std::nullopt;
+    case NumberStatus::end_of_file: return "the file ends before " + item;
+    case NumberStatus::not_a_number: return at_line(read.line) + item + " should be " + kKind + ", not \"" + read.word + "\"";
+    case NumberStatus::out_of_range: return at_line(read.line) + item + " " + read.word + kRange;
+    case NumberStatus::not_finite: return at_line(read.line) + item + " \"" + read.word + "\" is not a finite number";
+  }
+  return at_line(read.line) + item + " cannot be read";
+}
+
+Problem read_whole(platform::DosTextFile& file, const std::string& item, int16_t& value) {
+  platform::NumberRead<int16_t> read = file.read_int16();
+  if (Problem problem = read_problem(read, item)) return problem;
+  value = read.value;
+  return std::nullopt;
+}
+
+Problem read_count(platform::DosTextFile& file, const std::string& item, int16_t& count) {
+  platform::NumberRead<int16_t> read = file.read_int16();
+  if (Problem problem = read_problem(read, item)) return problem;
+  if (read.value < 0) return at_line(read.line) + item + " " + read.word + " is negative";
+  count = read.value;
+  return std::nullopt;
+}
+
+uint16_t arena_address(uint32_t offset) { return static_cast<uint16_t>(program.memory.arena + offset); }
+
+// Steps 5 and 6: the float vertices at the bottom of the arena, with the
+// running minimum in bbox_center and the running maximum in half_extent.
+Problem read_vertices(platform::DosTextFile& file, ArenaView& arena) {
+  ModelState& model = program.model;
+  for (int axis = 0; axis < 3; ++axis) {
+    model.bbox_center[axis] = kStartMinimum;
+    model.half_extent[axis] = kStartMaximum;
+  }
+  for (int32_t k = 1; k <= model.vertex_count; ++k) {
+    for (int axis = 0; axis < 3; ++axis) {
+      platform::NumberRead<float> read = file.read_float();
+      if (Problem problem = read_problem(read, axis_item(k, axis))) return problem;
+      arena.write_float(arena_address(kFloatVertexBytes * (k - 1) + 4 * axis), read.value);
+      if (read.value < model.bbox_center[axis]) model.bbox_center[axis] = read.value;
+      if (read.value > model.half_extent[axis]) model.half_extent[axis] = read.value;
+    }
+  }
+  return std::nullopt;
+}
+
+// Steps 7 to 9.
+Problem compute_scale(int16_t perspective) {
+  ModelState& model = program.model;
+  double r2 = 0.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    double minimum = model.bbox_center[axis];
+    double maximum = model.half_extent[axis];
+    model.bbox_center[axis] = static_cast<float>((minimum + maximum) * 0.5);
+    model.half_extent[axis] = static_cast<float>(maximum - double{model.bbox_center[axis]});
+    double h = model.half_extent[axis];
+    r2 += h * h;
+  }
+  if (r2 == 0.0) {
+    model.model_scale = kPointModelScale;
+    return std::nullopt;
+  }
+  double d = program.profile.persp_dist;
+  double w = program.profile.view_width;
+  double scale = perspective ? 0.99 / std::sqrt(r2 * (1.0 / (d * d) + 4.0 / (w * w)))
+                             : 0.99 / std::sqrt(r2 * 4.0 / (w * w));
+  model.model_scale = static_cast<float>(scale);
+  if (!std::isfinite(model.model_scale) || model.model_scale == 0.0f)
+    return std::string("the model is too small to be scaled to the screen");
+  return std::nullopt;
+}
+
+// Step 10, in place and in increasing vertex order: vertex k's integers
+// overlap only float data already converted.  A vertex that the rounding of
+// the stored floats puts beyond the radius the scale was made for would
+// leave the screen; such a file is refused.
+Problem convert_vertices(ArenaView& arena, int16_t perspective) {
+  const ModelState& model = program.model;
+  double limit = model_radius(perspective) * (1.0 + kRadiusTolerance);
+  for (int32_t k = 1; k <= model.vertex_count; ++k) {
+    double scaled[3] = {0, 0, 0};
+    double norm2 = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+      float coordinate = arena.read_float(arena_address(kFloatVertexBytes * (k - 1) + 4 * axis));
+      scaled[axis] = (double{coordinate} - double{model.bbox_center[axis]}) * double{model.model_scale};
+      norm2 += scaled[axis] * scaled[axis];
+    }
+    if (!(norm2 <= limit * limit))
+      return "vertex " + std::to_string(k) +
+             " does not fit the screen: its coordinates are too large for the model's size";
+    for (int axis = 0; axis < 3; ++axis)
+      arena.write16(arena_address(kIntVertexBytes * (k - 1) + 2 * axis), static_cast<int16_t>(scaled[axis]));
+  }
+  return std::nullopt;
+}
+
+// Step 13.
+Problem read_strokes(platform::DosTextFile& file, ArenaView& arena) {
+  const ModelState& model = program.model;
+  for (int32_t j = 1; j <= model.stroke_count; ++j) {
+    std::string stroke = "stroke " + std::to_string(j) + "'s ";
+    platform::NumberRead<int16_t> index = file.read_int16();
+    if (Problem problem = read_problem(index, stroke + "vertex number")) return problem;
+    if (index.value < 1 || index.value > model.vertex_count) {
+      std::string range = model.vertex_count == 0 ? "the model has no vertices"
+                                                  : "the vertices are 1 to " + std::to_string(model.vertex_count);
+      return at_line(index.line) + "stroke " + std::to_string(j) + " uses vertex " + index.word + ", but " + range;
+    }
+    int16_t color = 0;
+    if (Problem problem = read_whole(file, stroke + "colour", color)) return problem;
+    uint16_t entry = static_cast<uint16_t>(model.stroke_list + kStrokeBytes * (j - 1));
+    arena.write16(entry, index.value);
+    arena.write16(static_cast<uint16_t>(entry + 2), program.profile.color_of(color));
+  }
+  return std::nullopt;
+}
+
+// Steps 4 to 13.  Ends the program when the model does not fit the arena.
+Problem read_model(platform::DosTextFile& file, int16_t perspective) {
+  ModelState& model = program.model;
+  ArenaView arena;
+  if (Problem problem = read_count(file, "the vertex count", model.vertex_count)) return problem;
+  if (kFloatVertexBytes * uint32_t(model.vertex_count) > program.memory.arena_size) fatal("OUT OF MEMORY");
+  if (Problem problem = read_vertices(file, arena)) return problem;
+  if (Problem problem = compute_scale(perspective)) return problem;
+  if (Problem problem = convert_vertices(arena, perspective)) return problem;
+  uint32_t n = static_cast<uint32_t>(model.vertex_count);
+  model.screen_points = arena_address(kIntVertexBytes * n);
+  model.stroke_list = static_cast<uint16_t>(model.screen_points + kPointBytes * n + kPointBytes);
+  if (Problem problem = read_count(file, "the stroke count", model.stroke_count)) return problem;
+  uint32_t m = static_cast<uint32_t>(model.stroke_count);
+  uint32_t model_bytes = (kIntVertexBytes + kPointBytes) * n + kStrokeBytes * m + kPointBytes;
+  if (model_bytes > program.memory.arena_size) fatal("OUT OF MEMORY");
+  return read_strokes(file, arena);
+}
+
+// The file cannot be used: say why on a blank screen and wait for a key.
+int16_t file_failure() {
+  platform::bios_scroll_up(0, 0x07, 0, 0, 24, 79);
+  platform::std_perror("File error");
+  platform::cputs("  Press any key...");
+  platform::getch();
+  return -1;
+}
+
+std::string file_name(const FileField& file_field) {
+  const char* name = file_field.name();
+  return std::string(name, strnlen(name, sizeof file_field.bytes - 2));
+}
+
+}  // namespace
+
+double model_radius(int16_t perspective) {
+  double d = program.profile.persp_dist;
+  double w = program.profile.view_width;
+  return perspective ? 0.99 / std::sqrt(1.0 / (d * d) + 4.0 / (w * w)) : 0.99 * w / 2.0;
+}
+
+int16_t load_model(const FileField& file_field, const SpotTable& spots, int16_t perspective) {
+  int saved_column = platform::wherex();
+  int saved_row = platform::wherey();
+  int notice_column = spots[kSpotFile].column + kNoticeColumnOffset;
+  int notice_row = spots[kSpotFile].row + kNoticeRowOffset;
+  platform::gotoxy(notice_column, notice_row);
+  platform::cputs(kNotice);
+
+  platform::DosTextFile file;
+  if (!file.open(file_name(file_field).c_str())) return file_failure();
+  Problem problem = read_model(file, perspective);
+  file.close();
+  if (problem) {
+    platform::set_dos_error(*problem);
+    return file_failure();
+  }
+  platform::gotoxy(notice_column, notice_row);
+  platform::cputs(kNoticeBlanks);
+  platform::gotoxy(saved_column, saved_row);
+  return 0;
+}
 
 }  // namespace korvantise

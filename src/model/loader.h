@@ -8,7 +8,13 @@ namespace korvantise {
 
 // Reads the model named in the file field into the arena, centred and scaled
 // for the current display profile.  0 when loaded, -1 when the file cannot be
-// used (the user has been told and has pressed a key).
+// used (the user has been told and has pressed a key).  A model too large for
+// the arena ends the program with "OUT OF MEMORY".
 int16_t load_model(const FileField& file_field, const SpotTable& spots, int16_t perspective);
+
+// Largest distance from the centre, in integer model units, that the scale
+// gives a model under the current profile and the projection: every vertex
+// lies within it, which keeps every projected point on the drawing surface.
+double model_radius(int16_t perspective);
 
 }  // namespace korvantise
