@@ -22,7 +22,7 @@ using platform::Machine;
 
 // The longest sleep while the program polls: it bounds how late Ctrl+C and
 // the end of a title message are noticed.
-constexpr std::chrono::milliseconds kLongestWait{20};
+constexpr std::chrono::milliseconds kLongestWait{50};
 // Polls in a row that find no event and no new picture before the host
 // sleeps: the program gets a pass or two to act on what it was last given.
 constexpr int kQuietRequestsBeforeWait = 2;
@@ -255,11 +255,8 @@ void Session::show_message(const std::string& message) {
 void Session::update_title() {
   std::string title = "korvantise";
   if (!model_.empty()) title += " - " + model_;
-  if (!message_.empty()) {
-    title += " - " + message_;
-  } else if (graphics_) {
-    title += " - mouse captured, a button returns";
-  }
+  if (graphics_) title += " - mouse captured, a button returns";
+  if (!message_.empty()) title += " - " + message_;
   screen_.set_title(title);
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "host/window/screen.h"
@@ -17,23 +18,40 @@ extern "C" void note_interrupt(int) { window::g_interrupted = 1; }
 // Ctrl+C in the terminal ends the run at the program's next input request,
 // so the window is closed properly.  The handler is for one press: a second
 // one kills the process at once, should the program stop asking for input.
+// A process started with SIGINT ignored (a shell's background job) keeps
+// ignoring it.
 class InterruptCatcher {
  public:
   InterruptCatcher() {
     window::g_interrupted = 0;
+    sigaction(SIGINT, nullptr, &previous_);
+    if (previous_.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = note_interrupt;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
+    sigaction(SIGINT, &action, nullptr);
+    installed_ = true;
   }
-  ~InterruptCatcher() { sigaction(SIGINT, &previous_, nullptr); }
+  ~InterruptCatcher() {
+    if (installed_) sigaction(SIGINT, &previous_, nullptr);
+  }
   InterruptCatcher(const InterruptCatcher&) = delete;
   InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
  private:
   struct sigaction previous_ {};
+  bool installed_ = false;
 };
+
+// Only drivers that show a picture to someone: without a list SDL falls back
+// to drawing off screen, and the program would run unseen.  Wayland is tried
+// only where a session can be (its library complains aloud otherwise).
+// SDL_VIDEODRIVER in the environment still chooses any driver.
+std::string display_drivers() {
+  bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  return wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
+}
 
 class SdlVideo {
  public:
@@ -41,6 +59,7 @@ class SdlVideo {
     // The host handles SIGINT itself; SDL would turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, display_drivers().c_str());
     ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   ~SdlVideo() { SDL_Quit(); }
@@ -57,7 +76,8 @@ std::string window_title(const HostOptions& options) {
 }
 
 int no_window(const std::string& reason) {
-  std::cerr << "korvantise: cannot open a window (" << reason << "); use --headless to run without a display\n";
+  std::cerr << "korvantise: cannot open a window, no display (" << reason
+            << "); run it with --headless to use it without one\n";
   return 2;
 }
 
