@@ -223,8 +223,10 @@ void HeadlessHost::on_input_request(platform::Machine& machine, platform::InputR
 }
 
 bool HeadlessHost::finish(platform::Machine& machine) {
-  while (next_ < script_.steps.size() && is_snapshot(script_.steps[next_])) {
-    if (!run_snapshot(machine, script_.steps[next_++])) return false;
+  while (next_ < script_.steps.size()) {
+    const ScriptStep& step = script_.steps[next_++];
+    if (!is_snapshot(step)) apply_input(machine, step);
+    else if (!run_snapshot(machine, step)) return false;
   }
   return true;
 }

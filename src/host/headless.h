@@ -56,9 +56,9 @@ class HeadlessHost : public platform::Host {
  public:
   HeadlessHost(Script script, std::ostream& errors);
   void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
-  // After the program has ended: runs the snapshots that come next in the
-  // script, so a script can look at the last screen.  False when one cannot
-  // be written.
+  // After the program has ended: runs the rest of the script, so that its
+  // snapshots show the last screen (input steps still reach the devices, but
+  // nothing reads them).  False when a snapshot cannot be written.
   bool finish(platform::Machine& machine);
 
  private:
