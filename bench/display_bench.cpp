@@ -1,0 +1,90 @@
+// Drawing and presenting a frame on each display profile, and one scan-out
+// of each video mode.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/state.h"
+#include "display/mode.h"
+#include "display/profile.h"
+#include "platform/bios.h"
+#include "platform/dos_memory.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+using korvantise::program;
+
+struct Stroke {
+  int16_t x1, y1, x2, y2, color;
+};
+
+// A machine made current with fresh program state and the CGA bitmap.
+struct BenchPc {
+  platform::Machine machine;
+  platform::MachineScope scope{machine};
+  BenchPc() {
+    korvantise::reset_program_state();
+    program.memory.offscreen = platform::far_calloc(6000, 2);
+  }
+};
+
+// Strokes spread over the profile's drawing area, as a model's would be.
+std::vector<Stroke> strokes_for_profile(int count) {
+  const korvantise::DisplayProfile& p = program.profile;
+  int16_t half_width = static_cast<int16_t>(p.view_width / 2);
+  int16_t half_height = static_cast<int16_t>(p.center_y - 1);
+  uint32_t seed = 12345;
+  auto next = [&](int16_t span) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int16_t>(static_cast<int32_t>((seed >> 16) % (2u * span + 1)) - span);
+  };
+  std::vector<Stroke> strokes;
+  for (int i = 0; i < count; ++i) {
+    Stroke s{};
+    s.x1 = static_cast<int16_t>(p.center_x + next(half_width));
+    s.y1 = static_cast<int16_t>(p.center_y + next(half_height));
+    s.x2 = static_cast<int16_t>(s.x1 + next(60));
+    s.y2 = static_cast<int16_t>(s.y1 + next(40));
+    s.x2 = std::clamp<int16_t>(s.x2, static_cast<int16_t>(p.center_x - half_width), static_cast<int16_t>(p.center_x + half_width));
+    s.y2 = std::clamp<int16_t>(s.y2, 0, static_cast<int16_t>(2 * p.center_y - 1));
+    s.color = p.color_of(static_cast<int16_t>(1 + i % 15));
+    strokes.push_back(s);
+  }
+  return strokes;
+}
+
+void BM_frame(benchmark::State& state) {
+  auto profile = static_cast<int16_t>(state.range(0));
+  BenchPc pc;
+  korvantise::set_profile(profile);
+  korvantise::enter_graphics(profile);
+  std::vector<Stroke> strokes = strokes_for_profile(static_cast<int>(state.range(1)));
+  int16_t page = 0;
+  for (auto _ : state) {
+    for (const Stroke& s : strokes) program.profile.draw_line(s.x1, s.y1, s.x2, s.y2, s.color, page);
+    program.profile.present_page(page);
+    page = static_cast<int16_t>(page ^ 1);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strokes.size()));
+}
+BENCHMARK(BM_frame)
+    ->ArgNames({"profile", "lines"})
+    ->Args({1, 3000})
+    ->Args({2, 3000})
+    ->Args({3, 3000})
+    ->Args({4, 3000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_scanout(benchmark::State& state) {
+  auto profile = static_cast<int16_t>(state.range(0));
+  BenchPc pc;
+  if (profile != 0) korvantise::enter_graphics(profile);
+  for (auto _ : state) benchmark::DoNotOptimize(pc.machine.scanout());
+}
+// 0: the boot text mode 03h; 1: mode 10h; 2: 06h; 3: 04h; 4: Hercules graphics.
+BENCHMARK(BM_scanout)->ArgName("profile")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
