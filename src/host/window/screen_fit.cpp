@@ -24,8 +24,10 @@ int to_virtual_axis(int64_t offset, int64_t extent, int64_t cells) {
   return static_cast<int>(std::clamp<int64_t>(floor_div(offset * cells, extent), 0, cells - 1));
 }
 
+// The first window pixel that maps back onto `pixel`, or onto the next one
+// when the picture is smaller than the virtual screen.
 int to_window_axis(int origin, int64_t extent, int64_t cells, int pixel) {
-  return origin + static_cast<int>(((2 * static_cast<int64_t>(pixel) + 1) * extent) / (2 * cells));
+  return origin + static_cast<int>((int64_t{pixel} * extent + cells - 1) / cells);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ Box fit_four_by_three(int area_width, int area_height);
 // go to its nearest edge.
 Point window_to_virtual(const Box& picture, Point window);
 
-// The window point at the centre of a virtual-screen pixel.
+// A window point over a virtual-screen pixel: one that maps back onto it
+// whenever the picture is at least as large as the virtual screen.
 Point virtual_to_window(const Box& picture, Point virtual_pixel);
 
 }  // namespace host::window
