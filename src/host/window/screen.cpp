@@ -61,10 +61,27 @@ double Screen::refresh_hz() const {
 bool Screen::fit_texture(int width, int height) {
   if (texture_ && width == texture_width_ && height == texture_height_) return true;
   if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
   texture_width_ = texture_ ? width : 0;
   texture_height_ = texture_ ? height : 0;
   return texture_ != nullptr;
+}
+
+// Four bytes a pixel, the layout both SDL's GPU and software renderers take
+// without converting.
+bool Screen::upload(const platform::Image& picture) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  const uint8_t* from = picture.rgb.data();
+  for (int y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < picture.width; ++x, from += 3) {
+      row[x] = 0xFF000000u | uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+    }
+  }
+  SDL_UnlockTexture(texture_);
+  return true;
 }
 
 void Screen::show(const platform::Image& picture) {
@@ -72,8 +89,7 @@ void Screen::show(const platform::Image& picture) {
   SDL_RenderClear(renderer_);
   bool has_picture = picture.width > 0 && picture.height > 0 &&
                      picture.rgb.size() == static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3;
-  if (has_picture && fit_texture(picture.width, picture.height) &&
-      SDL_UpdateTexture(texture_, nullptr, picture.rgb.data(), picture.width * 3) == 0) {
+  if (has_picture && fit_texture(picture.width, picture.height) && upload(picture)) {
     // Drawn in the renderer's own pixels, which a high-density display makes
     // larger than the window's.
     int output_width = 0;

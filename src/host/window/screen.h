@@ -34,6 +34,7 @@ class Screen {
  private:
   Screen() = default;
   bool fit_texture(int width, int height);
+  bool upload(const platform::Image& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
