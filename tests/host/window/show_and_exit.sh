@@ -1,5 +1,6 @@
 # A whole run in a real window, driven by X events: SHOW with a sample model,
-# turn it with relative motion, a button back to the options screen, EXIT.
+# turn it with relative motion, a button back to the options screen, EXIT in
+# a resized window.
 # F12 pictures taken during the run must show the model, turned by the move.
 set -u
 test_seconds=90
@@ -35,8 +36,14 @@ xwin differ "$work_dir/korvantise-0001.png" "$work_dir/korvantise-0002.png" ||
 
 xdotool click 1
 wait_title ! "mouse captured"
+# A window of another shape: the picture keeps 4:3 between bars, and clicks
+# still land on the cell under the pointer.  EXIT is at column 43, row 21.
+xdotool windowsize "$window" 800 400
+for tries in $(seq 50); do
+  xdotool getwindowgeometry "$window" | grep -q "800x400" && break
+  sleep 0.1
+done
 sleep 0.5
-# EXIT is the spot at column 43, row 21.
 click_cell 43 21
 expect_exit 0
 echo "PASS"
