@@ -110,7 +110,7 @@ TEST_F(dos_find, every_listed_name_opens_its_own_file) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"teapot_model.3d", "TEAPOT~1.3D"}, {"teapot_model2.3d", "TEAPOT~2.3D"}, {"Cube.3d", "CUBE.3D"},
       {"cube.3d", "CUBE~1.3D"},           {"two.dots.3d", "TWODOT~1.3D"},     {"model.3dmodel", "MODEL~1.3DM"},
-      {"plain.3d", "PLAIN.3D"},
+      {"plain.3d", "PLAIN.3D"},           {"new\nline.3d ", "NEW_LI~1.3D"},
   };
   for (const auto& [linux_name, dos_name] : cases) make_file(linux_name);
   for (const auto& [linux_name, dos_name] : cases) {
