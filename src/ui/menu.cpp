@@ -19,10 +19,11 @@ constexpr uint16_t kInfoNormalAttribute = 5;
 constexpr uint16_t kInfoColumn = 9;
 constexpr uint16_t kInfoRow = 10;
 
-// Bytes of a screen save buffer for a rectangle: 2 a cell.  Nothing sensible
-// fits a rectangle of no cells or of more than 64 KB.
+// Bytes of a screen save buffer for a rectangle: 2 a cell.
 int save_bytes(int left, int top, int right, int bottom) { return (right - left + 1) * 2 * (bottom - top + 1); }
 
+// A size below 0 or above 64 KB (a rectangle turned inside out) is one the
+// stack can never give, as a 16-bit unsigned request of that size could not.
 uint16_t take_block(int bytes, const char* out_of_memory) {
   uint16_t block = bytes >= 0 && bytes <= 0xFFFF ? scratch_alloc(static_cast<uint16_t>(bytes)) : 0;
   if (block == 0) fatal(out_of_memory);
