@@ -176,6 +176,15 @@ TEST(console, start_up_takes_the_attribute_under_the_bios_cursor_without_blink) 
   }
 }
 
+TEST(console, boot_screen_gives_light_grey_at_the_top_left) {
+  FreshPc pc;
+  EXPECT_EQ(pc.machine.console().attribute(), 0x07);
+  EXPECT_EQ(platform::wherex(), 1);
+  EXPECT_EQ(platform::wherey(), 1);
+  platform::putch('A');
+  EXPECT_EQ(cell_at(1, 1), (Cell{'A', 0x07}));
+}
+
 TEST(console, text_info_reports_what_a_caller_restores) {
   FreshPc pc;
   platform::textattr(0x2A);
