@@ -1,9 +1,11 @@
 #include "host/headless.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "host/png.h"
@@ -48,112 +50,139 @@ std::optional<int> parse_int(std::string_view text, int low, int high) {
   return value;
 }
 
-// Reads the words of one line into steps, or says what is wrong with it.
-class LineParser {
- public:
-  LineParser(const std::vector<std::string_view>& words, int line) : words_(words), line_(line) {}
-  std::optional<LineError> parse(std::vector<ScriptStep>& steps);
+using Words = std::vector<std::string_view>;
+using Steps = std::vector<ScriptStep>;
 
- private:
-  std::optional<LineError> expect_arguments(size_t low, size_t high, const char* usage) const;
-  std::optional<LineError> pair(int low_a, int high_a, int low_b, int high_b, const char* usage, int& a, int& b) const;
-  std::optional<LineError> button(uint16_t fallback, uint16_t& buttons) const;
-  ScriptStep step(Verb verb) const;
+LineError usage(const char* text) { return LineError{std::string("usage: ") + text}; }
 
-  const std::vector<std::string_view>& words_;
-  int line_ = 0;
+bool has_arguments(const Words& words, size_t low, size_t high) {
+  return words.size() - 1 >= low && words.size() - 1 <= high;
+}
+
+std::optional<std::pair<int, int>> two_ints(const Words& words, int high_a, int high_b, int low_a = 0, int low_b = 0) {
+  if (!has_arguments(words, 2, 2)) return std::nullopt;
+  auto a = parse_int(words[1], low_a, high_a);
+  auto b = parse_int(words[2], low_b, high_b);
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
+
+std::optional<std::pair<int, int>> cell_pixel(const Words& words) {
+  auto cell = two_ints(words, platform::Console::kColumns, platform::Console::kRows, 1, 1);
+  if (!cell) return std::nullopt;
+  return std::pair{(cell->first - 1) * 8, (cell->second - 1) * 8};
+}
+
+std::optional<uint16_t> button_bits(const Words& words, uint16_t fallback) {
+  if (!has_arguments(words, 0, 1)) return std::nullopt;
+  if (words.size() == 1) return fallback;
+  constexpr std::pair<std::string_view, uint16_t> kButtons[] = {{"left", 1}, {"right", 2}, {"middle", 4}};
+  for (const auto& [name, bits] : kButtons) {
+    if (words[1] == name) return bits;
+  }
+  return std::nullopt;
+}
+
+// Each verb's parser gets the line's words and a step carrying its line
+// number, and adds its steps only when the whole line is good.
+std::optional<LineError> parse_cell(const Words& words, ScriptStep step, Steps& steps) {
+  auto pixel = cell_pixel(words);
+  if (!pixel) return usage("cell COLUMN ROW (1-80, 1-25)");
+  step.verb = Verb::move;
+  std::tie(step.x, step.y) = *pixel;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_click(const Words& words, ScriptStep step, Steps& steps) {
+  auto pixel = cell_pixel(words);
+  if (!pixel) return usage("click COLUMN ROW (1-80, 1-25)");
+  step.verb = Verb::move;
+  std::tie(step.x, step.y) = *pixel;
+  steps.push_back(step);
+  step.x = step.y = 0;
+  step.buttons = kLeftButton;
+  step.verb = Verb::press;
+  steps.push_back(step);
+  step.verb = Verb::release;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_pixel(const Words& words, ScriptStep step, Steps& steps) {
+  auto pixel = two_ints(words, platform::MouseDriver::kVirtualWidth - 1, platform::MouseDriver::kVirtualHeight - 1);
+  if (!pixel) return usage("pixel X Y (0-639, 0-199)");
+  step.verb = Verb::move;
+  std::tie(step.x, step.y) = *pixel;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_motion(const Words& words, ScriptStep step, Steps& steps) {
+  constexpr int kMaxMickeys = 1'000'000;
+  auto motion = two_ints(words, kMaxMickeys, kMaxMickeys, -kMaxMickeys, -kMaxMickeys);
+  if (!motion) return usage("motion DX DY (mickeys)");
+  step.verb = Verb::motion;
+  std::tie(step.x, step.y) = *motion;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_button(const Words& words, ScriptStep step, Steps& steps, Verb verb,
+                                      uint16_t fallback) {
+  auto bits = button_bits(words, fallback);
+  if (!bits) return usage("press|release [left|right|middle]");
+  step.verb = verb;
+  step.buttons = *bits;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_press(const Words& words, ScriptStep step, Steps& steps) {
+  return parse_button(words, step, steps, Verb::press, kLeftButton);
+}
+
+std::optional<LineError> parse_release(const Words& words, ScriptStep step, Steps& steps) {
+  return parse_button(words, step, steps, Verb::release, kAllButtons);
+}
+
+std::optional<LineError> parse_key(const Words& words, ScriptStep step, Steps& steps) {
+  if (!has_arguments(words, 0, 0)) return usage("key");
+  step.verb = Verb::key;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_snapshot(const Words& words, ScriptStep step, Steps& steps, Verb verb) {
+  if (!has_arguments(words, 1, 1)) return usage(verb == Verb::screen ? "screen FILE" : "snap FILE");
+  step.verb = verb;
+  step.path = std::string(words[1]);
+  steps.push_back(step);
+  return std::nullopt;
+}
+
+std::optional<LineError> parse_screen(const Words& words, ScriptStep step, Steps& steps) {
+  return parse_snapshot(words, step, steps, Verb::screen);
+}
+
+std::optional<LineError> parse_snap(const Words& words, ScriptStep step, Steps& steps) {
+  return parse_snapshot(words, step, steps, Verb::snap);
+}
+
+using VerbParser = std::optional<LineError> (*)(const Words&, ScriptStep, Steps&);
+constexpr std::pair<std::string_view, VerbParser> kVerbs[] = {
+    {"cell", parse_cell},   {"pixel", parse_pixel}, {"press", parse_press},   {"release", parse_release},
+    {"click", parse_click}, {"motion", parse_motion}, {"key", parse_key},     {"screen", parse_screen},
+    {"snap", parse_snap},
 };
 
-ScriptStep LineParser::step(Verb verb) const {
-  ScriptStep s;
-  s.verb = verb;
-  s.line = line_;
-  return s;
-}
-
-std::optional<LineError> LineParser::expect_arguments(size_t low, size_t high, const char* usage) const {
-  const size_t count = words_.size() - 1;
-  if (count < low || count > high) return LineError{std::string("usage: ") + usage};
-  return std::nullopt;
-}
-
-std::optional<LineError> LineParser::pair(int low_a, int high_a, int low_b, int high_b, const char* usage, int& a,
-                                          int& b) const {
-  if (auto error = expect_arguments(2, 2, usage)) return error;
-  auto first = parse_int(words_[1], low_a, high_a);
-  auto second = parse_int(words_[2], low_b, high_b);
-  if (!first || !second) return LineError{std::string("usage: ") + usage};
-  a = *first;
-  b = *second;
-  return std::nullopt;
-}
-
-std::optional<LineError> LineParser::button(uint16_t fallback, uint16_t& buttons) const {
-  const char* usage = "press|release [left|right|middle]";
-  if (auto error = expect_arguments(0, 1, usage)) return error;
-  if (words_.size() == 1) {
-    buttons = fallback;
-    return std::nullopt;
+std::optional<LineError> parse_line(const Words& words, int line, Steps& steps) {
+  ScriptStep step;
+  step.line = line;
+  for (const auto& [name, parse] : kVerbs) {
+    if (words[0] == name) return parse(words, step, steps);
   }
-  constexpr std::pair<std::string_view, uint16_t> kButtons[] = {{"left", 1}, {"right", 2}, {"middle", 4}};
-  for (const auto& [name, bit] : kButtons) {
-    if (words_[1] == name) {
-      buttons = bit;
-      return std::nullopt;
-    }
-  }
-  return LineError{std::string("usage: ") + usage};
-}
-
-std::optional<LineError> LineParser::parse(std::vector<ScriptStep>& steps) {
-  const std::string_view verb = words_[0];
-  constexpr int kMaxX = platform::MouseDriver::kVirtualWidth - 1;
-  constexpr int kMaxY = platform::MouseDriver::kVirtualHeight - 1;
-  constexpr int kMaxMickeys = 1'000'000;
-  std::vector<ScriptStep> parsed;
-  ScriptStep s = step(Verb::move);
-  std::optional<LineError> error;
-  if (verb == "cell" || verb == "click") {
-    int column = 0;
-    int row = 0;
-    error = pair(1, platform::Console::kColumns, 1, platform::Console::kRows,
-                 verb == "cell" ? "cell COLUMN ROW (1-80, 1-25)" : "click COLUMN ROW (1-80, 1-25)", column, row);
-    s.x = (column - 1) * 8;
-    s.y = (row - 1) * 8;
-    parsed.push_back(s);
-    if (verb == "click") {
-      ScriptStep press = step(Verb::press);
-      press.buttons = kLeftButton;
-      ScriptStep release = press;
-      release.verb = Verb::release;
-      parsed.push_back(press);
-      parsed.push_back(release);
-    }
-  } else if (verb == "pixel") {
-    error = pair(0, kMaxX, 0, kMaxY, "pixel X Y (0-639, 0-199)", s.x, s.y);
-    parsed.push_back(s);
-  } else if (verb == "motion") {
-    s.verb = Verb::motion;
-    error = pair(-kMaxMickeys, kMaxMickeys, -kMaxMickeys, kMaxMickeys, "motion DX DY (mickeys)", s.x, s.y);
-    parsed.push_back(s);
-  } else if (verb == "press" || verb == "release") {
-    s.verb = verb == "press" ? Verb::press : Verb::release;
-    error = button(verb == "press" ? kLeftButton : kAllButtons, s.buttons);
-    parsed.push_back(s);
-  } else if (verb == "key") {
-    s.verb = Verb::key;
-    error = expect_arguments(0, 0, "key");
-    parsed.push_back(s);
-  } else if (verb == "screen" || verb == "snap") {
-    s.verb = verb == "screen" ? Verb::screen : Verb::snap;
-    error = expect_arguments(1, 1, verb == "screen" ? "screen FILE" : "snap FILE");
-    if (!error) s.path = std::string(words_[1]);
-    parsed.push_back(s);
-  } else {
-    error = LineError{"unknown verb '" + std::string(verb) + "'"};
-  }
-  if (!error) steps.insert(steps.end(), parsed.begin(), parsed.end());
-  return error;
+  return LineError{"unknown verb '" + std::string(words[0]) + "'"};
 }
 
 void apply_input(platform::Machine& machine, const ScriptStep& step) {
@@ -182,9 +211,9 @@ std::optional<Script> parse_script(std::string_view text, const std::string& nam
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    const std::vector<std::string_view> words = words_of(line);
+    const Words words = words_of(line);
     if (words.empty()) continue;
-    if (auto line_error = LineParser(words, line_number).parse(script.steps)) {
+    if (auto line_error = parse_line(words, line_number, script.steps)) {
       error = name + ":" + std::to_string(line_number) + ": " + line_error->message;
       return std::nullopt;
     }
