@@ -40,7 +40,7 @@ struct LineWalk {
   bool upward = false;
 };
 
-// Steps 1, 2, 4 and 5 of the walk: from the left end, along the longer axis.
+// The walk's set-up: from the left end, along the longer axis, e := -D.
 // Differences are taken in 32 bits, so far-apart end points cannot overflow.
 LineWalk plan_walk(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (x2 < x1) {
@@ -116,7 +116,7 @@ std::optional<LineWalk> clip_walk(LineWalk walk, int32_t width, int32_t height) 
   return part;
 }
 
-// Steps 3, 6 and 7: the start address once, then only additions, a sign
+// The stepped walk: the start address once, then only additions, a sign
 // test and mask rotations per pixel.
 template <class Surface>
 void run_walk(Surface& surface, const LineWalk& walk) {

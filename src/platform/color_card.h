@@ -84,6 +84,7 @@ class ColorCard : public MemoryWindow, public PortDevice {
 
   // Observers for tests and the scan-out.
   uint8_t plane_byte(int plane, uint16_t offset) const;
+  uint32_t planes_at(uint16_t offset) const { return planes_[offset]; }  // plane p in byte p
   uint32_t latches() const { return latches_; }
   const GraphicsController& graphics() const { return graphics_; }
   const Sequencer& sequencer() const { return sequencer_; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -31,9 +32,9 @@ struct DisplayPc : testing_support::FreshPc {
 };
 
 // The pixels the walk sets for a segment, unclipped: pixel i at major offset
-// i and minor offset floor((2 d i + D) / (2 D)) from the left end.
-PixelSet walk_pixels(int x1, int y1, int x2, int y2);
-PixelSet inside(const PixelSet& pixels, SurfaceSize size);
+// i and minor offset floor((2 d i + D) / (2 D)) from the left end; with
+// `bounds`, only those on a surface of that size.
+PixelSet walk_pixels(int x1, int y1, int x2, int y2, std::optional<SurfaceSize> bounds = std::nullopt);
 
 // The Hercules card in graphics with both pages, as herc_graphics leaves it
 // (without clearing its memory).
@@ -47,8 +48,8 @@ void draw_on(Surface surface, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
 int pixel_at(platform::Machine& machine, Surface surface, int x, int y, int page = 0);
 PixelSet lit_pixels(platform::Machine& machine, Surface surface, int page = 0);
 
-// Every byte of RAM and display memory except the surface's own bytes on
-// `page`, to show that drawing wrote nothing else.
+// Every byte of RAM and display memory, with the surface's own bytes on
+// `page` read as 0, to show that drawing wrote nothing else.
 std::vector<uint8_t> memory_outside(platform::Machine& machine, Surface surface, int page = 0);
 
 // Hercules page memory as the card holds it, page 0 at 0 and page 1 at 8000h.

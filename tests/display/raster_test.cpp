@@ -148,8 +148,7 @@ TEST(raster, off_surface_lines_set_only_the_walk_pixels_on_the_surface) {
       DisplayPc pc;
       std::vector<uint8_t> before = display_testing::memory_outside(pc.machine, surface, 1);
       display_testing::draw_on(surface, e.x1, e.y1, e.x2, e.y2, 3, 1);
-      PixelSet expected = display_testing::inside(display_testing::walk_pixels(e.x1, e.y1, e.x2, e.y2),
-                                                  display_testing::size_of(surface));
+      PixelSet expected = display_testing::walk_pixels(e.x1, e.y1, e.x2, e.y2, display_testing::size_of(surface));
       EXPECT_EQ(display_testing::lit_pixels(pc.machine, surface, 1), expected);
       EXPECT_TRUE(display_testing::memory_outside(pc.machine, surface, 1) == before);
     }
