@@ -87,17 +87,18 @@ void put_strings() {
   put_at(18, 24, "Select options by clicking mouse button");
 }
 
-void put_horizontal_rule(int row, uint8_t left, uint8_t right_or_zero) {
+// Column 1 and the rule across columns 2 to 79 of a row.
+void put_rule_row(int row, uint8_t left) {
   platform::gotoxy(1, row);
   platform::putch(left);
   for (int column = 2; column <= 79; ++column) platform::putch(kHorizontal);
-  if (right_or_zero != 0) platform::putch(right_or_zero);
 }
 
 // Column 80 of row 25 stays blank: a character there would scroll the screen.
 void put_outer_frame() {
-  put_horizontal_rule(1, kTopLeft, kTopRight);
-  put_horizontal_rule(25, kBottomLeft, 0);
+  put_rule_row(1, kTopLeft);
+  platform::putch(kTopRight);
+  put_rule_row(25, kBottomLeft);
   for (int row = 2; row <= 24; ++row) {
     platform::gotoxy(1, row);
     platform::putch(kVertical);
