@@ -1,0 +1,54 @@
+// Model files that cannot be used, through the real program: the blank
+// screen with the error line and "  Press any key...", then the options
+// screen with an empty FILE box.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/cli_run.h"
+#include "support/test_support.h"
+
+namespace {
+
+using e2e::golden_path;
+using e2e::ScratchDir;
+using testing_support::matches_golden_text;
+
+struct FailCase {
+  const char* name;
+  const char* file_text;  // written as the model file; null: no file at all
+  const char* error_line;
+};
+
+class LoaderFails : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(LoaderFails, shows_the_error_and_forgets_the_name) {
+  const FailCase& c = GetParam();
+  ScratchDir dir;
+  if (c.file_text) dir.write("model.3d", c.file_text);
+  testing_support::ProcessResult run = e2e::run_script(dir, "loader_fails.txt", {"model.3d"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err, std::string(c.error_line) + e2e::kScriptEnded);
+  EXPECT_EQ(run.out, "");
+  std::string prefix = std::string("loader_") + c.name;
+  EXPECT_TRUE(matches_golden_text(golden_path(prefix + "_failure.txt"), dir.read("failure.txt")));
+  EXPECT_TRUE(matches_golden_text(golden_path("loader_back.txt"), dir.read("back.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    loader_e2e, LoaderFails,
+    ::testing::Values(FailCase{"missing", nullptr, "File error: No such file or directory\n"},
+                      FailCase{"bad_index", "3\n0 0 0\n1 0 0\n0 1 0\n4\n1 0\n2 9\n3 9\n4 9\n",
+                               "File error: line 9: stroke 4 uses vertex 4, but the vertices are 1 to 3\n"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(loader_e2e, too_large_for_the_arena_is_out_of_memory) {
+  ScratchDir dir;
+  dir.write("model.3d", "4701\n");
+  testing_support::ProcessResult run = e2e::run_script(dir, "loader_fails.txt", {"model.3d"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "OUT OF MEMORY\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
