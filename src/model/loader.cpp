@@ -79,7 +79,7 @@ Problem read_count(platform::DosTextFile& file, const std::string& item, int16_t
 
 uint16_t arena_address(uint32_t offset) { return static_cast<uint16_t>(program.memory.arena + offset); }
 
-// Steps 5 and 6: the float vertices at the bottom of the arena, with the
+// The float vertices at the bottom of the arena, with the
 // running minimum in bbox_center and the running maximum in half_extent.
 Problem read_vertices(platform::DosTextFile& file, ArenaView& arena) {
   ModelState& model = program.model;
@@ -99,7 +99,8 @@ Problem read_vertices(platform::DosTextFile& file, ArenaView& arena) {
   return std::nullopt;
 }
 
-// Steps 7 to 9.
+// The box's centre and half sizes, and the scale that brings its
+// half-diagonal to the radius of the picture.
 Problem compute_scale(int16_t perspective) {
   ModelState& model = program.model;
   double r2 = 0.0;
@@ -125,7 +126,7 @@ Problem compute_scale(int16_t perspective) {
   return std::nullopt;
 }
 
-// Step 10, in place and in increasing vertex order: vertex k's integers
+// The vertices as integers, in place and in increasing vertex order: vertex k's integers
 // overlap only float data already converted.  A vertex that the rounding of
 // the stored floats puts beyond the radius the scale was made for would
 // leave the screen; such a file is refused.
@@ -149,7 +150,7 @@ Problem convert_vertices(ArenaView& arena, int16_t perspective) {
   return std::nullopt;
 }
 
-// Step 13.
+// The pen path, each colour mapped by the profile.
 Problem read_strokes(platform::DosTextFile& file, ArenaView& arena) {
   const ModelState& model = program.model;
   for (int32_t j = 1; j <= model.stroke_count; ++j) {
@@ -170,7 +171,8 @@ Problem read_strokes(platform::DosTextFile& file, ArenaView& arena) {
   return std::nullopt;
 }
 
-// Steps 4 to 13.  Ends the program when the model does not fit the arena.
+// Everything after the file is opened.  Ends the program when the model
+// does not fit the arena.
 Problem read_model(platform::DosTextFile& file, int16_t perspective) {
   ModelState& model = program.model;
   ArenaView arena;

@@ -21,7 +21,8 @@ void write_labels(int16_t page) {
   graph_text("Longitude:", bios ? 13 : 22, 0, page);
 }
 
-// Step 5: on two-page profiles the labels go on both pages.
+// On two-page profiles the labels go on both pages, so they stay in view
+// whichever page is shown.
 void write_all_labels() {
   if (program.flags.single_page == 0) {
     platform::bios_select_page(1);
