@@ -2,19 +2,14 @@
 // and runs the program on it in a window or headless.
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/main_cycle.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "ui/options.h"
 #ifdef KORV_HAVE_WINDOW
 #include "host/window/window_host.h"
 #endif
-
-static_assert(std::string_view(KORV_VERSION) == korvantise::kVersion,
-              "the program's version must be the project's version");
 
 int main(int argc, char** argv) {
   const host::ParseResult parsed = host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));

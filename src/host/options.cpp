@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/options.h"
 
 namespace host {
 
@@ -136,7 +135,7 @@ std::optional<ParseResult> Parser::option(std::string_view word) {
 std::optional<ParseResult> Parser::flag_option(std::string_view name) {
   if (name == "--help") return ParseResult{std::nullopt, 0, kUsage, ""};
   if (name == "--version") {
-    return ParseResult{std::nullopt, 0, std::string("korvantise ") + korvantise::kVersion + "\n", ""};
+    return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n", ""};
   }
   if (name == "--headless") {
     options_.headless = true;

@@ -28,8 +28,8 @@ struct FileField {
   const char* name() const { return reinterpret_cast<const char*>(bytes + 2); }
 };
 
-// The version shown on the options screen and by --version.
-inline constexpr char kVersion[] = "0.1.0";
+// The version shown on the options screen; the build defines it.
+inline constexpr char kVersion[] = KORV_VERSION;
 
 inline constexpr int16_t kSpotFile = 7;
 inline constexpr int16_t kSpotShow = 8;
