@@ -10,7 +10,7 @@ cd "$root"
 dir="build-fuzz"
 seconds="${FUZZ_SECONDS:-120}"
 
-cmake -S . -B "$dir" -G Ninja -DKORV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$dir" -G Ninja -DKORV_FUZZ=ON -DKORV_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORV_TESTS=OFF -DKORV_BENCHMARKS=OFF -DKORV_WINDOW=OFF >/dev/null
 
 mkdir -p "$dir/artifacts"

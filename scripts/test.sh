@@ -9,11 +9,11 @@ cd "$root"
 jobs="$(nproc)"
 
 echo "== build and test"
-"$root/scripts/build.sh" build
+"$root/scripts/build.sh" build -DKORV_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build and test under ASan and UBSan"
-"$root/scripts/build.sh" build-asan -DKORV_SANITIZE=ON -DKORV_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+"$root/scripts/build.sh" build-asan -DKORV_WERROR=ON -DKORV_SANITIZE=ON -DKORV_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^window\.'
 
