@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_translator.h"
 #include "platform/image.h"
 #include "platform/regs.h"
 
@@ -48,6 +49,11 @@ struct MachineConfig {
   // the emulated screen and are also copied here as UTF-8 (null: dropped).
   std::ostream* stdout_copy = nullptr;
   std::ostream* stderr_copy = nullptr;
+  // The host directory that is the DOS drive: find-first and open resolve
+  // names against it (empty: the process's current directory).
+  std::string drive_dir;
+  // Host files shown in another form on the drive (null: none).
+  std::shared_ptr<const FileTranslator> translator;
 };
 
 // What the program is waiting on when it asks the machine for input.
