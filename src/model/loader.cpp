@@ -62,13 +62,6 @@ Problem read_problem(const platform::NumberRead<T>& read, const std::string& ite
   return at_line(read.line) + item + " cannot be read";
 }
 
-Problem read_whole(platform::DosTextFile& file, const std::string& item, int16_t& value) {
-  platform::NumberRead<int16_t> read = file.read_int16();
-  if (Problem problem = read_problem(read, item)) return problem;
-  value = read.value;
-  return std::nullopt;
-}
-
 Problem read_count(platform::DosTextFile& file, const std::string& item, int16_t& count) {
   platform::NumberRead<int16_t> read = file.read_int16();
   if (Problem problem = read_problem(read, item)) return problem;
@@ -90,7 +83,8 @@ Problem read_vertices(platform::DosTextFile& file, ArenaView& arena) {
   for (int32_t k = 1; k <= model.vertex_count; ++k) {
     for (int axis = 0; axis < 3; ++axis) {
       platform::NumberRead<float> read = file.read_float();
-      if (Problem problem = read_problem(read, axis_item(k, axis))) return problem;
+      // The item is named only for a message: most files have none to give.
+      if (read.status != platform::NumberStatus::ok) return read_problem(read, axis_item(k, axis));
       arena.write_float(arena_address(kFloatVertexBytes * (k - 1) + 4 * axis), read.value);
       if (read.value < model.bbox_center[axis]) model.bbox_center[axis] = read.value;
       if (read.value > model.half_extent[axis]) model.half_extent[axis] = read.value;
@@ -154,41 +148,21 @@ Problem convert_vertices(ArenaView& arena, int16_t perspective) {
 Problem read_strokes(platform::DosTextFile& file, ArenaView& arena) {
   const ModelState& model = program.model;
   for (int32_t j = 1; j <= model.stroke_count; ++j) {
-    std::string stroke = "stroke " + std::to_string(j) + "'s ";
+    auto item = [j](const char* what) { return "stroke " + std::to_string(j) + "'s " + what; };
     platform::NumberRead<int16_t> index = file.read_int16();
-    if (Problem problem = read_problem(index, stroke + "vertex number")) return problem;
+    if (index.status != platform::NumberStatus::ok) return read_problem(index, item("vertex number"));
     if (index.value < 1 || index.value > model.vertex_count) {
       std::string range = model.vertex_count == 0 ? "the model has no vertices"
                                                   : "the vertices are 1 to " + std::to_string(model.vertex_count);
       return at_line(index.line) + "stroke " + std::to_string(j) + " uses vertex " + index.word + ", but " + range;
     }
-    int16_t color = 0;
-    if (Problem problem = read_whole(file, stroke + "colour", color)) return problem;
+    platform::NumberRead<int16_t> color = file.read_int16();
+    if (color.status != platform::NumberStatus::ok) return read_problem(color, item("colour"));
     uint16_t entry = static_cast<uint16_t>(model.stroke_list + kStrokeBytes * (j - 1));
     arena.write16(entry, index.value);
-    arena.write16(static_cast<uint16_t>(entry + 2), program.profile.color_of(color));
+    arena.write16(static_cast<uint16_t>(entry + 2), program.profile.color_of(color.value));
   }
   return std::nullopt;
-}
-
-// Everything after the file is opened.  Ends the program when the model
-// does not fit the arena.
-Problem read_model(platform::DosTextFile& file, int16_t perspective) {
-  ModelState& model = program.model;
-  ArenaView arena;
-  if (Problem problem = read_count(file, "the vertex count", model.vertex_count)) return problem;
-  if (kFloatVertexBytes * uint32_t(model.vertex_count) > program.memory.arena_size) fatal("OUT OF MEMORY");
-  if (Problem problem = read_vertices(file, arena)) return problem;
-  if (Problem problem = compute_scale(perspective)) return problem;
-  if (Problem problem = convert_vertices(arena, perspective)) return problem;
-  uint32_t n = static_cast<uint32_t>(model.vertex_count);
-  model.screen_points = arena_address(kIntVertexBytes * n);
-  model.stroke_list = static_cast<uint16_t>(model.screen_points + kPointBytes * n + kPointBytes);
-  if (Problem problem = read_count(file, "the stroke count", model.stroke_count)) return problem;
-  uint32_t m = static_cast<uint32_t>(model.stroke_count);
-  uint32_t model_bytes = (kIntVertexBytes + kPointBytes) * n + kStrokeBytes * m + kPointBytes;
-  if (model_bytes > program.memory.arena_size) fatal("OUT OF MEMORY");
-  return read_strokes(file, arena);
 }
 
 // The file cannot be used: say why on a blank screen and wait for a key.
@@ -206,6 +180,24 @@ std::string file_name(const FileField& file_field) {
 }
 
 }  // namespace
+
+Problem read_model(platform::DosTextFile& file, int16_t perspective) {
+  ModelState& model = program.model;
+  ArenaView arena;
+  if (Problem problem = read_count(file, "the vertex count", model.vertex_count)) return problem;
+  if (kFloatVertexBytes * uint32_t(model.vertex_count) > program.memory.arena_size) fatal("OUT OF MEMORY");
+  if (Problem problem = read_vertices(file, arena)) return problem;
+  if (Problem problem = compute_scale(perspective)) return problem;
+  if (Problem problem = convert_vertices(arena, perspective)) return problem;
+  uint32_t n = static_cast<uint32_t>(model.vertex_count);
+  model.screen_points = arena_address(kIntVertexBytes * n);
+  model.stroke_list = static_cast<uint16_t>(model.screen_points + kPointBytes * n + kPointBytes);
+  if (Problem problem = read_count(file, "the stroke count", model.stroke_count)) return problem;
+  uint32_t m = static_cast<uint32_t>(model.stroke_count);
+  uint32_t model_bytes = (kIntVertexBytes + kPointBytes) * n + kStrokeBytes * m + kPointBytes;
+  if (model_bytes > program.memory.arena_size) fatal("OUT OF MEMORY");
+  return read_strokes(file, arena);
+}
 
 double model_radius(int16_t perspective) {
   double d = program.profile.persp_dist;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "platform/dos_file.h"
 #include "ui/options.h"
 
 namespace korvantise {
@@ -11,6 +14,11 @@ namespace korvantise {
 // used (the user has been told and has pressed a key).  A model too large for
 // the arena ends the program with "OUT OF MEMORY".
 int16_t load_model(const FileField& file_field, const SpotTable& spots, int16_t perspective);
+
+// The reading half of load_model, with no screen work: the model from an
+// opened file into the arena, or what is wrong with the file, said for the
+// user.  A model too large for the arena ends the program with "OUT OF MEMORY".
+std::optional<std::string> read_model(platform::DosTextFile& file, int16_t perspective);
 
 // Largest distance from the centre, in integer model units, that the scale
 // gives a model under the current profile and the projection: every vertex

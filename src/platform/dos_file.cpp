@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/machine.h"
@@ -182,14 +183,27 @@ bool DosTextFile::open(const char* dos_name) {
   return true;
 }
 
+void DosTextFile::open_bytes(std::string contents) {
+  close();
+  bytes_ = std::move(contents);
+  next_ = 0;
+  in_memory_ = true;
+  line_ = 1;
+  at_end_ = false;
+}
+
 void DosTextFile::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  bytes_.clear();
+  in_memory_ = false;
 }
 
 int DosTextFile::next_byte() {
-  if (at_end_ || !file_) return EOF;
-  int c = std::getc(file_);
+  if (at_end_) return EOF;
+  int c = EOF;
+  if (in_memory_) c = next_ < bytes_.size() ? static_cast<unsigned char>(bytes_[next_++]) : EOF;
+  else if (file_) c = std::getc(file_);
   if (c == EOF || c == kCtrlZ) {
     at_end_ = true;
     return EOF;

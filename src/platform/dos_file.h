@@ -38,8 +38,11 @@ class DosTextFile {
   // Opens the file that DOS means by `dos_name` for reading in text mode.
   // False when it cannot: the system's message is then DOS's last error.
   bool open(const char* dos_name);
+  // Reads `contents` as the file's bytes, as if the file had been opened:
+  // for bytes the host holds in memory rather than on the drive.
+  void open_bytes(std::string contents);
   void close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || in_memory_; }
 
   NumberRead<int16_t> read_int16();  // "%d" into a 16-bit int
   NumberRead<float> read_float();    // "%f" into a 32-bit float
@@ -58,6 +61,9 @@ class DosTextFile {
   int next_byte();
 
   std::FILE* file_ = nullptr;
+  std::string bytes_;  // the contents of a file opened from memory
+  size_t next_ = 0;    // the next byte of bytes_ to read
+  bool in_memory_ = false;
   int line_ = 1;
   bool at_end_ = false;
 };
