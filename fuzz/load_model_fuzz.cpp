@@ -3,7 +3,9 @@
 // drawing must stay inside the arena (nothing else of the data segment
 // changes, and no access is refused), every loaded model must project onto
 // the picture area of its profile, and the program must never end except by
-// "OUT OF MEMORY".
+// "OUT OF MEMORY".  Of the rest of the emulated megabyte only the video
+// windows, the BIOS's data area and the off-screen bitmap may change: the
+// address sanitizer cannot see a stray write that stays inside it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "platform/dos_memory.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/pc.h"
 #include "view/frame.h"
 #include "view/view.h"
@@ -30,6 +33,12 @@ namespace {
 using korvantise::program;
 
 constexpr uint16_t kArenaBytes = 56'400;  // the default start-up's arena
+constexpr uint32_t kOffscreenBytes = 12'000;
+// Where the video BIOS keeps the mode, the cursors and the active page.
+constexpr uint32_t kBiosDataFirst = 0x400;
+constexpr uint32_t kBiosDataEnd = 0x500;
+constexpr uint32_t kDataSegmentFirst = uint32_t{platform::kDataSegment} << 4;
+constexpr uint32_t kDataSegmentEnd = kDataSegmentFirst + 0x10000;
 
 // Where lines may go: the picture area of each profile's drawing surface.
 struct Surface {
@@ -157,10 +166,32 @@ void run_one(int16_t profile, int16_t perspective) {
     fail("a byte outside the arena changed");
 }
 
+// A byte range of the emulated RAM that may change.
+struct Range {
+  uint32_t first, end;
+};
+
+// Compares the RAM outside the ranges, which must be in increasing order.
+void check_ram(const std::vector<uint8_t>& before, const Range (&writable)[3]) {
+  const uint8_t* ram = world().machine.memory().ram();
+  uint32_t at = 0;
+  for (const Range& range : writable) {
+    if (range.first < at) fail("the writable ranges overlap");
+    if (std::memcmp(ram + at, before.data() + at, range.first - at) != 0) fail("a byte of the emulated RAM changed");
+    at = range.end;
+  }
+  if (std::memcmp(ram + at, before.data() + at, platform::kRamBytes - at) != 0)
+    fail("a byte of the emulated RAM changed");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  world();
+  World& w = world();
+  static std::vector<uint8_t> ram_before(platform::kRamBytes);
+  static std::vector<uint8_t> rom_before(0x10000);
+  std::memcpy(ram_before.data(), w.machine.memory().ram(), ram_before.size());
+  std::memcpy(rom_before.data(), w.machine.memory().rom(), rom_before.size());
   {
     std::ofstream file(world().model_path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -168,5 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t profile = 1; profile <= 4; ++profile) {
     for (int16_t perspective = 0; perspective <= 1; ++perspective) run_one(profile, perspective);
   }
+  uint32_t offscreen = platform::linear_address(w.offscreen.segment, w.offscreen.offset);
+  const Range writable[3] = {
+      {kBiosDataFirst, kBiosDataEnd}, {kDataSegmentFirst, kDataSegmentEnd}, {offscreen, offscreen + kOffscreenBytes}};
+  check_ram(ram_before, writable);
+  if (std::memcmp(w.machine.memory().rom(), rom_before.data(), rom_before.size()) != 0) fail("the ROM changed");
   return 0;
 }
