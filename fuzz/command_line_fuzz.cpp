@@ -1,0 +1,71 @@
+// Arbitrary words as the host's command line (the input's NUL-separated
+// parts).  Whatever the words, the parse either gives options to run with,
+// all within their bounds and with the program's words a tail of the
+// command line, or an exit status with its text: 0 with text for standard
+// output (help, version), or 2 with a usage message on standard error.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/options.h"
+
+namespace {
+
+constexpr size_t kMaxModelNameLength = 37;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "command_line_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+std::vector<std::string> words_of(std::string_view input) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at <= input.size();) {
+    size_t end = std::min(input.find('\0', at), input.size());
+    words.emplace_back(input.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+bool is_tail(const std::vector<std::string>& tail, const std::vector<std::string>& words) {
+  return tail.size() <= words.size() && std::equal(tail.begin(), tail.end(), words.end() - tail.size());
+}
+
+void check_options(const host::HostOptions& options, const std::vector<std::string>& words) {
+  if (!is_tail(options.program_args, words)) fail("the program's words are not the end of the command line");
+  if (!options.program_args.empty() && options.program_args.front().size() > kMaxModelNameLength)
+    fail("a model name longer than the file field");
+  if (!options.script.empty() && !options.headless) fail("a script without --headless");
+  if (options.machine.dos_free_bytes > platform::kMaxDosFreeBytes) fail("more memory than fits below the video memory");
+  if (!(options.sensitivity > 0.0 && options.sensitivity <= 100.0)) fail("a sensitivity out of bounds");
+}
+
+void check_ending(const host::ParseResult& result) {
+  if (result.exit_status == 0) {
+    if (result.out.empty() || !result.err.empty()) fail("an ending with status 0 but no text for standard output");
+    return;
+  }
+  if (result.exit_status != 2) fail("an exit status other than 0 or 2");
+  const std::string& err = result.err;
+  if (!result.out.empty() || !err.starts_with("korvantise: ") || !err.ends_with("Try 'korvantise --help'.\n"))
+    fail("a usage error without its message: " + err);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> words = words_of(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (size == 0) words.clear();
+  host::ParseResult result = host::parse_command_line(words);
+  if (result.options) {
+    if (result.exit_status != 0 || !result.out.empty() || !result.err.empty()) fail("options with an ending");
+    check_options(*result.options, words);
+  } else {
+    check_ending(result);
+  }
+  return 0;
+}
