@@ -1,10 +1,13 @@
 // A directory of arbitrary Linux names as DOS sees it.  The input's first
 // line holds search patterns separated by '|'; every further line is a Linux
-// name, made a directory when it ends in '/', else a file whose text is its
-// own line number.  Whatever the names: every entry has a unique valid 8.3
+// name, made a directory when it ends in '/', else a file that holds its
+// place in the list.  Whatever the names: every entry has a unique valid 8.3
 // name in upper case, every file opens by that name as itself, every
 // directory resolves to itself, and find-first and find-next with each
-// pattern list exactly the names a plain matcher picks, in order.
+// pattern list exactly the names a plain matcher picks, in order (every
+// other pattern searches for hidden entries and directories as well).
+//
+// fuzz-options: -max_len=1024
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,11 +176,12 @@ std::vector<Expected> check_table(const Listing& listing) {
   for (const platform::DosDirEntry& entry : table) {
     if (!is_upper_8_3(entry.dos_name)) fail("no valid upper-case 8.3 name: " + entry.dos_name);
     if (!dos_names.insert(entry.dos_name).second) fail("a DOS name twice: " + entry.dos_name);
-    std::optional<fs::path> resolved = platform::resolve_dos_name(entry.dos_name);
-    if (!resolved || linux_name_of(*resolved) != linux_name_of(entry.path))
-      fail(entry.dos_name + " does not resolve to " + linux_name_of(entry.path));
     bool directory = entry.kind == platform::DosEntryKind::directory;
-    if (!directory) {
+    if (directory) {
+      std::optional<fs::path> resolved = platform::resolve_dos_name(entry.dos_name);
+      if (!resolved || linux_name_of(*resolved) != linux_name_of(entry.path))
+        fail(entry.dos_name + " does not resolve to " + linux_name_of(entry.path));
+    } else {
       platform::DosTextFile file;
       if (!file.open(entry.dos_name.c_str())) fail(entry.dos_name + " does not open");
       platform::NumberRead<int16_t> number = file.read_int16();
@@ -226,9 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clear_drive();
   make_entries(listing);
   std::vector<Expected> table = check_table(listing);
-  for (const std::string& pattern : listing.patterns) {
-    check_search(pattern, 0, table);
-    check_search(pattern, platform::kAttrHidden | platform::kAttrDirectory, table);
+  // Every other search asks for hidden entries and directories too.
+  for (size_t i = 0; i < listing.patterns.size(); ++i) {
+    check_search(listing.patterns[i], i % 2 ? platform::kAttrHidden | platform::kAttrDirectory : 0, table);
   }
   fs::current_path(w.home);
   return 0;

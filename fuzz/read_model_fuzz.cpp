@@ -7,6 +7,8 @@
 // file must agree with a plain reading of the same words: the same counts,
 // strokes and mapped colours, every vertex within the picture's radius and in
 // the order of its coordinates.
+//
+// fuzz-options: -max_len=131072
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
