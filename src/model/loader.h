@@ -1,3 +1,5 @@
+// The model file loader: a model file read into the arena, centred and
+// scaled to integers for the current display profile.
 #pragma once
 
 #include <cstdint>
