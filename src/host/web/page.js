@@ -72,14 +72,27 @@ window.korvantise = korvantise;
     }, "image/png");
   };
 
+  // The program's functions are called directly: ccall would take them for
+  // asynchronous ones while the program waits for input.
+  function withText(text, use) {
+    var size = Module.lengthBytesUTF8(text) + 1;
+    var at = Module._malloc(size);
+    Module.stringToUTF8(text, at, size);
+    try { return use(at); } finally { Module._free(at); }
+  }
+
   function addFile(file) {
-    var refusal = Module.ccall("korv_check_file", "string", ["string", "number"], [file.name, file.size]);
+    var refusal = withText(file.name, function (name) {
+      return Module.UTF8ToString(Module._korv_check_file(name, file.size));
+    });
     if (refusal) return Promise.resolve({ text: refusal, refused: true });
     return file.arrayBuffer().then(function (data) {
       var bytes = new Uint8Array(data);
       var at = Module._malloc(Math.max(bytes.length, 1));
       Module.HEAPU8.set(bytes, at);
-      var reply = Module.ccall("korv_add_file", "string", ["string", "number", "number"], [file.name, at, bytes.length]);
+      var reply = withText(file.name, function (name) {
+        return Module.UTF8ToString(Module._korv_add_file(name, at, bytes.length));
+      });
       Module._free(at);
       return { text: reply, refused: reply.indexOf("is on the DOS drive") < 0 };
     });

@@ -42,7 +42,8 @@ EM_JS(void, korv_js_program_ended, (int status), {
 });
 
 EM_JS(char*, korv_js_model_asked_for, (), {
-  var model = new URLSearchParams(window.location.search).get("model") || "";
+  var asked = new URLSearchParams(window.location.search).get("model");
+  var model = asked === null ? "" : "=" + asked;
   var size = lengthBytesUTF8(model) + 1;
   var text = _malloc(size);
   stringToUTF8(model, text, size);

@@ -26,7 +26,8 @@ void yield();
 void show_status(const std::string& text);
 // The program has ended with this exit status.
 void program_ended(int status);
-// The page's address asks for a model (?model=NAME); empty when it does not.
+// What the page's address asks for as the model: "=NAME" for ?model=NAME
+// ("=" alone for an empty FILE box), empty when it does not ask.
 std::string model_asked_for();
 // Offers a picture of RGBA pixels to the visitor as a PNG download.
 void download_png(const std::uint8_t* rgba, int width, int height);

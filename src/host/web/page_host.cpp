@@ -27,6 +27,10 @@ constexpr double kPaintHz = 60.0;
 // Enter: scan code 1Ch, character 0Dh; what a click answers "Press any key" with.
 constexpr uint16_t kEnterKey = 0x1C0D;
 
+constexpr const char* kTextScreenStatus = "Click the options on the screen: an adapter, the projection, FILE, then SHOW.";
+constexpr const char* kViewingStatus =
+    "Move the mouse to turn the model; a click returns to the options (Escape frees the pointer).";
+
 bool shows_graphics(const Machine& machine) {
   return machine.hercules().shows_graphics() || !machine.color_card().text_mode();
 }
@@ -48,7 +52,10 @@ void to_rgba(const platform::Image& picture, std::vector<std::uint8_t>& rgba) {
 
 }  // namespace
 
-PageHost::PageHost(Machine& machine) : machine_(machine), pacer_(kPaintHz) { pacer_.mark_dirty(); }
+PageHost::PageHost(Machine& machine) : machine_(machine), pacer_(kPaintHz) {
+  pacer_.mark_dirty();
+  page::show_status(kTextScreenStatus);
+}
 
 void PageHost::queue(const PageEvent& event) {
   events_.push_back(event);
@@ -131,8 +138,7 @@ void PageHost::follow_screen() {
   buttons_.mask_held();
   machine_.mouse().host_set_buttons(buttons_.word());
   page::capture_pointer(graphics);
-  page::show_status(graphics ? "Move the mouse to turn the model; a click returns to the options (Escape frees the pointer)."
-                             : "Click the options on the screen: an adapter, the projection, FILE, then SHOW.");
+  page::show_status(graphics ? kViewingStatus : kTextScreenStatus);
 }
 
 void PageHost::move_pointer(const PageEvent& event) {

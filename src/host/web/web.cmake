@@ -43,7 +43,7 @@ target_link_options(korvantise_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_add_file,_korv_save_picture,_korv_frame_stats
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${KORV_WEB_PAGE_JS}"
   ${KORV_WEB_EMBED})
 set_property(TARGET korvantise_web APPEND PROPERTY LINK_DEPENDS ${KORV_WEB_PAGE_JS} ${KORV_SAMPLE_MODELS})

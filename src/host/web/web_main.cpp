@@ -5,6 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -102,9 +104,9 @@ void listen_to_canvas() {
 }
 
 std::vector<std::string> program_args() {
-  std::string model = host::web::page::model_asked_for();
-  if (model.empty()) model = kFirstModel;
-  if (model.size() > kLongestModelName) return {};
+  const std::string asked = host::web::page::model_asked_for();
+  const std::string model = asked.empty() ? kFirstModel : asked.substr(1);
+  if (model.empty() || model.size() > kLongestModelName) return {};
   return {model};
 }
 
@@ -152,6 +154,9 @@ EMSCRIPTEN_KEEPALIVE const char* korv_frame_stats() {
 }  // extern "C"
 
 int main() {
+  // The drive is also the current directory, for the parts of the machine
+  // that resolve names against the process's own.
+  chdir(kDriveDir);
   platform::MachineConfig config;
   config.drive_dir = kDriveDir;
   config.stdout_copy = &std::cout;
