@@ -31,7 +31,8 @@ window.korvantise = korvantise;
       canvas.width = width;
       canvas.height = height;
     }
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    // The pixels are read where the program left them, without a copy.
+    context.putImageData(new ImageData(rgba, width, height), 0, 0);
     if (korvantise.firstPictureMs === null) korvantise.firstPictureMs = performance.now();
   };
 

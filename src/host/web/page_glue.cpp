@@ -6,7 +6,7 @@
 
 // clang-format off
 EM_JS(void, korv_js_present, (const uint8_t* rgba, int width, int height), {
-  Module.korvPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  Module.korvPresent(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 
 EM_JS(void, korv_js_capture_pointer, (int capture), {
