@@ -270,6 +270,36 @@ describe("the web page", () => {
     }
   });
 
+  test("the screenshot button saves the picture on screen at 4:3 as a PNG", async () => {
+    const page = await openPage();
+    await clickCell(page, [13, 12]);
+    await showAndTurn(page, 25, 5);
+    const native = headlessSnap("shot", ["click 13 12", "click 22 21", "motion 25 5"]).picture;
+    await expectCanvas(page, native, "shot");
+    // The download is caught in the page: its name and its bytes.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.caught = { name: this.download, href: this.href }; };
+    });
+    // Clicked from the page's side: the captured pointer cannot reach the button.
+    assert.match(await messageAfter(page, () => page.$eval("#shot", (button) => button.click())), /Saved the picture as korvantise-0001\.png/);
+    const { name, data } = await page.evaluate(async () => {
+      const bytes = new Uint8Array(await (await fetch(window.caught.href)).arrayBuffer());
+      let text = "";
+      for (const byte of bytes) text += String.fromCharCode(byte);
+      return { name: window.caught.name, data: btoa(text) };
+    });
+    assert.equal(name, "korvantise-0001.png");
+    const saved = readPng(Buffer.from(data, "base64"));
+    assert.deepEqual([saved.width, saved.height], [640, 480]);  // CGA 640 x 200 as a 4:3 monitor showed it
+    // Nearest-neighbour rows: the saved row under each native row's centre is that row.
+    for (const y of [0, 57, 133, 199]) {
+      const savedRow = Math.floor(((2 * y + 1) * 480) / 400);
+      const at = (picture, row) => picture.rgba.subarray(row * picture.width * 4, (row + 1) * picture.width * 4);
+      assert.ok(at(saved, savedRow).equals(at(native, y)), `row ${y}`);
+    }
+    await page.close();
+  });
+
   test("an idle page spends next to no time, on the options screen and on a model", async () => {
     const page = await openPage();
     await new Promise((r) => setTimeout(r, 500));

@@ -104,7 +104,7 @@ window.korvantise = korvantise;
     var list = Array.prototype.slice.call(files || []);
     if (list.length === 0) return Promise.resolve();
     return Promise.all(list.map(addFile)).then(function (replies) {
-      showMessage(replies.map(function (r) { return r.text; }).join(" "), replies.some(function (r) { return r.refused; }));
+      showMessage(replies.map(function (r) { return r.text; }).join("\n"), replies.some(function (r) { return r.refused; }));
     });
   }
   korvantise.addFiles = addFiles;
