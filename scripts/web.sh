@@ -17,6 +17,9 @@ case "${1:-}" in
 esac
 # Emscripten's own JavaScript tools find their modules here on Debian.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$root"
+fi
 
 cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF -DKORV_BENCHMARKS=OFF \
   -DKORV_WINDOW=OFF >/dev/null
