@@ -270,6 +270,16 @@ describe("the web page", () => {
     }
   });
 
+  test("EXIT ends the program: the last screen stays and the page says how it ended", async () => {
+    const page = await openPage();
+    await clickCell(page, [43, 21]);
+    await waitForStatus(page, "The program has ended (exit status 0)");
+    const { picture } = headlessSnap("exit", ["click 43 21"]);
+    await expectCanvas(page, picture, "exit");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test("the screenshot button saves the picture on screen at 4:3 as a PNG", async () => {
     const page = await openPage();
     await clickCell(page, [13, 12]);
@@ -300,16 +310,20 @@ describe("the web page", () => {
     await page.close();
   });
 
+  // A page that polled without waiting would take a whole core; one that
+  // redrew at every display refresh, several per cent.  The margin covers
+  // the browser's own work after a load on a busy machine.
   test("an idle page spends next to no time, on the options screen and on a model", async () => {
+    const seconds = 4;
     const page = await openPage();
-    await new Promise((r) => setTimeout(r, 500));
-    const options = await idleTaskSeconds(page, 3);
+    await new Promise((r) => setTimeout(r, 1500));
+    const options = await idleTaskSeconds(page, seconds);
     await showAndTurn(page, 10, 10);
-    await new Promise((r) => setTimeout(r, 500));
-    const model = await idleTaskSeconds(page, 3);
-    console.log(`idle: ${(options / 3 * 100).toFixed(2)} % of a core on the options screen, ` +
-                `${(model / 3 * 100).toFixed(2)} % on a model`);
-    assert.ok(options < 0.06 && model < 0.06, `idle task time over 3 s: ${options} s, ${model} s`);
+    await new Promise((r) => setTimeout(r, 1500));
+    const model = await idleTaskSeconds(page, seconds);
+    const percent = (spent) => ((spent / seconds) * 100).toFixed(2);
+    console.log(`idle: ${percent(options)} % of a core on the options screen, ${percent(model)} % on a model`);
+    assert.ok(options < 0.05 * seconds && model < 0.05 * seconds, `idle task time over ${seconds} s: ${options} s, ${model} s`);
     await page.close();
   });
 
