@@ -51,6 +51,9 @@ window.korvantise = korvantise;
   };
 
   Module.korvShowStatus = function (text) { statusLine.textContent = text; };
+  Module.onAbort = function (what) {
+    statusLine.textContent = "The emulated PC could not start in this browser (" + what + ").";
+  };
 
   Module.korvProgramEnded = function (status) {
     korvantise.exitStatus = status;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_cycle.h"
@@ -80,20 +81,25 @@ EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* mouse, void* over_
   return over_canvas != nullptr ? EM_TRUE : EM_FALSE;
 }
 
-// Keys go to the emulated keyboard while the canvas has the focus; those
-// with Ctrl, Alt or Meta, and the function keys, still do what the browser
-// does with them (reload, full screen, developer tools).
+// Keys with Ctrl, Alt or Meta, and the function keys, still do what the
+// browser does with them (reload, full screen, developer tools) after the
+// emulated keyboard has them.
+bool is_browser_key(const EmscriptenKeyboardEvent& key) {
+  const std::string_view code = key.code;
+  const bool function_key = code.size() >= 2 && code[0] == 'F' && code[1] >= '0' && code[1] <= '9';
+  return key.ctrlKey || key.altKey || key.metaKey || function_key;
+}
+
+// Keys go to the emulated keyboard while the canvas has the focus.
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* key, void*) {
   if (!g_host || key->repeat) return EM_FALSE;
-  const std::string code = key->code;
-  auto bios = host::web::bios_key(code, key->key, {key->ctrlKey != 0, key->altKey != 0});
+  auto bios = host::web::bios_key(key->code, key->key, {key->ctrlKey != 0, key->altKey != 0});
   if (!bios) return EM_FALSE;
   PageEvent event;
   event.kind = PageEvent::Kind::key;
   event.key = *bios;
   g_host->queue(event);
-  const bool browser_key = key->ctrlKey || key->altKey || key->metaKey || (code.size() >= 2 && code[0] == 'F' && code[1] >= '0' && code[1] <= '9');
-  return browser_key ? EM_FALSE : EM_TRUE;
+  return is_browser_key(*key) ? EM_FALSE : EM_TRUE;
 }
 
 void listen_to_canvas() {
