@@ -105,7 +105,9 @@ async function showAndTurn(page, dx, dy) {
 
 // The desktop build's picture after the same input: a headless run in a
 // directory holding the sample models and `files`.
-function headlessSnap(name, scriptLines, { files = {}, args = ["cube.3d"] } = {}) {
+// `status` is the exit status the run should end with: 3 when the script is
+// used up while the program waits for input, as most of these are meant to.
+function headlessSnap(name, scriptLines, { files = {}, args = ["cube.3d"], status = 3 } = {}) {
   const dir = fs.mkdtempSync(path.join(work, `${name}-`));
   for (const model of fs.readdirSync(path.join(root, "models")).filter((f) => f.endsWith(".3d"))) {
     fs.copyFileSync(path.join(root, "models", model), path.join(dir, model));
@@ -113,11 +115,14 @@ function headlessSnap(name, scriptLines, { files = {}, args = ["cube.3d"] } = {}
   for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), text);
   const script = [...scriptLines, "screen screen.txt", "snap snap.png"].join("\n") + "\n";
   fs.writeFileSync(path.join(dir, "script.txt"), script);
+  let ended = 0;
   try {
     execFileSync(binary, ["--headless", "--script", "script.txt", ...args], { cwd: dir, stdio: "pipe" });
   } catch (error) {
-    if (error.status !== 3) throw error;  // 3: the script is used up while the program waits, as meant
+    if (error.status === null) throw error;
+    ended = error.status;
   }
+  assert.equal(ended, status, `${name}: the headless run's exit status`);
   return { picture: readPng(fs.readFileSync(path.join(dir, "snap.png"))),
            screen: fs.readFileSync(path.join(dir, "screen.txt"), "utf8") };
 }
@@ -274,8 +279,22 @@ describe("the web page", () => {
     const page = await openPage();
     await clickCell(page, [43, 21]);
     await waitForStatus(page, "The program has ended (exit status 0)");
-    const { picture } = headlessSnap("exit", ["click 43 21"]);
+    const { picture } = headlessSnap("exit", ["click 43 21"], { status: 0 });
     await expectCanvas(page, picture, "exit");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a dropped model too large for the program's memory ends it with its own message and status 1", async () => {
+    const vertices = 6000;
+    const big = `${vertices}\n${"1 2 3\n".repeat(vertices)}1\n1 0\n`;
+    const page = await openPage("?model=big.3d");
+    assert.match(await messageAfter(page, () => dropFiles(page, [{ name: "big.3d", text: big }])), /on the DOS drive/);
+    await clickCell(page, SHOW);
+    await waitForStatus(page, "The program has ended (exit status 1)");
+    const ended = headlessSnap("big", ["click 22 21"], { files: { "big.3d": big }, args: ["big.3d"], status: 1 });
+    assert.match(ended.screen, /OUT OF MEMORY/);
+    await expectCanvas(page, ended.picture, "out_of_memory");
     assert.deepEqual(page.errors, []);
     await page.close();
   });
