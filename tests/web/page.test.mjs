@@ -268,6 +268,7 @@ describe("the web page", () => {
     for (const answer of ["key", "click"]) {
       const page = await openPage("?model=");
       await clickCell(page, SHOW);
+      await waitForStatus(page, "Press a key, or click the picture");
       if (answer === "key") await page.keyboard.press("KeyA");
       else await clickCell(page, SHOW);
       await expectCanvas(page, picture, `any_${answer}`);

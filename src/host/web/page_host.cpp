@@ -28,6 +28,7 @@ constexpr double kPaintHz = 60.0;
 constexpr uint16_t kEnterKey = 0x1C0D;
 
 constexpr const char* kTextScreenStatus = "Click the options on the screen: an adapter, the projection, FILE, then SHOW.";
+constexpr const char* kKeyStatus = "Press a key, or click the picture.";
 constexpr const char* kViewingStatus =
     "Move the mouse to turn the model; a click returns to the options (Escape frees the pointer).";
 
@@ -52,10 +53,7 @@ void to_rgba(const platform::Image& picture, std::vector<std::uint8_t>& rgba) {
 
 }  // namespace
 
-PageHost::PageHost(Machine& machine) : machine_(machine), pacer_(kPaintHz) {
-  pacer_.mark_dirty();
-  page::show_status(kTextScreenStatus);
-}
+PageHost::PageHost(Machine& machine) : machine_(machine), pacer_(kPaintHz) { pacer_.mark_dirty(); }
 
 void PageHost::queue(const PageEvent& event) {
   events_.push_back(event);
@@ -66,6 +64,7 @@ void PageHost::on_input_request(Machine& machine, InputRequest what) {
   Clock::time_point now = Clock::now();
   count_frame(now);
   follow_screen();
+  show_status(graphics_ ? kViewingStatus : what == InputRequest::key ? kKeyStatus : kTextScreenStatus);
   Pumped pumped = pump(what);
   bool quiet = note_activity(pumped);
   present_if_due();
@@ -138,7 +137,12 @@ void PageHost::follow_screen() {
   buttons_.mask_held();
   machine_.mouse().host_set_buttons(buttons_.word());
   page::capture_pointer(graphics);
-  page::show_status(graphics ? kViewingStatus : kTextScreenStatus);
+}
+
+void PageHost::show_status(const char* status) {
+  if (status == status_) return;
+  status_ = status;
+  page::show_status(status);
 }
 
 void PageHost::move_pointer(const PageEvent& event) {

@@ -66,6 +66,8 @@ class PageHost : public platform::Host {
   bool handle_motion(const PageEvent& event);
   bool handle_button(const PageEvent& event, platform::InputRequest what);
   void follow_screen();
+  // The line under the picture that says what the program waits for.
+  void show_status(const char* status);
   void move_pointer(const PageEvent& event);
   bool note_activity(const Pumped& pumped);
   void present_if_due();
@@ -83,6 +85,7 @@ class PageHost : public platform::Host {
   int quiet_requests_ = 0;
   Clock::time_point returned_at_{};
   Clock::time_point handed_over_at_{};
+  const char* status_ = nullptr;
   std::vector<std::uint8_t> rgba_;
   FrameStats stats_;
 };
