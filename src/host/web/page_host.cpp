@@ -60,9 +60,8 @@ void PageHost::queue(const PageEvent& event) {
   page::wake();
 }
 
-void PageHost::on_input_request(Machine& machine, InputRequest what) {
-  Clock::time_point now = Clock::now();
-  count_frame(now);
+void PageHost::on_input_request(Machine&, InputRequest what) {
+  count_frame(Clock::now());
   follow_screen();
   show_status(graphics_ ? kViewingStatus : what == InputRequest::key ? kKeyStatus : kTextScreenStatus);
   Pumped pumped = pump(what);
@@ -76,7 +75,7 @@ void PageHost::on_input_request(Machine& machine, InputRequest what) {
     hand_over(0);
   }
   buttons_.request_done(what);
-  generation_at_return_ = machine.picture_generation();
+  generation_at_return_ = machine_.picture_generation();
   returned_at_ = Clock::now();
 }
 

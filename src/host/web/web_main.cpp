@@ -68,17 +68,26 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* mouse, void*) {
   return EM_TRUE;
 }
 
+void queue_button(const EmscriptenMouseEvent& mouse, bool pressed, bool over_canvas) {
+  const std::uint16_t bit = button_bit(mouse.button);
+  if (!g_host || bit == 0) return;
+  PageEvent event = pointer_event(PageEvent::Kind::button, mouse);
+  event.button_bit = bit;
+  event.pressed = pressed;
+  event.over_canvas = over_canvas;
+  g_host->queue(event);
+}
+
 // Presses count over the canvas only; a release counts anywhere, so that a
 // button let go outside the canvas is not held for ever.
-EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* mouse, void* over_canvas) {
-  const std::uint16_t bit = button_bit(mouse->button);
-  if (!g_host || bit == 0) return EM_FALSE;
-  PageEvent event = pointer_event(PageEvent::Kind::button, *mouse);
-  event.button_bit = bit;
-  event.pressed = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-  event.over_canvas = over_canvas != nullptr;
-  g_host->queue(event);
-  return over_canvas != nullptr ? EM_TRUE : EM_FALSE;
+EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* mouse, void*) {
+  queue_button(*mouse, true, true);
+  return EM_TRUE;
+}
+
+EM_BOOL on_release(int, const EmscriptenMouseEvent* mouse, void*) {
+  queue_button(*mouse, false, false);
+  return EM_FALSE;
 }
 
 // Keys with Ctrl, Alt or Meta, and the function keys, still do what the
@@ -104,8 +113,8 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* key, void*) {
 
 void listen_to_canvas() {
   emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, on_mouse_move);
-  emscripten_set_mousedown_callback(kCanvas, const_cast<char*>(kCanvas), EM_TRUE, on_mouse_button);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_mouse_button);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, on_canvas_press);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_release);
   emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, on_key_down);
 }
 
