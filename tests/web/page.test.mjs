@@ -34,6 +34,7 @@ const SHOW = [22, 21];
 const FILE = [17, 17];
 
 let server, base, browser;
+let keepWork = false;  // a failed comparison leaves its picture here
 
 function serve(dir) {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
@@ -65,6 +66,7 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
+  if (!keepWork) fs.rmSync(work, { recursive: true, force: true });
 });
 
 async function openPage(query = "") {
@@ -167,6 +169,7 @@ async function expectCanvas(page, expected, name) {
   }
   const png = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
   const kept = path.join(work, `${name}-actual.png`);
+  keepWork = true;
   fs.writeFileSync(kept, Buffer.from(png.split(",")[1], "base64"));
   assert.fail(`${name}: the canvas (${actual.width} x ${actual.height}) differs from the headless snap ` +
               `(${expected.width} x ${expected.height}) in ${differing} pixels; the canvas is in ${kept}`);
