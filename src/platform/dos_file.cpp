@@ -178,6 +178,8 @@ bool DosTextFile::open(const char* dos_name) {
     return false;
   }
   line_ = 1;
+  after_cr_ = false;
+  inside_word_ = false;
   at_end_ = false;
   return true;
 }
@@ -187,6 +189,8 @@ void DosTextFile::close() {
   file_ = nullptr;
 }
 
+// Counts the line ends as the bytes go by: an LF right after a CR belongs to
+// it, so CR LF is one line end.
 int DosTextFile::next_byte() {
   if (at_end_ || !file_) return EOF;
   int c = std::getc(file_);
@@ -194,25 +198,37 @@ int DosTextFile::next_byte() {
     at_end_ = true;
     return EOF;
   }
+  bool line_end = c == '\r' || (c == '\n' && !after_cr_);
+  if (line_end && line_ < std::numeric_limits<uint64_t>::max()) ++line_;
+  after_cr_ = c == '\r';
   return c;
+}
+
+// What is left of a word refused for its length, read only if the caller
+// goes on reading after the refusal.
+void DosTextFile::skip_rest_of_word() {
+  int c = 0;
+  while (inside_word_ && (c = next_byte()) != EOF) inside_word_ = !is_blank(c);
+  inside_word_ = false;
 }
 
 DosTextFile::Word DosTextFile::next_word() {
   Word word;
+  skip_rest_of_word();
   int c = next_byte();
-  while (c != EOF && is_blank(c)) {
-    if (c == '\n') ++line_;
-    c = next_byte();
-  }
+  while (c != EOF && is_blank(c)) c = next_byte();
   if (c == EOF) return word;
   word.found = true;
   word.line = line_;
   while (c != EOF && !is_blank(c)) {
-    if (word.text.size() < kMaxWordBytes) word.text += static_cast<char>(c);
-    else word.too_long = true;
+    if (word.text.size() == kMaxWordBytes) {
+      word.too_long = true;
+      inside_word_ = true;
+      return word;
+    }
+    word.text += static_cast<char>(c);
     c = next_byte();
   }
-  if (c == '\n') ++line_;
   return word;
 }
 

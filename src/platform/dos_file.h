@@ -1,7 +1,8 @@
 // DOS text files as the C runtime's formatted input reads them: a file is
 // opened by its DOS name in the current directory, numbers are read one by
 // one ("%d", "%f"), any run of blanks, tabs and line ends separates them, and
-// in text mode a Ctrl-Z byte ends the file.  Unlike scanf, every read says
+// in text mode a Ctrl-Z byte ends the file.  For messages a line ends with
+// LF, CR LF, or a CR alone (as old Macintosh text files end their lines).  Unlike scanf, every read says
 // whether it found a number, so a caller can tell a short or damaged file.
 #pragma once
 
@@ -24,8 +25,8 @@ template <typename T>
 struct NumberRead {
   NumberStatus status = NumberStatus::end_of_file;
   T value = 0;
-  std::string word;  // the text read, shortened for messages
-  int line = 0;      // 1-based line of the file where the word starts
+  std::string word;   // the text read, shortened for messages
+  uint64_t line = 0;  // 1-based line of the file where the word starts
 };
 
 class DosTextFile {
@@ -44,21 +45,30 @@ class DosTextFile {
   NumberRead<int16_t> read_int16();  // "%d" into a 16-bit int
   NumberRead<float> read_float();    // "%f" into a 32-bit float
 
-  // Longest word taken as a number; anything longer is not one.
+  // Longest word taken as a number; anything longer is not one, and is
+  // refused as soon as it passes this length, without reading it to its end.
   static constexpr size_t kMaxWordBytes = 4096;
+
+  // The line number the next byte of the file is on (1 after open).  Line
+  // numbers stop growing at the largest uint64_t rather than wrap; a test
+  // sets a start near the top to see what a file of billions of lines gives.
+  void count_lines_from(uint64_t line) { line_ = line; }
 
  private:
   struct Word {
     std::string text;
-    int line = 0;
+    uint64_t line = 0;
     bool found = false;
     bool too_long = false;
   };
   Word next_word();
   int next_byte();
+  void skip_rest_of_word();
 
   std::FILE* file_ = nullptr;
-  int line_ = 1;
+  uint64_t line_ = 1;
+  bool after_cr_ = false;       // the last byte read was a CR
+  bool inside_word_ = false;    // a refused word's tail is still unread
   bool at_end_ = false;
 };
 

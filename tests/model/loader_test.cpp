@@ -328,6 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 4: stroke 1's vertex number should be a whole number, not \"one\""},
         MalformedCase{"colour_too_large", "1\n0 0 0\n1\n1 70000\n",
                       "line 4: stroke 1's colour 70000 is outside -32768 to 32767"},
+        MalformedCase{"cr_only_line_ends", "2\r0 0 0\r1 1 1\r1\r\r3 1\r",
+                      "line 6: stroke 1 uses vertex 3, but the vertices are 1 to 2"},
         MalformedCase{"control_bytes_are_not_shown", "\x07\x08\n", "line 1: the vertex count should be a whole number, not \"??\""},
         // Two x values one float step apart whose centre rounds onto the
         // larger one: the box has no width in x, but the first vertex lies a
