@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
-
 
 namespace host {
 
@@ -99,9 +100,11 @@ class Parser {
   std::optional<ParseResult> option(std::string_view word);
   std::optional<ParseResult> flag_option(std::string_view name);
   std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> check_model_name() const;
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
+  bool options_ended_ = false;  // "--" came before the program's words
   HostOptions options_;
 };
 
@@ -110,15 +113,32 @@ ParseResult Parser::run() {
     std::string_view word = words_[next_];
     if (word.substr(0, 2) != "--") break;
     ++next_;
-    if (word == "--") break;
+    if (word == "--") {
+      options_ended_ = true;
+      break;
+    }
     if (auto ended = option(word)) return *ended;
   }
   options_.program_args.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
-  if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
-    return usage_error("model file name longer than 37 characters: " + options_.program_args.front());
-  }
+  if (auto refused = check_model_name()) return *refused;
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
   return {options_, 0, "", ""};
+}
+
+// A word like "-x" where the model belongs is far more likely a mistyped
+// option than a model file; taking it as the model would quietly drop every
+// option after it.  A file of that name is still a model, and so is any name
+// after "--".
+std::optional<ParseResult> Parser::check_model_name() const {
+  if (options_.program_args.empty()) return std::nullopt;
+  const std::string& model = options_.program_args.front();
+  std::error_code ec;
+  if (!options_ended_ && model.starts_with('-') && !std::filesystem::exists(model, ec)) {
+    return usage_error("unknown option '" + model + "' (a model whose name starts with '-' follows '--': korvantise -- " +
+                       model + ")");
+  }
+  if (model.size() > kMaxModelNameLength) return usage_error("model file name longer than 37 characters: " + model);
+  return std::nullopt;
 }
 
 std::optional<ParseResult> Parser::option(std::string_view word) {

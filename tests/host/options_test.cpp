@@ -20,7 +20,8 @@ TEST(command_line, host_words_end_at_the_model_name_or_double_dash) {
       {{"--headless", "cube.3d", "--card=cga", "more"}, {"cube.3d", "--card=cga", "more"}},
       {{"--headless", "--", "--odd.3d"}, {"--odd.3d"}},
       {{"--", "--", "x"}, {"--", "x"}},
-      {{"-x.3d"}, {"-x.3d"}},
+      {{"--", "-x.3d"}, {"-x.3d"}},
+      {{"--", "-"}, {"-"}},
   };
   for (const Case& c : cases) {
     host::ParseResult result = host::parse_command_line(c.words);
@@ -119,6 +120,9 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
       {{"--script=s.txt"}, "--script needs --headless"},
       {{long_name}, "longer than 37 characters"},
       {{"--", long_name}, "longer than 37 characters"},
+      {{"-x", "--headless"}, "unknown option '-x' (a model whose name starts with '-' follows '--'"},
+      {{"--headless", "-", "--script=s.txt"}, "unknown option '-'"},
+      {{"-" + long_name}, "follows '--'"},
   };
   for (const Case& c : cases) {
     host::ParseResult result = host::parse_command_line(c.words);
