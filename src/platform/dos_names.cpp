@@ -1,9 +1,11 @@
 #include "platform/dos_names.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
-#include <set>
 #include <system_error>
+#include <unordered_set>
 
 namespace platform {
 
@@ -26,11 +28,6 @@ bool is_dos_char(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
-
 struct LinuxEntry {
   std::string name;
   std::filesystem::path path;
@@ -38,18 +35,18 @@ struct LinuxEntry {
   uint32_t size = 0;
 };
 
-LinuxEntry describe(const std::filesystem::directory_entry& entry) {
+// One stat per entry, following symbolic links: the kind and the size.
+LinuxEntry describe(const std::filesystem::path& path) {
   LinuxEntry out;
-  out.name = entry.path().filename().string();
-  out.path = entry.path();
-  std::error_code ec;
-  std::filesystem::file_status status = entry.status(ec);  // follows symbolic links
-  if (ec) return out;
-  if (std::filesystem::is_regular_file(status)) {
+  out.name = path.filename().string();
+  out.path = path;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return out;
+  if (S_ISREG(status.st_mode)) {
     out.kind = DosEntryKind::file;
-    uintmax_t bytes = entry.file_size(ec);
-    out.size = ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(bytes, std::numeric_limits<uint32_t>::max()));
-  } else if (std::filesystem::is_directory(status)) {
+    uintmax_t bytes = status.st_size < 0 ? 0 : static_cast<uintmax_t>(status.st_size);
+    out.size = static_cast<uint32_t>(std::min<uintmax_t>(bytes, std::numeric_limits<uint32_t>::max()));
+  } else if (S_ISDIR(status.st_mode)) {
     out.kind = DosEntryKind::directory;
   }
   return out;
@@ -57,11 +54,11 @@ LinuxEntry describe(const std::filesystem::directory_entry& entry) {
 
 // Sorted by the bytes of the Linux name, so that aliases come out the same
 // on every run.
-std::vector<LinuxEntry> list_current_directory() {
+std::vector<LinuxEntry> list_directory(const std::string& host_dir) {
   std::vector<LinuxEntry> entries;
   std::error_code ec;
-  std::filesystem::directory_iterator it(".", ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) entries.push_back(describe(*it));
+  std::filesystem::directory_iterator it(host_dir.empty() ? "." : host_dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) entries.push_back(describe(it->path()));
   std::sort(entries.begin(), entries.end(), [](const LinuxEntry& a, const LinuxEntry& b) { return a.name < b.name; });
   return entries;
 }
@@ -96,21 +93,41 @@ AliasBasis alias_basis(std::string_view name) {
   return basis;
 }
 
-std::string alias_name(const AliasBasis& basis, size_t number) {
-  std::string tail = "~" + std::to_string(number);
-  std::string name = basis.base.substr(0, kBaseChars - tail.size()) + tail;
-  if (!basis.extension.empty()) name += "." + basis.extension;
+std::string alias_name(const std::string& prefix, size_t number, const std::string& extension) {
+  std::string name = prefix + "~" + std::to_string(number);
+  if (!extension.empty()) name += "." + extension;
   return name;
 }
 
-std::string unique_alias(std::string_view linux_name, const std::set<std::string>& taken) {
-  AliasBasis basis = alias_basis(linux_name);
-  // At most taken.size() numbers are in use, so this stops within six digits.
-  for (size_t number = 1;; ++number) {
-    std::string name = alias_name(basis, number);
-    if (!taken.count(name)) return name;
+// Gives each name the lowest free alias, in one pass over the directory.  An
+// alias is a prefix of the base (cut to leave room for "~" and the number),
+// the number and the extension; for each prefix, width of number and
+// extension the numbers below the one kept here are all taken already, and
+// a name once taken stays taken, so no number is tried twice.
+class AliasMaker {
+ public:
+  explicit AliasMaker(std::unordered_set<std::string>& taken) : taken_(taken) {}
+
+  std::string make(std::string_view linux_name) {
+    AliasBasis basis = alias_basis(linux_name);
+    size_t first = 1;
+    // Seven digits leave no room for a prefix; a directory holds far fewer
+    // names than that, so the loop ends well before.
+    for (size_t digits = 1;; ++digits, first *= 10) {
+      std::string prefix = basis.base.substr(0, kBaseChars - 1 - std::min(digits, kBaseChars - 1));
+      std::string key = std::to_string(digits) + "|" + prefix + "|" + basis.extension;
+      size_t& number = next_.try_emplace(key, first).first->second;
+      for (; number < first * 10; ++number) {
+        std::string name = alias_name(prefix, number, basis.extension);
+        if (taken_.insert(name).second) return name;
+      }
+    }
   }
-}
+
+ private:
+  std::unordered_set<std::string>& taken_;
+  std::unordered_map<std::string, size_t> next_;
+};
 
 DosDirEntry dos_entry(const LinuxEntry& entry, std::string dos_name) {
   DosDirEntry out;
@@ -136,10 +153,12 @@ bool is_valid_dos_name(std::string_view name) {
 
 // Valid names already in upper case keep their name first, then the other
 // valid names in byte order; whatever is left gets the lowest free alias.
-std::vector<DosDirEntry> dos_directory() {
-  std::vector<LinuxEntry> entries = list_current_directory();
-  std::vector<DosDirEntry> table;
-  std::set<std::string> taken;
+DosDirectory DosDirectory::read(const std::string& host_dir) {
+  std::vector<LinuxEntry> entries = list_directory(host_dir);
+  DosDirectory directory;
+  std::vector<DosDirEntry>& table = directory.entries_;
+  table.reserve(entries.size());
+  std::unordered_set<std::string> taken;
   std::vector<bool> named(entries.size(), false);
   auto claim_valid = [&](bool upper_case_only) {
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -152,16 +171,37 @@ std::vector<DosDirEntry> dos_directory() {
   };
   claim_valid(true);
   claim_valid(false);
+  AliasMaker aliases(taken);
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (named[i]) continue;
-    std::string alias = unique_alias(entries[i].name, taken);
-    taken.insert(alias);
-    table.push_back(dos_entry(entries[i], alias));
+    if (!named[i]) table.push_back(dos_entry(entries[i], aliases.make(entries[i].name)));
   }
   std::sort(table.begin(), table.end(),
             [](const DosDirEntry& a, const DosDirEntry& b) { return a.dos_name < b.dos_name; });
-  return table;
+  directory.index();
+  return directory;
 }
+
+// In DOS-name order, so that of several Linux names that differ only in
+// case the one with the first DOS name answers to them.
+void DosDirectory::index() {
+  by_dos_name_.reserve(entries_.size());
+  by_linux_name_.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    by_dos_name_.emplace(entries_[i].dos_name, i);
+    by_linux_name_.emplace(upper(entries_[i].path.filename().string()), i);
+  }
+}
+
+const DosDirEntry* DosDirectory::find(std::string_view name) const {
+  std::string key = upper(name);
+  for (const auto* names : {&by_dos_name_, &by_linux_name_}) {
+    auto found = names->find(key);
+    if (found != names->end()) return &entries_[found->second];
+  }
+  return nullptr;
+}
+
+DosDirectory read_dos_drive() { return DosDirectory::read(""); }
 
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name) {
   if (dos_name.empty()) return std::nullopt;
@@ -169,14 +209,10 @@ std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name)
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   if (dos_name.find('/') != std::string_view::npos || dos_name.find('\\') != std::string_view::npos) return std::nullopt;
-  std::vector<DosDirEntry> table = dos_directory();
-  for (const DosDirEntry& entry : table) {
-    if (same_ignoring_case(entry.dos_name, dos_name)) return entry.path;
-  }
-  for (const DosDirEntry& entry : table) {
-    if (same_ignoring_case(entry.path.filename().string(), dos_name)) return entry.path;
-  }
-  return std::nullopt;
+  DosDirectory directory = read_dos_drive();
+  const DosDirEntry* entry = directory.find(dos_name);
+  if (!entry) return std::nullopt;
+  return entry->path;
 }
 
 }  // namespace platform

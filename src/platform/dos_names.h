@@ -1,8 +1,8 @@
-// DOS file names over a Linux directory.  DOS sees every directory entry by
-// an upper-case 8.3 name and matches names without regard to case.  A Linux
-// name that is no valid 8.3 name, or one that only differs in case from a
-// name already taken, is known to DOS programs by an alias of the usual form
-// (TEAPOT~1.3D), and opening the alias opens the real file.
+// DOS file names over a Linux directory, the DOS drive.  DOS sees every
+// directory entry by an upper-case 8.3 name and matches names without regard
+// to case.  A Linux name that is no valid 8.3 name, or one that only differs
+// in case from a name already taken, is known to DOS programs by an alias of
+// the usual form (TEAPOT~1.3D), and opening the alias opens the real file.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -31,15 +32,34 @@ struct DosDirEntry {
 // dot and 1 to 3 more, all of them characters DOS allows, in either case.
 bool is_valid_dos_name(std::string_view name);
 
-// The entries of the current directory as DOS sees them, sorted by DOS name,
-// every DOS name unique without regard to case.  Empty when the directory
-// cannot be read.
-std::vector<DosDirEntry> dos_directory();
+// One reading of a directory as DOS sees it.  A search works on the snapshot
+// its find-first took, as a DOS search walks the directory it started in.
+class DosDirectory {
+ public:
+  // The entries of `host_dir` (empty: the current directory).  Empty when
+  // the directory cannot be read.
+  static DosDirectory read(const std::string& host_dir);
 
-// The file in the current directory that a DOS program means by `dos_name`,
-// or nothing when there is none.  An existing Linux path is taken as it is;
-// otherwise the name is matched, without regard to case, against the DOS
-// names (aliases included) and then against the Linux names.
+  // Sorted by DOS name, every DOS name unique without regard to case.
+  const std::vector<DosDirEntry>& entries() const { return entries_; }
+  // The entry a DOS program means by `name`: its DOS name (alias included),
+  // else its Linux name, both without regard to case.  Null when none.
+  const DosDirEntry* find(std::string_view name) const;
+
+ private:
+  void index();
+
+  std::vector<DosDirEntry> entries_;
+  std::unordered_map<std::string, size_t> by_dos_name_;    // upper-case DOS name to entry
+  std::unordered_map<std::string, size_t> by_linux_name_;  // upper-cased Linux name to its first entry
+};
+
+// The directory of the DOS drive.
+DosDirectory read_dos_drive();
+
+// The file on the drive that a DOS program means by `dos_name`, or nothing
+// when there is none.  An existing Linux path is taken as it is; otherwise
+// the name is looked up in the drive's directory.
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
 
 }  // namespace platform

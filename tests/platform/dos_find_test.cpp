@@ -152,6 +152,46 @@ TEST_F(dos_find, aliases_skip_taken_names_and_stay_within_twelve_characters) {
   for (const std::string& name : listed) EXPECT_LE(name.size(), platform::kDosNameChars) << name;
 }
 
+// The sweep's directory: a thousand long names that share their first six
+// characters, every one aliased.  Each width of number takes a shorter
+// prefix, and every name answers to its own entry.
+TEST_F(dos_find, a_thousand_names_with_one_prefix_get_aliases_in_one_pass) {
+  for (int i = 0; i < 1000; ++i) make_file("shared prefix model " + std::to_string(1000 + i) + ".3d");
+  std::vector<std::string> listed = find_all("*.3*");
+  ASSERT_EQ(listed.size(), 1000u);
+  std::set<std::string> expected;
+  for (int n = 1; n <= 1000; ++n) {
+    std::string number = std::to_string(n);
+    expected.insert(std::string("SHARED").substr(0, 7 - number.size()) + "~" + number + ".3D");
+  }
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  platform::DosDirectory directory = platform::DosDirectory::read(".");
+  for (const platform::DosDirEntry& entry : directory.entries()) {
+    const platform::DosDirEntry* by_dos_name = directory.find(entry.dos_name);
+    const platform::DosDirEntry* by_linux_name = directory.find(entry.path.filename().string());
+    ASSERT_NE(by_dos_name, nullptr);
+    EXPECT_EQ(by_dos_name->path, entry.path);
+    EXPECT_EQ(by_linux_name, by_dos_name) << entry.path;
+  }
+  EXPECT_EQ(directory.find("SHARED~1.3D")->path.filename(), "shared prefix model 1000.3d");
+  EXPECT_EQ(directory.find("sha~1000.3d")->path.filename(), "shared prefix model 1999.3d");
+}
+
+// A search walks the directory as find-first read it: files made or removed
+// while it runs neither appear nor move the aliases of the names to come.
+TEST_F(dos_find, a_search_lists_the_directory_as_it_was_at_find_first) {
+  for (const char* name : {"b long name.3d", "c long name.3d", "d.3d"}) make_file(name);
+  platform::DosFindBlock block;
+  ASSERT_EQ(platform::dos_findfirst("*.3*", block, 0), 0);
+  std::vector<std::string> names = {block.name};
+  make_file("a long name.3d");
+  make_file("e.3d");
+  fs::remove("c long name.3d");
+  while (platform::dos_findnext(block) == 0) names.emplace_back(block.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"BLONGN~1.3D", "CLONGN~1.3D", "D.3D"}));
+  EXPECT_EQ(find_all("*.3*"), (std::vector<std::string>{"ALONGN~1.3D", "BLONGN~1.3D", "D.3D", "E.3D"}));
+}
+
 TEST_F(dos_find, search_ends_cleanly_and_refuses_bad_patterns) {
   platform::DosFindBlock block;
   EXPECT_EQ(platform::dos_findfirst("*.3*", block, 0), -1);
