@@ -59,14 +59,15 @@ Directories& directories() {
   return d;
 }
 
+platform::MachineConfig drive_config(const fs::path& dir) {
+  platform::MachineConfig config;
+  config.drive_dir = dir.string();
+  return config;
+}
+
 // A machine whose DOS drive is the scratch directory.
 struct DrivePc {
-  explicit DrivePc(const fs::path& dir) {
-    previous = fs::current_path();
-    fs::current_path(dir);
-  }
-  ~DrivePc() { fs::current_path(previous); }
-  fs::path previous;
+  explicit DrivePc(const fs::path& dir) : machine(drive_config(dir)) {}
   platform::Machine machine;
   platform::MachineScope scope{machine};
 };

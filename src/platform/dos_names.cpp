@@ -7,6 +7,8 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "platform/machine.h"
+
 namespace platform {
 
 namespace {
@@ -201,11 +203,17 @@ const DosDirEntry* DosDirectory::find(std::string_view name) const {
   return nullptr;
 }
 
-DosDirectory read_dos_drive() { return DosDirectory::read(""); }
+namespace {
+
+std::string drive_dir() { return has_current_machine() ? current_machine().config().drive_dir : std::string(); }
+
+}  // namespace
+
+DosDirectory read_dos_drive() { return DosDirectory::read(drive_dir()); }
 
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name) {
   if (dos_name.empty()) return std::nullopt;
-  std::filesystem::path exact{std::string(dos_name)};
+  std::filesystem::path exact = std::filesystem::path(drive_dir()) / std::string(dos_name);
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   if (dos_name.find('/') != std::string_view::npos || dos_name.find('\\') != std::string_view::npos) return std::nullopt;

@@ -54,12 +54,14 @@ class DosDirectory {
   std::unordered_map<std::string, size_t> by_linux_name_;  // upper-cased Linux name to its first entry
 };
 
-// The directory of the DOS drive.
+// The directory of the current machine's DOS drive: its drive directory, or
+// the process's current directory when it names none or there is no machine.
 DosDirectory read_dos_drive();
 
 // The file on the drive that a DOS program means by `dos_name`, or nothing
-// when there is none.  An existing Linux path is taken as it is; otherwise
-// the name is looked up in the drive's directory.
+// when there is none.  An existing Linux path (taken from the drive's
+// directory when relative) is taken as it is; otherwise the name is looked
+// up in the drive's directory.
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
 
 }  // namespace platform
