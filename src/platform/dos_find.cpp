@@ -73,7 +73,7 @@ int16_t search_on(DosFindBlock& block) {
     if (!wanted(attributes, block.search_attributes) || !dos_wildcard_match(pattern, entry.dos_name)) continue;
     copy_name(block.name, entry.dos_name);
     block.attributes = attributes;
-    block.size = entry.size;
+    block.size = block.directory->size_of(entry);
     return 0;
   }
   return -1;

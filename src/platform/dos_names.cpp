@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,37 +31,35 @@ bool is_dos_char(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
+// The kind of a directory entry, from what readdir says of it when it can,
+// else (symbolic links, file systems that do not say) from a stat, which
+// follows links.
+DosEntryKind kind_of(const std::string& dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return DosEntryKind::file;
+  if (entry.d_type == DT_DIR) return DosEntryKind::directory;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return DosEntryKind::other;
+  struct stat status {};
+  if (::stat((dir + "/" + entry.d_name).c_str(), &status) != 0) return DosEntryKind::other;
+  if (S_ISREG(status.st_mode)) return DosEntryKind::file;
+  return S_ISDIR(status.st_mode) ? DosEntryKind::directory : DosEntryKind::other;
+}
+
 struct LinuxEntry {
   std::string name;
-  std::filesystem::path path;
   DosEntryKind kind = DosEntryKind::other;
-  uint32_t size = 0;
 };
-
-// One stat per entry, following symbolic links: the kind and the size.
-LinuxEntry describe(const std::filesystem::path& path) {
-  LinuxEntry out;
-  out.name = path.filename().string();
-  out.path = path;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return out;
-  if (S_ISREG(status.st_mode)) {
-    out.kind = DosEntryKind::file;
-    uintmax_t bytes = status.st_size < 0 ? 0 : static_cast<uintmax_t>(status.st_size);
-    out.size = static_cast<uint32_t>(std::min<uintmax_t>(bytes, std::numeric_limits<uint32_t>::max()));
-  } else if (S_ISDIR(status.st_mode)) {
-    out.kind = DosEntryKind::directory;
-  }
-  return out;
-}
 
 // Sorted by the bytes of the Linux name, so that aliases come out the same
 // on every run.
-std::vector<LinuxEntry> list_directory(const std::string& host_dir) {
+std::vector<LinuxEntry> list_directory(const std::string& dir) {
   std::vector<LinuxEntry> entries;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(host_dir.empty() ? "." : host_dir, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) entries.push_back(describe(it->path()));
+  DIR* stream = ::opendir(dir.c_str());
+  if (!stream) return entries;
+  while (const dirent* entry = ::readdir(stream)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") entries.push_back(LinuxEntry{std::string(name), kind_of(dir, *entry)});
+  }
+  ::closedir(stream);
   std::sort(entries.begin(), entries.end(), [](const LinuxEntry& a, const LinuxEntry& b) { return a.name < b.name; });
   return entries;
 }
@@ -131,13 +130,12 @@ class AliasMaker {
   std::unordered_map<std::string, size_t> next_;
 };
 
-DosDirEntry dos_entry(const LinuxEntry& entry, std::string dos_name) {
+DosDirEntry dos_entry(LinuxEntry& entry, std::string dos_name) {
   DosDirEntry out;
   out.dos_name = std::move(dos_name);
-  out.path = entry.path;
-  out.kind = entry.kind;
   out.hidden = !entry.name.empty() && entry.name[0] == '.';
-  out.size = entry.size;
+  out.linux_name = std::move(entry.name);
+  out.kind = entry.kind;
   return out;
 }
 
@@ -156,8 +154,9 @@ bool is_valid_dos_name(std::string_view name) {
 // Valid names already in upper case keep their name first, then the other
 // valid names in byte order; whatever is left gets the lowest free alias.
 DosDirectory DosDirectory::read(const std::string& host_dir) {
-  std::vector<LinuxEntry> entries = list_directory(host_dir);
   DosDirectory directory;
+  directory.dir_ = host_dir.empty() ? "." : host_dir;
+  std::vector<LinuxEntry> entries = list_directory(directory.dir_);
   std::vector<DosDirEntry>& table = directory.entries_;
   table.reserve(entries.size());
   std::unordered_set<std::string> taken;
@@ -190,8 +189,18 @@ void DosDirectory::index() {
   by_linux_name_.reserve(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
     by_dos_name_.emplace(entries_[i].dos_name, i);
-    by_linux_name_.emplace(upper(entries_[i].path.filename().string()), i);
+    by_linux_name_.emplace(upper(entries_[i].linux_name), i);
   }
+}
+
+std::filesystem::path DosDirectory::path_of(const DosDirEntry& entry) const {
+  return std::filesystem::path(dir_) / entry.linux_name;
+}
+
+uint32_t DosDirectory::size_of(const DosDirEntry& entry) const {
+  struct stat status {};
+  if (::stat(path_of(entry).c_str(), &status) != 0 || status.st_size < 0) return 0;
+  return static_cast<uint32_t>(std::min<uintmax_t>(static_cast<uintmax_t>(status.st_size), std::numeric_limits<uint32_t>::max()));
 }
 
 const DosDirEntry* DosDirectory::find(std::string_view name) const {
@@ -220,7 +229,7 @@ std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name)
   DosDirectory directory = read_dos_drive();
   const DosDirEntry* entry = directory.find(dos_name);
   if (!entry) return std::nullopt;
-  return entry->path;
+  return directory.path_of(*entry);
 }
 
 }  // namespace platform

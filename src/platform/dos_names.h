@@ -22,10 +22,9 @@ enum class DosEntryKind { file, directory, other };
 
 struct DosDirEntry {
   std::string dos_name;  // upper case, at most kDosNameChars characters
-  std::filesystem::path path;
+  std::string linux_name;
   DosEntryKind kind = DosEntryKind::other;
   bool hidden = false;  // a Linux name beginning with a dot
-  uint32_t size = 0;    // bytes, clamped to 32 bits
 };
 
 // True when `name` is a valid DOS 8.3 name: 1 to 8 characters, optionally a
@@ -45,10 +44,15 @@ class DosDirectory {
   // The entry a DOS program means by `name`: its DOS name (alias included),
   // else its Linux name, both without regard to case.  Null when none.
   const DosDirEntry* find(std::string_view name) const;
+  std::filesystem::path path_of(const DosDirEntry& entry) const;
+  // Bytes in the file now, clamped to 32 bits; only the entries a search
+  // reports are asked, so a large directory is read without a stat a file.
+  uint32_t size_of(const DosDirEntry& entry) const;
 
  private:
   void index();
 
+  std::string dir_;
   std::vector<DosDirEntry> entries_;
   std::unordered_map<std::string, size_t> by_dos_name_;    // upper-case DOS name to entry
   std::unordered_map<std::string, size_t> by_linux_name_;  // upper-cased Linux name to its first entry

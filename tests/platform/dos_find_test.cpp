@@ -168,13 +168,12 @@ TEST_F(dos_find, a_thousand_names_with_one_prefix_get_aliases_in_one_pass) {
   platform::DosDirectory directory = platform::DosDirectory::read(".");
   for (const platform::DosDirEntry& entry : directory.entries()) {
     const platform::DosDirEntry* by_dos_name = directory.find(entry.dos_name);
-    const platform::DosDirEntry* by_linux_name = directory.find(entry.path.filename().string());
-    ASSERT_NE(by_dos_name, nullptr);
-    EXPECT_EQ(by_dos_name->path, entry.path);
-    EXPECT_EQ(by_linux_name, by_dos_name) << entry.path;
+    const platform::DosDirEntry* by_linux_name = directory.find(entry.linux_name);
+    EXPECT_EQ(by_dos_name, &entry);
+    EXPECT_EQ(by_linux_name, &entry) << entry.linux_name;
   }
-  EXPECT_EQ(directory.find("SHARED~1.3D")->path.filename(), "shared prefix model 1000.3d");
-  EXPECT_EQ(directory.find("sha~1000.3d")->path.filename(), "shared prefix model 1999.3d");
+  EXPECT_EQ(directory.find("SHARED~1.3D")->linux_name, "shared prefix model 1000.3d");
+  EXPECT_EQ(directory.find("sha~1000.3d")->linux_name, "shared prefix model 1999.3d");
 }
 
 // A search walks the directory as find-first read it: files made or removed
