@@ -159,23 +159,27 @@ DosTextFile::~DosTextFile() { close(); }
 
 bool DosTextFile::open(const char* dos_name) {
   close();
-  std::optional<std::filesystem::path> path = resolve_dos_name(dos_name ? dos_name : "");
-  if (!path) {
+  std::optional<DosFile> found = resolve_dos_file(dos_name ? dos_name : "");
+  if (!found) {
     set_dos_error(std::strerror(ENOENT));
     return false;
   }
   std::error_code ec;
   // DOS opens plain files only; a directory or a device is refused, as DOS
   // refuses a directory.
-  if (!std::filesystem::is_regular_file(*path, ec)) {
+  if (!std::filesystem::is_regular_file(found->path, ec)) {
     set_dos_error(std::strerror(ec ? ENOENT : EACCES));
     return false;
   }
-  errno = 0;
-  file_ = std::fopen(path->c_str(), "rb");
-  if (!file_) {
-    set_dos_error(std::strerror(errno ? errno : EACCES));
-    return false;
+  if (found->translated) {
+    if (!open_translation(found->path.string())) return false;
+  } else {
+    errno = 0;
+    file_ = std::fopen(found->path.c_str(), "rb");
+    if (!file_) {
+      set_dos_error(std::strerror(errno ? errno : EACCES));
+      return false;
+    }
   }
   line_ = 1;
   after_cr_ = false;
@@ -184,16 +188,29 @@ bool DosTextFile::open(const char* dos_name) {
   return true;
 }
 
+bool DosTextFile::open_translation(const std::string& path) {
+  std::string error;
+  const FileTranslator* translator = drive_translator();
+  translation_ = translator ? translator->translate(path, error) : std::nullopt;
+  translation_at_ = 0;
+  if (translation_) return true;
+  set_dos_error(error.empty() ? "the file cannot be translated" : error);
+  return false;
+}
+
 void DosTextFile::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  translation_.reset();
 }
 
 // Counts the line ends as the bytes go by: an LF right after a CR belongs to
 // it, so CR LF is one line end.
 int DosTextFile::next_byte() {
-  if (at_end_ || !file_) return EOF;
-  int c = std::getc(file_);
+  if (at_end_ || !is_open()) return EOF;
+  int c = EOF;
+  if (file_) c = std::getc(file_);
+  else if (translation_at_ < translation_->size()) c = static_cast<unsigned char>((*translation_)[translation_at_++]);
   if (c == EOF || c == kCtrlZ) {
     at_end_ = true;
     return EOF;

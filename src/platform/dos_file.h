@@ -1,5 +1,5 @@
 // DOS text files as the C runtime's formatted input reads them: a file is
-// opened by its DOS name in the current directory, numbers are read one by
+// opened by its DOS name on the DOS drive, numbers are read one by
 // one ("%d", "%f"), any run of blanks, tabs and line ends separates them, and
 // in text mode a Ctrl-Z byte ends the file.  For messages a line ends with
 // LF, CR LF, or a CR alone (as old Macintosh text files end their lines).  Unlike scanf, every read says
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,11 +37,13 @@ class DosTextFile {
   DosTextFile(const DosTextFile&) = delete;
   DosTextFile& operator=(const DosTextFile&) = delete;
 
-  // Opens the file that DOS means by `dos_name` for reading in text mode.
-  // False when it cannot: the system's message is then DOS's last error.
+  // Opens the file that DOS means by `dos_name` for reading in text mode; a
+  // file the drive's translator reads is its translation.  False when it
+  // cannot: the system's message (or the translator's) is then DOS's last
+  // error.
   bool open(const char* dos_name);
   void close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || translation_; }
 
   NumberRead<int16_t> read_int16();  // "%d" into a 16-bit int
   NumberRead<float> read_float();    // "%f" into a 32-bit float
@@ -65,7 +68,11 @@ class DosTextFile {
   int next_byte();
   void skip_rest_of_word();
 
+  bool open_translation(const std::string& path);
+
   std::FILE* file_ = nullptr;
+  std::optional<std::string> translation_;  // the bytes read instead of a file
+  size_t translation_at_ = 0;
   uint64_t line_ = 1;
   bool after_cr_ = false;       // the last byte read was a CR
   bool inside_word_ = false;    // a refused word's tail is still unread

@@ -47,17 +47,43 @@ DosEntryKind kind_of(const std::string& dir, const dirent& entry) {
 struct LinuxEntry {
   std::string name;
   DosEntryKind kind = DosEntryKind::other;
+  bool translated = false;
 };
+
+// Model files are read as they are, whatever a translator would say of them.
+bool is_model_file_name(std::string_view name) {
+  size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && name.size() - dot == 3 && name[dot + 1] == '3' &&
+         upper(name[dot + 2]) == 'D';
+}
+
+bool is_translated(const FileTranslator* translator, DosEntryKind kind, std::string_view name) {
+  return translator && kind == DosEntryKind::file && !is_model_file_name(name) && translator->translates(name);
+}
+
+// A translated file whose extension does not begin with 3 is listed as .3D,
+// under its own base when that is a valid 8.3 base.
+bool needs_model_extension(const LinuxEntry& entry) {
+  if (!entry.translated) return false;
+  size_t dot = entry.name.rfind('.');
+  return dot == std::string::npos || dot + 1 == entry.name.size() || entry.name[dot + 1] != '3';
+}
+
+std::string model_file_name(const std::string& linux_name) {
+  return upper(std::string_view(linux_name).substr(0, linux_name.rfind('.'))) + ".3D";
+}
 
 // Sorted by the bytes of the Linux name, so that aliases come out the same
 // on every run.
-std::vector<LinuxEntry> list_directory(const std::string& dir) {
+std::vector<LinuxEntry> list_directory(const std::string& dir, const FileTranslator* translator) {
   std::vector<LinuxEntry> entries;
   DIR* stream = ::opendir(dir.c_str());
   if (!stream) return entries;
   while (const dirent* entry = ::readdir(stream)) {
     std::string_view name(entry->d_name);
-    if (name != "." && name != "..") entries.push_back(LinuxEntry{std::string(name), kind_of(dir, *entry)});
+    if (name == "." || name == "..") continue;
+    DosEntryKind kind = kind_of(dir, *entry);
+    entries.push_back(LinuxEntry{std::string(name), kind, is_translated(translator, kind, name)});
   }
   ::closedir(stream);
   std::sort(entries.begin(), entries.end(), [](const LinuxEntry& a, const LinuxEntry& b) { return a.name < b.name; });
@@ -109,8 +135,10 @@ class AliasMaker {
  public:
   explicit AliasMaker(std::unordered_set<std::string>& taken) : taken_(taken) {}
 
-  std::string make(std::string_view linux_name) {
+  // `extension` replaces the name's own when not empty.
+  std::string make(std::string_view linux_name, std::string_view extension = {}) {
     AliasBasis basis = alias_basis(linux_name);
+    if (!extension.empty()) basis.extension = extension;
     size_t first = 1;
     // Seven digits leave no room for a prefix; a directory holds far fewer
     // names than that, so the loop ends well before.
@@ -136,6 +164,7 @@ DosDirEntry dos_entry(LinuxEntry& entry, std::string dos_name) {
   out.hidden = !entry.name.empty() && entry.name[0] == '.';
   out.linux_name = std::move(entry.name);
   out.kind = entry.kind;
+  out.translated = entry.translated;
   return out;
 }
 
@@ -152,29 +181,37 @@ bool is_valid_dos_name(std::string_view name) {
 }
 
 // Valid names already in upper case keep their name first, then the other
-// valid names in byte order; whatever is left gets the lowest free alias.
-DosDirectory DosDirectory::read(const std::string& host_dir) {
+// valid names in byte order, then translated files their name with .3D; so a
+// file of the directory never loses its name to a translated one.  Whatever
+// is left gets the lowest free alias.
+DosDirectory DosDirectory::read(const std::string& host_dir, const FileTranslator* translator) {
   DosDirectory directory;
   directory.dir_ = host_dir.empty() ? "." : host_dir;
-  std::vector<LinuxEntry> entries = list_directory(directory.dir_);
+  std::vector<LinuxEntry> entries = list_directory(directory.dir_, translator);
   std::vector<DosDirEntry>& table = directory.entries_;
   table.reserve(entries.size());
   std::unordered_set<std::string> taken;
   std::vector<bool> named(entries.size(), false);
-  auto claim_valid = [&](bool upper_case_only) {
+  auto claim = [&](size_t i, const std::string& dos_name) {
+    if (!is_valid_dos_name(dos_name) || !taken.insert(dos_name).second) return;
+    named[i] = true;
+    table.push_back(dos_entry(entries[i], dos_name));
+  };
+  for (bool upper_case_only : {true, false}) {
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string& name = entries[i].name;
-      if (named[i] || !is_valid_dos_name(name) || (upper_case_only && upper(name) != name)) continue;
-      if (!taken.insert(upper(name)).second) continue;
-      named[i] = true;
-      table.push_back(dos_entry(entries[i], upper(name)));
+      if (named[i] || needs_model_extension(entries[i]) || (upper_case_only && upper(name) != name)) continue;
+      claim(i, upper(name));
     }
-  };
-  claim_valid(true);
-  claim_valid(false);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!named[i] && needs_model_extension(entries[i])) claim(i, model_file_name(entries[i].name));
+  }
   AliasMaker aliases(taken);
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!named[i]) table.push_back(dos_entry(entries[i], aliases.make(entries[i].name)));
+    if (named[i]) continue;
+    std::string_view extension = needs_model_extension(entries[i]) ? "3D" : "";
+    table.push_back(dos_entry(entries[i], aliases.make(entries[i].name, extension)));
   }
   std::sort(table.begin(), table.end(),
             [](const DosDirEntry& a, const DosDirEntry& b) { return a.dos_name < b.dos_name; });
@@ -218,18 +255,31 @@ std::string drive_dir() { return has_current_machine() ? current_machine().confi
 
 }  // namespace
 
-DosDirectory read_dos_drive() { return DosDirectory::read(drive_dir()); }
+const FileTranslator* drive_translator() {
+  return has_current_machine() ? current_machine().config().translator.get() : nullptr;
+}
 
-std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name) {
+DosDirectory read_dos_drive() { return DosDirectory::read(drive_dir(), drive_translator()); }
+
+std::optional<DosFile> resolve_dos_file(std::string_view dos_name) {
   if (dos_name.empty()) return std::nullopt;
   std::filesystem::path exact = std::filesystem::path(drive_dir()) / std::string(dos_name);
   std::error_code ec;
-  if (std::filesystem::exists(exact, ec)) return exact;
+  if (std::filesystem::exists(exact, ec)) {
+    DosEntryKind kind = std::filesystem::is_regular_file(exact, ec) ? DosEntryKind::file : DosEntryKind::other;
+    return DosFile{exact, is_translated(drive_translator(), kind, exact.filename().string())};
+  }
   if (dos_name.find('/') != std::string_view::npos || dos_name.find('\\') != std::string_view::npos) return std::nullopt;
   DosDirectory directory = read_dos_drive();
   const DosDirEntry* entry = directory.find(dos_name);
   if (!entry) return std::nullopt;
-  return directory.path_of(*entry);
+  return DosFile{directory.path_of(*entry), entry->translated};
+}
+
+std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name) {
+  std::optional<DosFile> file = resolve_dos_file(dos_name);
+  if (!file) return std::nullopt;
+  return file->path;
 }
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 // to case.  A Linux name that is no valid 8.3 name, or one that only differs
 // in case from a name already taken, is known to DOS programs by an alias of
 // the usual form (TEAPOT~1.3D), and opening the alias opens the real file.
+// With a translator on the machine, the host files it reads (meshes, say)
+// are model files to DOS: listed under a name whose extension begins with 3
+// (their own, or .3D), and read as what the translator makes of them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/file_translator.h"
 
 namespace platform {
 
@@ -24,7 +29,8 @@ struct DosDirEntry {
   std::string dos_name;  // upper case, at most kDosNameChars characters
   std::string linux_name;
   DosEntryKind kind = DosEntryKind::other;
-  bool hidden = false;  // a Linux name beginning with a dot
+  bool hidden = false;      // a Linux name beginning with a dot
+  bool translated = false;  // reads as the translator's output
 };
 
 // True when `name` is a valid DOS 8.3 name: 1 to 8 characters, optionally a
@@ -35,9 +41,10 @@ bool is_valid_dos_name(std::string_view name);
 // its find-first took, as a DOS search walks the directory it started in.
 class DosDirectory {
  public:
-  // The entries of `host_dir` (empty: the current directory).  Empty when
-  // the directory cannot be read.
-  static DosDirectory read(const std::string& host_dir);
+  // The entries of `host_dir` (empty: the current directory), with the
+  // files `translator` reads (null: none) as model files.  Empty when the
+  // directory cannot be read.
+  static DosDirectory read(const std::string& host_dir, const FileTranslator* translator = nullptr);
 
   // Sorted by DOS name, every DOS name unique without regard to case.
   const std::vector<DosDirEntry>& entries() const { return entries_; }
@@ -62,10 +69,20 @@ class DosDirectory {
 // the process's current directory when it names none or there is no machine.
 DosDirectory read_dos_drive();
 
+// A file on the drive as an open sees it.
+struct DosFile {
+  std::filesystem::path path;
+  bool translated = false;  // read the translator's output, not the file
+};
+
 // The file on the drive that a DOS program means by `dos_name`, or nothing
 // when there is none.  An existing Linux path (taken from the drive's
 // directory when relative) is taken as it is; otherwise the name is looked
 // up in the drive's directory.
+std::optional<DosFile> resolve_dos_file(std::string_view dos_name);
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
+
+// The current machine's translator, or null.
+const FileTranslator* drive_translator();
 
 }  // namespace platform

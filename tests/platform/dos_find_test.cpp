@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_names.h"
+#include "platform/machine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -203,6 +206,75 @@ TEST_F(dos_find, search_ends_cleanly_and_refuses_bad_patterns) {
   for (const char* pattern : {static_cast<const char*>(nullptr), "", "sub/*.3*", "C:*.3*", "ABCDEFGH.3DSX"}) {
     EXPECT_EQ(platform::dos_findfirst(pattern, block, 0), -1) << (pattern ? pattern : "null");
   }
+}
+
+// A directory of real model files, meshes and other files, on the drive of
+// a machine with or without a translator.
+class translated_drive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korv-drive-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    const std::pair<const char*, const char*> files[] = {
+        {"CUBE.3D", "5"},           {"model.3d", "6"},         {"cube.obj", "mesh 11"}, {"my house.obj", "mesh 12"},
+        {"teapot.3ds", "mesh 13"},  {"Plain.mesh", "mesh 14"}, {"bad.obj", "solid x"},  {"notes.txt", "mesh 15"},
+        {"sphere.obj.3d", "mesh 16"},
+    };
+    for (const auto& [name, text] : files) std::ofstream(dir_ / name) << text;
+    fs::create_directory(dir_ / "x.obj");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  platform::MachineConfig drive(bool translating) const {
+    platform::MachineConfig config;
+    config.drive_dir = dir_.string();
+    if (translating) config.translator = std::make_shared<testing_support::FakeTranslator>();
+    return config;
+  }
+  static std::vector<std::string> listed() {
+    std::vector<std::string> names;
+    platform::DosFindBlock block;
+    for (int16_t r = platform::dos_findfirst("*.3*", block, 0); r == 0; r = platform::dos_findnext(block))
+      names.emplace_back(block.name);
+    return names;
+  }
+  // The number a name reads as, or the machine's message when it cannot be opened.
+  static std::string read_as(const std::string& name) {
+    platform::DosTextFile file;
+    if (!file.open(name.c_str())) return platform::current_machine().last_error();
+    platform::NumberRead<int16_t> read = file.read_int16();
+    return read.status == platform::NumberStatus::ok ? std::to_string(read.value) : "not a number";
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(translated_drive, meshes_are_listed_as_model_files_beside_the_real_ones) {
+  platform::Machine machine(drive(true));
+  platform::MachineScope scope(machine);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"BAD.3D", "CUBE.3D", "CUBE~1.3D", "MODEL.3D", "MYHOUS~1.3D",
+                                                "PLAIN.3D", "SPHERE~1.3D", "TEAPOT.3DS"}));
+}
+
+TEST_F(translated_drive, listed_and_linux_names_read_as_the_translation_or_fail_with_its_message) {
+  platform::Machine machine(drive(true));
+  platform::MachineScope scope(machine);
+  const std::pair<const char*, const char*> cases[] = {
+      {"CUBE.3D", "5"},         {"CUBE~1.3D", "11"},     {"cube.obj", "11"},    {"MYHOUS~1.3D", "12"},
+      {"my house.obj", "12"},   {"teapot.3ds", "13"},    {"TEAPOT.3DS", "13"},  {"plain.3d", "14"},
+      {"model.3d", "6"},        {"SPHERE~1.3D", "not a number"}, {"BAD.3D", "not a mesh: solid"},
+      {"bad.obj", "not a mesh: solid"}, {"NOTES.TXT", "not a number"},
+  };
+  for (const auto& [name, reads_as] : cases) EXPECT_EQ(read_as(name), reads_as) << name;
+}
+
+TEST_F(translated_drive, without_a_translator_meshes_are_plain_files) {
+  platform::Machine machine(drive(false));
+  platform::MachineScope scope(machine);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"CUBE.3D", "MODEL.3D", "SPHERE~1.3D", "TEAPOT.3DS"}));
+  EXPECT_EQ(read_as("TEAPOT.3DS"), "not a number");
+  EXPECT_EQ(read_as("CUBE~1.3D"), "No such file or directory");
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/file_translator.h"
 #include "platform/image.h"
 #include "platform/machine.h"
 
@@ -33,6 +36,15 @@ class QueueHost : public platform::Host {
  private:
   std::deque<Step> steps_;
   int requests_ = 0;
+};
+
+// A stand-in for the mesh converter: every Linux name but *.txt is its, a
+// file that begins with "mesh" reads as what follows that word, and any
+// other file is refused with "not a mesh: " and its first word.
+class FakeTranslator : public platform::FileTranslator {
+ public:
+  bool translates(std::string_view linux_name) const override;
+  std::optional<std::string> translate(const std::string& linux_path, std::string& error) const override;
 };
 
 std::string source_path(const std::string& relative);  // relative to the project root
