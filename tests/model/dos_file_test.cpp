@@ -11,7 +11,6 @@
 #include <limits>
 #include <string>
 
-#include "model/model_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,7 +28,7 @@ class DosFileFloat : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(DosFileFloat, reads_the_forms_of_percent_f) {
   const FloatCase& c = GetParam();
   testing_support::FreshPc pc;
-  model_testing::ScratchDirectory dir;
+  testing_support::DriveDir dir;
   dir.write("n.3d", std::string(c.word) + " 7");
   platform::DosTextFile file;
   ASSERT_TRUE(file.open("n.3d"));
@@ -63,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DosFile, whole_numbers_and_their_range) {
   testing_support::FreshPc pc;
-  model_testing::ScratchDirectory dir;
+  testing_support::DriveDir dir;
   dir.write("n.3d", "0 -32768 32767 +12 007 32768 -32769 1.0 12a");
   platform::DosTextFile file;
   ASSERT_TRUE(file.open("n.3d"));
@@ -82,7 +81,7 @@ TEST(DosFile, whole_numbers_and_their_range) {
 
 TEST(DosFile, lines_words_and_the_end_of_file_mark) {
   testing_support::FreshPc pc;
-  model_testing::ScratchDirectory dir;
+  testing_support::DriveDir dir;
   dir.write("n.3d", "1\r\n\r\n  2\n" + std::string(5000, '9') + "\n3\x1A" "4");
   platform::DosTextFile file;
   ASSERT_TRUE(file.open("n.3d"));
@@ -110,7 +109,7 @@ TEST(DosFile, a_lone_cr_an_lf_and_cr_lf_each_end_one_line) {
   };
   for (const Case& c : cases) {
     testing_support::FreshPc pc;
-    model_testing::ScratchDirectory dir;
+    testing_support::DriveDir dir;
     dir.write("n.3d", c.text);
     platform::DosTextFile file;
     ASSERT_TRUE(file.open("n.3d"));
@@ -132,7 +131,7 @@ TEST(DosFile, line_numbers_go_past_32_bits_and_stop_at_the_top) {
   };
   for (const Case& c : {Case{2'147'483'647, 2'147'483'650}, Case{kTop - 2, kTop}, Case{kTop, kTop}}) {
     testing_support::FreshPc pc;
-    model_testing::ScratchDirectory dir;
+    testing_support::DriveDir dir;
     dir.write("n.3d", "\n\r\r\nx");
     platform::DosTextFile file;
     ASSERT_TRUE(file.open("n.3d"));
@@ -158,7 +157,7 @@ off_t host_read_position(const std::filesystem::path& path) {
 TEST(DosFile, a_word_past_the_limit_is_refused_without_reading_on) {
   constexpr off_t kWordBytes = off_t{1} << 30;
   testing_support::FreshPc pc;
-  model_testing::ScratchDirectory dir;
+  testing_support::DriveDir dir;
   dir.write("n.3d", "");
   ASSERT_EQ(truncate((dir.path() / "n.3d").c_str(), kWordBytes), 0);
   platform::DosTextFile file;
@@ -173,7 +172,7 @@ TEST(DosFile, a_word_past_the_limit_is_refused_without_reading_on) {
 
 TEST(DosFile, open_failures_set_the_system_message) {
   testing_support::FreshPc pc;
-  model_testing::ScratchDirectory dir;
+  testing_support::DriveDir dir;
   platform::DosTextFile file;
   EXPECT_FALSE(file.open("none.3d"));
   EXPECT_EQ(pc.machine.last_error(), "No such file or directory");

@@ -37,7 +37,7 @@ platform::MachineConfig copying(std::ostream& out, std::ostream& err,
   return config;
 }
 
-// One call of load_model on a fresh machine, in a scratch directory, with a
+// One call of load_model on a fresh machine whose drive is a scratch directory, with a
 // key ready for the failure path's wait.
 struct LoadRun {
   explicit LoadRun(int16_t profile, uint16_t arena_size = 20000,
@@ -86,7 +86,7 @@ struct LoadRun {
   std::ostringstream err;
   testing_support::FreshPc pc;
   testing_support::QueueHost host;
-  ScratchDirectory dir;
+  testing_support::DriveDir dir;
   korvantise::FileField field;
   korvantise::SpotTable spots{};
   int16_t result = 99;

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,23 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh temporary directory made current for the life of the fixture.
-class InTempDir : public ::testing::Test {
+// A machine whose drive is a fresh temporary directory.
+class OnScratchDrive : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/korv-find-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   // Each file holds its own Linux name, so a test can tell which was opened.
-  static void make_file(const std::string& name) { std::ofstream(name) << name; }
+  void make_file(const std::string& name) const { drive_.write(name, name); }
+  fs::path on_drive(const std::string& name) const { return drive_.path() / name; }
   static std::string contents(const fs::path& path) {
     std::ifstream in(path);
     std::ostringstream s;
@@ -53,10 +41,11 @@ class InTempDir : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
-  fs::path previous_;
+  platform::Machine machine_;
+  platform::MachineScope scope_{machine_};
+  testing_support::DriveDir drive_;
 };
-using dos_find = InTempDir;
+using dos_find = OnScratchDrive;
 
 TEST(dos_wildcard, matches_by_fields_without_regard_to_case) {
   struct Case {
@@ -96,10 +85,10 @@ TEST_F(dos_find, search_lists_plain_matching_files_sorted_under_their_dos_names)
                            "teapot_model.3d", "two.dots.3d", "with space.3d", "caf\xc3\xa9.3d"}) {
     make_file(name);
   }
-  fs::create_directory("X.3D");
-  fs::create_symlink("teapot.3d", "link.3d");
-  fs::create_symlink("missing", "dead.3d");
-  ASSERT_EQ(mkfifo("pipe.3d", 0600), 0);
+  fs::create_directory(on_drive("X.3D"));
+  fs::create_symlink("teapot.3d", on_drive("link.3d"));
+  fs::create_symlink("missing", on_drive("dead.3d"));
+  ASSERT_EQ(mkfifo(on_drive("pipe.3d").c_str(), 0600), 0);
 
   EXPECT_EQ(find_all("*.3*"),
             (std::vector<std::string>{"CAF_~1.3D", "CUBE.3D", "CUBE.3DS", "CUBE~1.3D", "LINK.3D", "TEAPOT.3D",
@@ -133,7 +122,7 @@ TEST_F(dos_find, every_listed_name_opens_its_own_file) {
 
 TEST_F(dos_find, names_that_cannot_be_found_resolve_to_nothing) {
   make_file("cube.3d");
-  fs::create_directory("sub");
+  fs::create_directory(on_drive("sub"));
   make_file("sub/inner.3d");
   for (const char* name : {"", "nothing.3d", "CUBE~1.3D", "sub\\inner.3d", "sub/nothing.3d", "inner.3d"}) {
     EXPECT_FALSE(platform::resolve_dos_name(name).has_value()) << name;
@@ -168,7 +157,7 @@ TEST_F(dos_find, a_thousand_names_with_one_prefix_get_aliases_in_one_pass) {
     expected.insert(std::string("SHARED").substr(0, 7 - number.size()) + "~" + number + ".3D");
   }
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
-  platform::DosDirectory directory = platform::DosDirectory::read(".");
+  platform::DosDirectory directory = platform::read_dos_drive();
   for (const platform::DosDirEntry& entry : directory.entries()) {
     const platform::DosDirEntry* by_dos_name = directory.find(entry.dos_name);
     const platform::DosDirEntry* by_linux_name = directory.find(entry.linux_name);
@@ -188,7 +177,7 @@ TEST_F(dos_find, a_search_lists_the_directory_as_it_was_at_find_first) {
   std::vector<std::string> names = {block.name};
   make_file("a long name.3d");
   make_file("e.3d");
-  fs::remove("c long name.3d");
+  fs::remove(on_drive("c long name.3d"));
   while (platform::dos_findnext(block) == 0) names.emplace_back(block.name);
   EXPECT_EQ(names, (std::vector<std::string>{"BLONGN~1.3D", "CLONGN~1.3D", "D.3D"}));
   EXPECT_EQ(find_all("*.3*"), (std::vector<std::string>{"ALONGN~1.3D", "BLONGN~1.3D", "D.3D", "E.3D"}));
@@ -213,22 +202,17 @@ TEST_F(dos_find, search_ends_cleanly_and_refuses_bad_patterns) {
 class translated_drive : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korv-drive-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     const std::pair<const char*, const char*> files[] = {
         {"CUBE.3D", "5"},           {"model.3d", "6"},         {"cube.obj", "mesh 11"}, {"my house.obj", "mesh 12"},
         {"teapot.3ds", "mesh 13"},  {"Plain.mesh", "mesh 14"}, {"bad.obj", "solid x"},  {"notes.txt", "mesh 15"},
         {"sphere.obj.3d", "mesh 16"},
     };
-    for (const auto& [name, text] : files) std::ofstream(dir_ / name) << text;
-    fs::create_directory(dir_ / "x.obj");
+    for (const auto& [name, text] : files) dir_.write(name, text);
+    fs::create_directory(dir_.path() / "x.obj");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   platform::MachineConfig drive(bool translating) const {
-    platform::MachineConfig config;
-    config.drive_dir = dir_.string();
+    platform::MachineConfig config = dir_.drive();
     if (translating) config.translator = std::make_shared<testing_support::FakeTranslator>();
     return config;
   }
@@ -247,7 +231,7 @@ class translated_drive : public ::testing::Test {
     return read.status == platform::NumberStatus::ok ? std::to_string(read.value) : "not a number";
   }
 
-  fs::path dir_;
+  testing_support::DriveDir dir_;
 };
 
 TEST_F(translated_drive, meshes_are_listed_as_model_files_beside_the_real_ones) {

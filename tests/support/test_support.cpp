@@ -26,6 +26,27 @@ void QueueHost::on_input_request(platform::Machine& machine, platform::InputRequ
   step(machine);
 }
 
+DriveDir::DriveDir() {
+  char pattern[] = "/tmp/korv-drive-XXXXXX";
+  if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  if (platform::has_current_machine()) platform::current_machine().set_drive_dir(path_.string());
+}
+
+DriveDir::~DriveDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void DriveDir::write(const std::string& name, const std::string& text) const {
+  std::ofstream(path_ / name, std::ios::binary) << text;
+}
+
+platform::MachineConfig DriveDir::drive() const {
+  platform::MachineConfig config;
+  config.drive_dir = path_.string();
+  return config;
+}
+
 bool FakeTranslator::translates(std::string_view linux_name) const { return !linux_name.ends_with(".txt"); }
 
 std::optional<std::string> FakeTranslator::translate(const std::string& linux_path, std::string& error) const {

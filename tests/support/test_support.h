@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,25 @@ struct FreshPc {
   explicit FreshPc(platform::MachineConfig config = {});
   platform::Machine machine;
   platform::MachineScope scope;
+};
+
+// A fresh temporary directory that is the current machine's DOS drive for
+// as long as it lives, so no test changes the process's directory.  Make the
+// machine first; the directory is removed at the end.
+class DriveDir {
+ public:
+  DriveDir();
+  ~DriveDir();
+  DriveDir(const DriveDir&) = delete;
+  DriveDir& operator=(const DriveDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& text) const;
+  // A machine configuration with this directory as its drive.
+  platform::MachineConfig drive() const;
+
+ private:
+  std::filesystem::path path_;
 };
 
 // A host for unit tests: at each input request it runs the next queued step;
