@@ -158,11 +158,11 @@ class AliasMaker {
   std::unordered_map<std::string, size_t> next_;
 };
 
-DosDirEntry dos_entry(LinuxEntry& entry, std::string dos_name) {
+DosDirEntry dos_entry(const LinuxEntry& entry, std::string dos_name) {
   DosDirEntry out;
   out.dos_name = std::move(dos_name);
   out.hidden = !entry.name.empty() && entry.name[0] == '.';
-  out.linux_name = std::move(entry.name);
+  out.linux_name = entry.name;
   out.kind = entry.kind;
   out.translated = entry.translated;
   return out;
