@@ -1,9 +1,10 @@
 // DOS text files as the C runtime's formatted input reads them: a file is
-// opened by its DOS name on the DOS drive, numbers are read one by
-// one ("%d", "%f"), any run of blanks, tabs and line ends separates them, and
-// in text mode a Ctrl-Z byte ends the file.  For messages a line ends with
-// LF, CR LF, or a CR alone (as old Macintosh text files end their lines).  Unlike scanf, every read says
-// whether it found a number, so a caller can tell a short or damaged file.
+// opened by its DOS name on the DOS drive, numbers are read one by one ("%d",
+// "%f"), any run of blanks, tabs and line ends separates them, and in text
+// mode a Ctrl-Z byte ends the file.  For messages a line ends with LF, CR LF,
+// or a CR alone (as old Macintosh text files end their lines).  Unlike scanf,
+// every read says whether it found a number, so a caller can tell a short or
+// damaged file.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +75,8 @@ class DosTextFile {
   std::optional<std::string> translation_;  // the bytes read instead of a file
   size_t translation_at_ = 0;
   uint64_t line_ = 1;
-  bool after_cr_ = false;       // the last byte read was a CR
-  bool inside_word_ = false;    // a refused word's tail is still unread
+  bool after_cr_ = false;     // the last byte read was a CR
+  bool inside_word_ = false;  // a refused word's tail is still unread
   bool at_end_ = false;
 };
 
