@@ -179,6 +179,7 @@ bool DosTextFile::open(const char* dos_name) {
   }
   line_ = 1;
   at_end_ = false;
+  current_machine().note_file_opened(dos_name);
   return true;
 }
 
