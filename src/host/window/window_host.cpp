@@ -8,6 +8,7 @@
 
 #include "host/window/screen.h"
 #include "host/window/session.h"
+#include "host/window/window_manager.h"
 
 namespace host {
 
@@ -86,8 +87,10 @@ int no_window(const std::string& reason) {
 int run_window_host(const HostOptions& options, const std::function<void()>& program) {
   SdlVideo video;
   if (!video.ok()) return no_window(SDL_GetError());
+  window::outlive_x_errors();
   std::string error;
-  std::unique_ptr<window::Screen> screen = window::Screen::open(window_title(options), error);
+  window::WindowSetup setup{options.window_size, options.fullscreen, options.scaling};
+  std::unique_ptr<window::Screen> screen = window::Screen::open(window_title(options), setup, error);
   if (!screen) return no_window(error);
   SDL_ShowCursor(SDL_DISABLE);  // over the window the emulated driver draws the pointer
   SDL_StopTextInput();
