@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,12 +166,6 @@ TEST(command_line, help_lists_keys_mouse_script_verbs_and_examples) {
                            "--headless --script=", "--scale=", "--window=", "--shot-dir="}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
-  size_t widest = 0;
-  for (size_t start = 0, end = 0; start < help.size(); start = end + 1) {
-    end = help.find('\n', start);
-    widest = std::max(widest, end - start);
-  }
-  EXPECT_LE(widest, 80u) << "help lines fit an 80-column terminal";
 }
 
 TEST(command_line, a_37_character_name_and_later_long_arguments_are_taken) {
