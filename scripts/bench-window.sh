@@ -5,9 +5,9 @@
 # screen (target: within one display refresh, 16.7 ms at 60 Hz) for the
 # largest sample model on EGA and on Hercules, in a 960 x 720 window and in a
 # 2560 x 1440 fullscreen.  Where the program writes its frame times (the
-# KORV_FRAME_TIMES variable names the file), the median time of each step of
-# a present is given too: scan-out of the emulated card, conversion to the
-# upload format and scaling on the CPU, upload, drawing and presenting.
+# KORV_FRAME_TIMES variable names the file), the time of each step is given
+# too: the program's own work from the motion to its next poll, scan-out of
+# the emulated card, conversion and scaling, and the upload to the display.
 #   scripts/bench-window.sh [BINARY]     (default: build/korvantise, built if missing)
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,14 +36,15 @@ cpu_percent_over_10s() {
   awk -v ns=$((after - before)) 'BEGIN { printf "%.2f", ns / 1e10 * 100 }'
 }
 
-# Median and 90th percentile of each step's microseconds in a frame-times
-# file (lines of "name=us" pairs), as one line.
+# Median and fastest of each step's microseconds in a frame-times file (lines
+# of "name=us" pairs), as one line.  On a busy machine the fastest tells the
+# work itself, the median adds the waits for a core.
 frame_steps() {
   [ -s "$1" ] || return 0
   awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); n[kv[1]]++; v[kv[1], n[kv[1]]] = kv[2]; if (!(kv[1] in seen)) { seen[kv[1]] = 1; order[++k] = kv[1] } } }
        END { for (j = 1; j <= k; j++) { name = order[j]; m = n[name]; for (a = 1; a <= m; a++) s[a] = v[name, a];
                for (a = 1; a <= m; a++) for (b = a + 1; b <= m; b++) if (s[b] < s[a]) { t = s[a]; s[a] = s[b]; s[b] = t }
-               printf "%s %.1f ms  ", name, s[int((m + 1) / 2)] / 1000 } print "(medians)" }' "$1"
+               printf "%s %.1f (%.1f)  ", name, s[int((m + 1) / 2)] / 1000, s[1] / 1000 } print "ms: median (fastest)" }' "$1"
 }
 
 # Motion to picture for the model now shown: 40 moves of 10 pixels.

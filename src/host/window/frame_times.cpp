@@ -23,6 +23,12 @@ void FrameTimes::step(const char* name) {
   last_ = now;
 }
 
+void FrameTimes::interval(const char* name, Clock::time_point since) {
+  if (!on()) return;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(last_ - since).count();
+  line_ += (line_.empty() ? "" : " ") + std::string(name) + "=" + std::to_string(micros);
+}
+
 void FrameTimes::finish() {
   if (!on() || line_.empty()) return;
   std::fprintf(file_.get(), "%s\n", line_.c_str());

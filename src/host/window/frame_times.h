@@ -18,6 +18,8 @@ class FrameTimes {
   void start();
   // The step just done, named, ends now.
   void step(const char* name);
+  // A named span that began before this present, at `since`.
+  void interval(const char* name, std::chrono::steady_clock::time_point since);
   // The line is complete: written and flushed.
   void finish();
 

@@ -81,14 +81,35 @@ std::vector<bool> PictureScaler::changed_rows(const platform::Image& native, boo
   std::vector<bool> changed(static_cast<size_t>(native.height), true);
   const size_t row_bytes = static_cast<size_t>(native.width) * 3;
   bool comparable = !everything && previous_.width == native.width && previous_.height == native.height;
-  if (comparable) {
-    for (int y = 0; y < native.height; ++y) {
-      size_t offset = static_cast<size_t>(y) * row_bytes;
-      changed[static_cast<size_t>(y)] = std::memcmp(&native.rgb[offset], &previous_.rgb[offset], row_bytes) != 0;
-    }
+  size_t first_byte = comparable ? row_bytes : 0;
+  size_t last_byte = comparable ? 0 : row_bytes;
+  for (int y = 0; comparable && y < native.height; ++y) {
+    const uint8_t* now = &native.rgb[static_cast<size_t>(y) * row_bytes];
+    const uint8_t* before = &previous_.rgb[static_cast<size_t>(y) * row_bytes];
+    bool differs = std::memcmp(now, before, row_bytes) != 0;
+    changed[static_cast<size_t>(y)] = differs;
+    if (!differs) continue;
+    size_t first = 0;
+    while (now[first] == before[first]) ++first;
+    size_t last = row_bytes;
+    while (now[last - 1] == before[last - 1]) --last;
+    first_byte = std::min(first_byte, first);
+    last_byte = std::max(last_byte, last);
   }
   previous_ = native;
+  note_changed_columns(static_cast<int>(first_byte / 3), static_cast<int>((last_byte + 2) / 3));
   return changed;
+}
+
+// Native columns [first, last) as the output columns that show any of them.
+void PictureScaler::note_changed_columns(int first_native, int last_native) {
+  changed_columns_ = {0, 0};
+  if (first_native >= last_native) return;
+  int x = 0;
+  while (x < out_width_ && columns_[static_cast<size_t>(x)].second < first_native) ++x;
+  int end = out_width_;
+  while (end > x && columns_[static_cast<size_t>(end - 1)].first >= last_native) --end;
+  changed_columns_ = {x, end};
 }
 
 void PictureScaler::scale_row(const platform::Image& native, int y, uint32_t* to) const {

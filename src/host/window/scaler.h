@@ -52,11 +52,15 @@ class PictureScaler {
   // Returns the rows written, in order, as spans.
   std::vector<RowSpan> scale(const platform::Image& native, int out_width, int out_height, uint32_t* out,
                              int pitch_pixels, bool everything);
+  // The output columns [first, last) that the last scale changed: the rows
+  // written are whole, but only this part of them differs from before.
+  RowSpan changed_columns() const { return changed_columns_; }
 
  private:
   void retable(const platform::Image& native, int out_width, int out_height);
   std::vector<bool> changed_rows(const platform::Image& native, bool everything);
   void scale_row(const platform::Image& native, int y, uint32_t* to) const;
+  void note_changed_columns(int first_native, int last_native);
 
   std::vector<AxisTap> columns_;
   std::vector<AxisTap> rows_;
@@ -64,6 +68,7 @@ class PictureScaler {
   std::vector<uint32_t> wide_rows_;  // each native row scaled across, out_width pixels a row
   int out_width_ = 0;
   int out_height_ = 0;
+  RowSpan changed_columns_{};
 };
 
 }  // namespace host::window

@@ -125,7 +125,10 @@ void Screen::push(const Box& box, const std::vector<RowSpan>& spans) {
   } else if (!spans.empty()) {
     std::vector<SDL_Rect> rects;
     rects.reserve(spans.size());
-    for (const RowSpan& span : spans) rects.push_back({box.x, box.y + span.first, box.width, span.last - span.first});
+    RowSpan columns = scaler_.changed_columns();
+    for (const RowSpan& span : spans) {
+      rects.push_back({box.x + columns.first, box.y + span.first, columns.last - columns.first, span.last - span.first});
+    }
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
   repaint_all_ = false;

@@ -96,7 +96,11 @@ Session::Pumped Session::pump(Machine& machine, InputRequest what) {
     }
     SDL_Event taken = *event;
     drop_event();
-    if (handle(machine, taken)) pumped.took_input = true;
+    if (handle(machine, taken)) {
+      if (!input_waiting_) input_since_ = Clock::now();
+      input_waiting_ = true;
+      pumped.took_input = true;
+    }
   }
   return pumped;
 }
@@ -305,6 +309,9 @@ void Session::present_if_due(Machine& machine) {
   if (held_cell_ && now >= held_until_) keep_pointer_cell(machine);
   if (!pacer_.due(now)) return;
   times_.start();
+  // From the first input not yet on screen: the program's own work on it.
+  if (input_waiting_) times_.interval("program", input_since_);
+  input_waiting_ = false;
   platform::Image picture = machine.scanout();
   times_.step("scanout");
   screen_.show(picture, times_);

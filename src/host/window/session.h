@@ -77,6 +77,8 @@ class Session : public platform::Host {
   ButtonFeed buttons_;
   FramePacer pacer_;
   FrameTimes times_;
+  bool input_waiting_ = false;     // input taken that no present has shown yet
+  Clock::time_point input_since_{};
   std::optional<SDL_Event> next_event_;
   bool graphics_ = false;
   uint64_t seen_generation_ = 0;

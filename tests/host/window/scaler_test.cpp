@@ -133,6 +133,8 @@ TEST(scaler, only_rows_that_changed_are_written_again) {
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(std::tie(two[0].first, two[0].last, two[1].first, two[1].last), std::make_tuple(30, 33, 597, 600));
   EXPECT_EQ(out[31 * 800 + 13], 0xFFFFFFu);
+  // Column 5 of 320 in 800: output columns 12 (half) to 14.
+  EXPECT_EQ(std::make_tuple(scaler.changed_columns().first, scaler.changed_columns().last), std::make_tuple(12, 15));
   EXPECT_EQ(scaler.scale(picture, 800, 600, out.data(), 800, true).size(), 1u) << "everything on request";
 }
 
