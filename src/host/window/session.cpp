@@ -49,7 +49,7 @@ bool shows_graphics(const Machine& machine) {
 constexpr uint16_t kClickKey = 0x1C0D;
 // How long the pointer's cell is held after a fullscreen toggle while the
 // window manager resizes the window.
-constexpr std::chrono::milliseconds kResizeWait{1000};
+constexpr std::chrono::milliseconds kResizeWait{500};
 
 }  // namespace
 
@@ -120,6 +120,9 @@ bool Session::handle(Machine& machine, const SDL_Event& event) {
 void Session::handle_window(Machine& machine, const SDL_WindowEvent& window) {
   switch (window.event) {
     case SDL_WINDOWEVENT_CLOSE: machine.halt(0);
+    case SDL_WINDOWEVENT_MOVED:
+      keep_pointer_cell(machine);
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       screen_.keep_minimum_size();
       keep_pointer_cell(machine);
@@ -138,7 +141,7 @@ void Session::handle_window(Machine& machine, const SDL_WindowEvent& window) {
 
 bool Session::handle_motion(Machine& machine, const SDL_MouseMotionEvent& motion) {
   if (graphics_ && !captured_) return false;
-  if (!graphics_ && held_cell_) return false;
+  if (!graphics_ && holding_cell_) return false;
   if (warp_echo_ && !graphics_) {
     bool echo = motion.x == warp_echo_->x && motion.y == warp_echo_->y;
     warp_echo_.reset();
@@ -161,7 +164,7 @@ bool Session::handle_button(Machine& machine, const SDL_MouseButtonEvent& button
     return false;
   }
   if (request_ == InputRequest::key) return answer_key_wait(machine, button, held);
-  if (!graphics_ && !held_cell_) move_pointer(machine, {button.x, button.y});
+  if (!graphics_ && !holding_cell_) move_pointer(machine, {button.x, button.y});
   if (!buttons_.set_held(held)) return false;
   machine.mouse().host_set_buttons(buttons_.word());
   return true;
@@ -214,13 +217,14 @@ void Session::set_capture(bool captured) {
   update_title();
 }
 
-// The pointer keeps its cell through the toggle: its motion is set aside
-// until the window has its new size, and the desktop pointer is then put
-// over the same cell.
-void Session::toggle_fullscreen(Machine& machine) {
+// The pointer keeps its cell through the toggle: for a moment its motion is
+// set aside, and whenever the window moves or takes a new size meanwhile (a
+// window manager may do both, in either order) the desktop pointer is put
+// over the same cell again.
+void Session::toggle_fullscreen(Machine&) {
   if (!graphics_) {
-    held_cell_ = Point{machine.mouse().x(), machine.mouse().y()};
-    held_until_ = Clock::now() + kResizeWait;
+    holding_cell_ = true;
+    hold_until_ = Clock::now() + kResizeWait;
   }
   screen_.toggle_fullscreen();
 }
@@ -229,7 +233,6 @@ void Session::keep_pointer_cell(Machine& machine) {
   if (graphics_) return;
   pointer_at_ = {-1, -1};  // the pointer is placed again over its cell
   follow_program_pointer(machine);
-  held_cell_.reset();
 }
 
 // The title names the model shown, as DOS saw it: the file the program
@@ -252,7 +255,7 @@ void Session::follow_screen(Machine& machine) {
   buttons_.mask_held();
   machine.mouse().host_set_buttons(buttons_.word());
   warp_echo_.reset();
-  held_cell_.reset();
+  holding_cell_ = false;
   pointer_at_ = {-1, -1};
   set_capture(graphics);
 }
@@ -306,7 +309,10 @@ bool Session::note_activity(Machine& machine, const Pumped& pumped) {
 
 void Session::present_if_due(Machine& machine) {
   Clock::time_point now = Clock::now();
-  if (held_cell_ && now >= held_until_) keep_pointer_cell(machine);
+  if (holding_cell_ && now >= hold_until_) {
+    keep_pointer_cell(machine);
+    holding_cell_ = false;
+  }
   if (!pacer_.due(now)) return;
   times_.start();
   // From the first input not yet on screen: the program's own work on it.

@@ -87,10 +87,10 @@ class Session : public platform::Host {
   double mickey_rest_y_ = 0.0;
   Point pointer_at_{};                // the driver's position as the host last knew it
   std::optional<Point> warp_echo_;    // where our own warp will report the pointer
-  // After a fullscreen toggle, until the window has its new size: the cell
-  // the pointer stays on, and how long to wait for the size at most.
-  std::optional<Point> held_cell_;
-  Clock::time_point held_until_{};
+  // For a moment after a fullscreen toggle the pointer's cell is held while
+  // the window moves and takes its new size.
+  bool holding_cell_ = false;
+  Clock::time_point hold_until_{};
   std::string message_;
   Clock::time_point message_until_{};
 };

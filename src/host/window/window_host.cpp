@@ -57,6 +57,7 @@ std::string display_drivers() {
 class SdlVideo {
  public:
   SdlVideo() {
+    window::outlive_x_errors();
     // The host handles SIGINT itself; SDL would turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -87,7 +88,6 @@ int no_window(const std::string& reason) {
 int run_window_host(const HostOptions& options, const std::function<void()>& program) {
   SdlVideo video;
   if (!video.ok()) return no_window(SDL_GetError());
-  window::outlive_x_errors();
   std::string error;
   window::WindowSetup setup{options.window_size, options.fullscreen, options.scaling};
   std::unique_ptr<window::Screen> screen = window::Screen::open(window_title(options), setup, error);

@@ -33,10 +33,7 @@ bool has_window_manager(SDL_Window* window) {
 
 extern "C" int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-void outlive_x_errors() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && SDL_strcmp(driver, "x11") == 0) XSetErrorHandler(ignore_x_error);
-}
+void outlive_x_errors() { XSetErrorHandler(ignore_x_error); }
 
 #else
 

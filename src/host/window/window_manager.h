@@ -12,7 +12,9 @@ bool has_window_manager(SDL_Window* window);
 
 // An X protocol error no longer ends the process.  Xlib's own handler exits
 // at once, and SDL can send one late message to a window already gone (a
-// wake-up from its second connection) while the window closes.
+// wake-up from its second connection) while the window closes.  Called
+// before SDL starts: SDL keeps the handler it finds and puts it back when it
+// quits, just before it closes that second connection.
 void outlive_x_errors();
 
 }  // namespace host::window
