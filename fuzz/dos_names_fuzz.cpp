@@ -7,7 +7,7 @@
 // pattern list exactly the names a plain matcher picks, in order (every
 // other pattern searches for hidden entries and directories as well).
 //
-// fuzz-options: -max_len=1024
+// fuzz-options: -max_len=4096
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,22 +31,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxNames = 16;
+constexpr size_t kMaxNames = 64;
 constexpr size_t kMaxPatterns = 4;
 constexpr size_t kMaxLinuxNameBytes = 255;
 
-// The directory is the current one while DOS looks at it; the fuzzer's own
-// paths are relative to where it started.
+fs::path make_drive() {
+  char name[] = "/tmp/korv-names-XXXXXX";
+  if (!mkdtemp(name)) std::abort();
+  return name;
+}
+
+platform::MachineConfig drive_config(const fs::path& drive) {
+  platform::MachineConfig config;
+  config.drive_dir = drive.string();
+  return config;
+}
+
+// The machine's drive is a scratch directory of its own.
 struct World {
-  World() : scope(machine), home(fs::current_path()) {
-    char name[] = "/tmp/korv-names-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    drive = name;
-  }
+  World() : drive(make_drive()), machine(drive_config(drive)), scope(machine) {}
+  fs::path drive;
   platform::Machine machine;
   platform::MachineScope scope;
-  fs::path home;
-  fs::path drive;
 };
 
 World& world() {
@@ -55,7 +61,6 @@ World& world() {
 }
 
 [[noreturn]] void fail(const std::string& what) {
-  fs::current_path(world().home);
   std::fprintf(stderr, "dos_names_fuzz: %s\n", what.c_str());
   std::abort();
 }
@@ -169,7 +174,8 @@ std::string linux_name_of(const fs::path& path) { return path.filename().string(
 
 // Every entry once, with a unique valid name, each opening as itself.
 std::vector<Expected> check_table(const Listing& listing) {
-  std::vector<platform::DosDirEntry> table = platform::dos_directory();
+  platform::DosDirectory drive = platform::read_dos_drive();
+  const std::vector<platform::DosDirEntry>& table = drive.entries();
   if (table.size() != listing.linux_names.size()) fail("the table does not hold every entry once");
   std::set<std::string> dos_names;
   std::vector<Expected> expected;
@@ -179,18 +185,18 @@ std::vector<Expected> check_table(const Listing& listing) {
     bool directory = entry.kind == platform::DosEntryKind::directory;
     if (directory) {
       std::optional<fs::path> resolved = platform::resolve_dos_name(entry.dos_name);
-      if (!resolved || linux_name_of(*resolved) != linux_name_of(entry.path))
-        fail(entry.dos_name + " does not resolve to " + linux_name_of(entry.path));
+      if (!resolved || linux_name_of(*resolved) != entry.linux_name)
+        fail(entry.dos_name + " does not resolve to " + entry.linux_name);
     } else {
       platform::DosTextFile file;
       if (!file.open(entry.dos_name.c_str())) fail(entry.dos_name + " does not open");
       platform::NumberRead<int16_t> number = file.read_int16();
       size_t index = static_cast<size_t>(number.value);
       if (number.status != platform::NumberStatus::ok || index >= listing.linux_names.size() ||
-          listing.linux_names[index] != linux_name_of(entry.path))
-        fail(entry.dos_name + " opens another file than " + linux_name_of(entry.path));
+          listing.linux_names[index] != entry.linux_name)
+        fail(entry.dos_name + " opens another file than " + entry.linux_name);
     }
-    expected.push_back({entry.dos_name, directory, linux_name_of(entry.path).starts_with('.')});
+    expected.push_back({entry.dos_name, directory, entry.linux_name.starts_with('.')});
   }
   if (!std::is_sorted(expected.begin(), expected.end(),
                       [](const Expected& a, const Expected& b) { return a.dos_name < b.dos_name; }))
@@ -224,9 +230,8 @@ void check_search(const std::string& pattern, uint8_t attributes, const std::vec
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  World& w = world();
+  world();
   Listing listing = read_listing(std::string_view(reinterpret_cast<const char*>(data), size));
-  fs::current_path(w.drive);
   clear_drive();
   make_entries(listing);
   std::vector<Expected> table = check_table(listing);
@@ -234,6 +239,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < listing.patterns.size(); ++i) {
     check_search(listing.patterns[i], i % 2 ? platform::kAttrHidden | platform::kAttrDirectory : 0, table);
   }
-  fs::current_path(w.home);
   return 0;
 }

@@ -1,11 +1,14 @@
 #include "host/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
-
 
 namespace host {
 
@@ -18,8 +21,11 @@ constexpr double kMaxSensitivity = 100.0;
 constexpr char kUsage[] =
     "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
     "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
-    "(at most 37 characters); further arguments are ignored.\n"
+    "(at most 37 characters after its directory); further arguments are ignored.\n"
     "\n"
+    "  --drive=DIR            the directory that is the PC's disk: FILE lists it and\n"
+    "                         MODEL is found on it (default: MODEL's directory, which\n"
+    "                         leaves MODEL its bare name, else the current directory)\n"
     "  --headless             run without a window (needs --script to get anywhere)\n"
     "  --script FILE          headless: feed mouse and keyboard from FILE and take\n"
     "                         snapshots (also --script=FILE)\n"
@@ -33,9 +39,47 @@ constexpr char kUsage[] =
     "  --no-mouse-driver      no mouse driver at all\n"
     "  --sensitivity=X        window: mickeys per pixel of pointer motion, more than 0\n"
     "                         and at most 100 (default 1.0)\n"
+    "  --scale=integer|fit    window: whole multiples of the mode's rows, bordered,\n"
+    "                         or the whole window, sharp (default: integer whenever\n"
+    "                         the rows fit twice, else fit)\n"
+    "  --window=WxH           window: its size at start; it grows to hold the mode's\n"
+    "                         picture at 4:3 (640x480 for the text screen)\n"
+    "  --fullscreen           window: start fullscreen\n"
+    "  --shot-dir=DIR         window: where F12 saves pictures (default\n"
+    "                         $XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "  --                     end of options: what follows is MODEL and its arguments\n"
+    "\n"
+    // Keys, mouse, script verbs and examples: one block, kept together.
+    "Keys in the window:\n"
+    "  F11, Alt+Enter         fullscreen on and off\n"
+    "  F12                    save the picture at 4:3 as a PNG (the title names it)\n"
+    "  Ctrl+F10               release the captured mouse, or capture it again\n"
+    "  any other key          goes to the emulated keyboard\n"
+    "\n"
+    "The mouse: on the options screen the window's pointer is the program's\n"
+    "pointer; a click while the program asks for a key answers it.  During a\n"
+    "viewing run the mouse is captured: motion turns the model and any button\n"
+    "returns to the options screen.  Ctrl+F10 or leaving the window releases it;\n"
+    "a click in the window captures it again, without reaching the program.\n"
+    "\n"
+    "Script verbs (--headless --script FILE; one a line, '#' starts a comment):\n"
+    "  cell C R               pointer onto text cell column C, row R (1-based)\n"
+    "  pixel X Y              pointer onto a pixel of the 640 x 200 virtual screen\n"
+    "  press [BUTTON]         hold left (default), right or middle\n"
+    "  release [BUTTON]       let go of one button, or of all\n"
+    "  click C R              cell C R, press left, release left\n"
+    "  motion DX DY           add mickeys to the motion counters\n"
+    "  key                    one key press\n"
+    "  screen FILE            the 80 x 25 text screen as UTF-8 text\n"
+    "  snap FILE              the picture as a PNG at the mode's own resolution\n"
+    "\n"
+    "Examples:\n"
+    "  korvantise models/cube.3d                   a window, cube.3d in the FILE box\n"
+    "  korvantise --fullscreen --card=hercules     fullscreen, on a Hercules card\n"
+    "  korvantise --headless --script=run.txt cube.3d\n"
+    "                                              no window: replay run.txt\n"
     "\n"
     "Exit status: 0 after EXIT, 1 after a fatal message, 2 for a bad command line or\n"
     "script, 3 when a script ends while the program waits for input.\n";
@@ -77,8 +121,32 @@ std::optional<double> parse_sensitivity(std::string_view text) {
   return value;
 }
 
-constexpr std::string_view kValuedOptions[] = {"--script", "--memory", "--card", "--mono", "--sensitivity"};
+constexpr std::string_view kValuedOptions[] = {"--script", "--drive", "--memory", "--card", "--mono", "--sensitivity"};
 constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
+constexpr std::string_view kWindowValuedOptions[] = {"--scale", "--window", "--shot-dir"};
+
+constexpr std::pair<std::string_view, Scaling> kScalings[] = {{"integer", Scaling::integer}, {"fit", Scaling::fit}};
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+constexpr int kMaxWindowSide = 16384;
+
+std::optional<int> parse_side(std::string_view text, int low) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > kMaxWindowSide) return std::nullopt;
+  return value;
+}
+
+// "WxH", both sides whole numbers within the bounds.
+std::optional<WindowSize> parse_window_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto width = parse_side(text.substr(0, x), kMinWindowWidth);
+  auto height = parse_side(text.substr(x + 1), kMinWindowHeight);
+  if (!width || !height) return std::nullopt;
+  return WindowSize{*width, *height};
+}
 
 template <size_t N>
 bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
@@ -99,9 +167,15 @@ class Parser {
   std::optional<ParseResult> option(std::string_view word);
   std::optional<ParseResult> flag_option(std::string_view name);
   std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> check_drive() const;
+  std::optional<ParseResult> check_dashed_model() const;
+  void drive_from_model();
+  std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
+  bool options_ended_ = false;  // "--" came before the program's words
+  bool drive_given_ = false;
   HostOptions options_;
 };
 
@@ -110,10 +184,16 @@ ParseResult Parser::run() {
     std::string_view word = words_[next_];
     if (word.substr(0, 2) != "--") break;
     ++next_;
-    if (word == "--") break;
+    if (word == "--") {
+      options_ended_ = true;
+      break;
+    }
     if (auto ended = option(word)) return *ended;
   }
   options_.program_args.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
+  if (auto refused = check_drive()) return *refused;
+  if (auto refused = check_dashed_model()) return *refused;
+  drive_from_model();
   if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
     return usage_error("model file name longer than 37 characters: " + options_.program_args.front());
   }
@@ -121,12 +201,50 @@ ParseResult Parser::run() {
   return {options_, 0, "", ""};
 }
 
+bool is_readable_directory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::optional<ParseResult> Parser::check_drive() const {
+  if (!drive_given_ || is_readable_directory(options_.machine.drive_dir)) return std::nullopt;
+  return usage_error("--drive needs a readable directory, not '" + options_.machine.drive_dir + "'");
+}
+
+// A word like "-x" where the model belongs is far more likely a mistyped
+// option than a model file; taking it as the model would quietly drop every
+// option after it.  A file of that name is still a model, and so is any name
+// after "--".
+std::optional<ParseResult> Parser::check_dashed_model() const {
+  if (options_.program_args.empty() || options_ended_) return std::nullopt;
+  const std::string& model = options_.program_args.front();
+  std::error_code ec;
+  if (!model.starts_with('-') || std::filesystem::exists(std::filesystem::path(options_.machine.drive_dir) / model, ec))
+    return std::nullopt;
+  return usage_error("unknown option '" + model + "' (a model whose name starts with '-' follows '--': korvantise -- " +
+                     model + ")");
+}
+
+// The model's directory becomes the drive unless --drive names one, so that
+// FILE lists the models beside it and the program gets the bare name, as a
+// DOS program started in that directory would.  A directory that cannot be
+// the drive leaves the name as it is, for the program to report.
+void Parser::drive_from_model() {
+  if (drive_given_ || options_.program_args.empty()) return;
+  std::filesystem::path model(options_.program_args.front());
+  std::string name = model.filename().string();
+  if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
+  if (!is_readable_directory(model.parent_path().string())) return;
+  options_.machine.drive_dir = model.parent_path().string();
+  options_.program_args.front() = name;
+}
+
 std::optional<ParseResult> Parser::option(std::string_view word) {
   const size_t equals = word.find('=');
   const std::string_view name = word.substr(0, equals);
   if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
   if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
-  if (is_one_of(name, kValuedOptions)) {
+  if (is_one_of(name, kValuedOptions) || is_one_of(name, kWindowValuedOptions)) {
     return usage_error(std::string(name) + " needs a value: " + std::string(name) + "=...");
   }
   return flag_option(name);
@@ -143,6 +261,8 @@ std::optional<ParseResult> Parser::flag_option(std::string_view name) {
     options_.machine.mouse = platform::MouseSetup::no_mouse;
   } else if (name == "--no-mouse-driver") {
     options_.machine.mouse = platform::MouseSetup::no_driver;
+  } else if (name == "--fullscreen") {
+    options_.fullscreen = true;
   } else {
     return usage_error("unknown option '" + std::string(name) + "'");
   }
@@ -154,6 +274,10 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
   if (name == "--script") {
     if (value.empty()) return usage_error("--script needs a file name");
     options_.script = shown;
+  } else if (name == "--drive") {
+    if (value.empty()) return usage_error("--drive needs a directory");
+    options_.machine.drive_dir = shown;
+    drive_given_ = true;
   } else if (name == "--memory") {
     auto bytes = parse_bytes(value);
     if (!bytes) return usage_error("--memory needs a byte count from 0 to 589824, not '" + shown + "'");
@@ -170,10 +294,29 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
     auto sensitivity = parse_sensitivity(value);
     if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
     options_.sensitivity = *sensitivity;
-  } else if (is_one_of(name, kFlagOptions)) {
+  } else if (is_one_of(name, kWindowValuedOptions)) {
+    return window_option(name, value);
+  } else if (is_one_of(name, kFlagOptions) || name == "--fullscreen") {
     return usage_error(std::string(name) + " takes no value");
   } else {
     return usage_error("unknown option '" + std::string(name) + "'");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::window_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  if (name == "--scale") {
+    auto scaling = find_choice(value, kScalings);
+    if (!scaling) return usage_error("--scale must be integer or fit, not '" + shown + "'");
+    options_.scaling = *scaling;
+  } else if (name == "--window") {
+    auto size = parse_window_size(value);
+    if (!size) return usage_error("--window needs a size WxH from 320x240 to 16384x16384, not '" + shown + "'");
+    options_.window_size = size;
+  } else {
+    if (value.empty()) return usage_error("--shot-dir needs a directory");
+    options_.shot_dir = shown;
   }
   return std::nullopt;
 }
