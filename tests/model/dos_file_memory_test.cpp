@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "model/model_support.h"
 #include "platform/dos_file.h"
 #include "support/test_support.h"
 
@@ -33,7 +32,7 @@ std::string all_reads(platform::DosTextFile& file) {
 
 TEST(DosFile, bytes_in_memory_read_as_the_same_file_on_the_drive) {
   testing_support::FreshPc pc;
-  model_testing::ScratchDirectory dir;
+  testing_support::DriveDir dir;
   const std::vector<std::string> contents = {
       "",
       "3 1.5 -2 1e38 x 4e39 40000\n",
