@@ -1,11 +1,13 @@
 // Arbitrary words as the host's command line (the input's NUL-separated
 // parts).  Whatever the words, the parse either gives options to run with,
 // all within their bounds and with the program's words a tail of the
-// command line, or an exit status with its text: 0 with text for standard
+// command line (the model's directory may become the drive), or an exit status with its text: 0 with text for standard
 // output (help, version), or 2 with a usage message on standard error.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +33,21 @@ std::vector<std::string> words_of(std::string_view input) {
   return words;
 }
 
-bool is_tail(const std::vector<std::string>& tail, const std::vector<std::string>& words) {
-  return tail.size() <= words.size() && std::equal(tail.begin(), tail.end(), words.end() - tail.size());
+// The program's words are the end of the command line; the model's name may
+// have given its directory to the drive and kept only its file name.
+bool is_tail(const host::HostOptions& options, const std::vector<std::string>& words) {
+  const std::vector<std::string>& tail = options.program_args;
+  if (tail.size() > words.size()) return false;
+  auto from = words.end() - static_cast<std::ptrdiff_t>(tail.size());
+  if (tail.empty()) return true;
+  if (!std::equal(tail.begin() + 1, tail.end(), from + 1)) return false;
+  std::filesystem::path model(*from);
+  return tail.front() == *from ||
+         (tail.front() == model.filename().string() && options.machine.drive_dir == model.parent_path().string());
 }
 
 void check_options(const host::HostOptions& options, const std::vector<std::string>& words) {
-  if (!is_tail(options.program_args, words)) fail("the program's words are not the end of the command line");
+  if (!is_tail(options, words)) fail("the program's words are not the end of the command line");
   if (!options.program_args.empty() && options.program_args.front().size() > kMaxModelNameLength)
     fail("a model name longer than the file field");
   if (!options.script.empty() && !options.headless) fail("a script without --headless");
