@@ -202,6 +202,17 @@ Image ColorCard::scanout(std::optional<TextCell> pointer) const {
   return render_text_screen(text_memory_.data() + first, pointer);
 }
 
+std::vector<Rgb> ColorCard::scanout_colors() const {
+  switch (mode_) {
+    case 0x04: {
+      const std::array<Rgb, 4> colors = cga_low_colors();
+      return {colors.begin(), colors.end()};
+    }
+    case 0x06: return {Rgb{}, kStandardColors[color_select_ & 0x0F]};
+    default: return {kStandardColors.begin(), kStandardColors.end()};
+  }
+}
+
 Image ColorCard::scan_planes() const {
   Image image(kEgaWidth, kEgaHeight);
   uint16_t row_start = start_address();
@@ -229,12 +240,16 @@ Image ColorCard::scan_cga_high() const {
 // 320 x 200: two bits a pixel; 0 is the colour select's background, 1 to 3
 // come from palette 0 (green, red, brown) or 1 (cyan, magenta, white), bright
 // when the intensity bit is set.
-Image ColorCard::scan_cga_low() const {
-  Image image(320, kCgaHeight);
+std::array<Rgb, 4> ColorCard::cga_low_colors() const {
   int first = (color_select_ & 0x20) ? 3 : 2;
   int bright = (color_select_ & 0x10) ? 8 : 0;
-  std::array<Rgb, 4> colors = {kStandardColors[color_select_ & 0x0F], kStandardColors[first + bright],
-                               kStandardColors[first + 2 + bright], kStandardColors[first + 4 + bright]};
+  return {kStandardColors[color_select_ & 0x0F], kStandardColors[first + bright], kStandardColors[first + 2 + bright],
+          kStandardColors[first + 4 + bright]};
+}
+
+Image ColorCard::scan_cga_low() const {
+  Image image(320, kCgaHeight);
+  const std::array<Rgb, 4> colors = cga_low_colors();
   for (int y = 0; y < kCgaHeight; ++y) {
     const uint8_t* line = cga_line(text_memory_.data(), y);
     for (int x = 0; x < 320; ++x) image.set(x, y, colors[(line[x >> 2] >> (6 - 2 * (x & 3))) & 3]);

@@ -94,6 +94,10 @@ class ColorCard : public MemoryWindow, public PortDevice {
   // The picture at the mode's own resolution; in text mode the cell under
   // the mouse pointer is drawn inverted when `pointer` is given.
   Image scanout(std::optional<TextCell> pointer) const;
+  // Every colour the scan-out of the current mode can hold, and no other:
+  // sixteen in text and 640 x 350, the background and three in 320 x 200,
+  // black and the foreground in 640 x 200.
+  std::vector<Rgb> scanout_colors() const;
 
   uint8_t read(uint32_t address) override;
   void write(uint32_t address, uint8_t value) override;
@@ -110,6 +114,7 @@ class ColorCard : public MemoryWindow, public PortDevice {
   Image scan_planes() const;
   Image scan_cga_high() const;
   Image scan_cga_low() const;
+  std::array<Rgb, 4> cga_low_colors() const;
 
   Machine& machine_;
   uint8_t mode_ = 0x03;

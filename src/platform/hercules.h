@@ -61,6 +61,8 @@ class HerculesCard : public MemoryWindow, public PortDevice {
 
   // The graphics picture of the page mode control shows, lit pixels in the tint.
   Image scanout(MonoTint tint) const;
+  // The colour of a lit pixel on a monitor of that tint (dark ones are black).
+  static Rgb lit_color(MonoTint tint);
 
   uint8_t read(uint32_t address) override;
   void write(uint32_t address, uint8_t value) override;

@@ -89,6 +89,11 @@ Image Machine::scanout() const {
   return color_card_->scanout(pointer);
 }
 
+std::vector<Rgb> Machine::scanout_colors() const {
+  if (hercules_->shows_graphics()) return {Rgb{}, HerculesCard::lit_color(config_.mono_tint)};
+  return color_card_->scanout_colors();
+}
+
 Machine& current_machine() { return *g_current; }
 bool has_current_machine() { return g_current != nullptr; }
 

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_translator.h"
 #include "platform/image.h"
@@ -110,6 +111,8 @@ class Machine {
   // Hercules card's while it is in graphics with the display on, else the
   // colour card's (with the mouse pointer drawn when the driver shows it).
   Image scanout() const;
+  // The colours scanout() can hold in the current mode (a palette for it).
+  std::vector<Rgb> scanout_colors() const;
   // Grows whenever anything that scanout() depends on may have changed.
   uint64_t picture_generation() const { return picture_generation_; }
   void touch_picture() { ++picture_generation_; }
