@@ -27,20 +27,18 @@ bool write_picture(const std::string& path, const platform::Machine& machine, As
 }
 
 bool write_picture(const std::string& path, const Picture& native, Aspect aspect, int scale, std::string& error) {
-  const platform::Image picture = scale_picture(native.image, aspect, scale);
   PendingFile file;
-  if (!file.open(path, error)) return false;
-  if (is_gif_name(path)) {
-    GifWriter gif;
-    if (!gif.open(file.stream(), path, picture.width, picture.height, distinct_colors(native.colors), false, 0,
-                  error) ||
-        !gif.add_frame(picture, error) || !gif.close(error)) {
-      return false;
-    }
-  } else if (!write_png(file.stream(), path, picture, error)) {
-    return false;
-  }
-  return file.commit(error);
+  return file.open(path, error) &&
+         write_picture_to(file.stream(), path, scale_picture(native.image, aspect, scale), native.colors, error) &&
+         file.commit(error);
+}
+
+bool write_picture_to(std::FILE* stream, const std::string& path, const platform::Image& picture,
+                      const std::vector<platform::Rgb>& colors, std::string& error) {
+  if (!is_gif_name(path)) return write_png(stream, path, picture, error);
+  GifWriter gif;
+  return gif.open(stream, path, picture.width, picture.height, distinct_colors(colors), false, 0, error) &&
+         gif.add_frame(picture, error) && gif.close(error);
 }
 
 }  // namespace host

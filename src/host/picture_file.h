@@ -4,6 +4,7 @@
 // ends in ".gif".  The file appears only once it is whole.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,9 @@ bool is_gif_name(const std::string& path);
 bool write_picture(const std::string& path, const platform::Machine& machine, Aspect aspect, int scale,
                    std::string& error);
 bool write_picture(const std::string& path, const Picture& native, Aspect aspect, int scale, std::string& error);
+// A picture already at its final size onto an open stream, as a GIF when
+// `path` names one and a PNG otherwise.
+bool write_picture_to(std::FILE* stream, const std::string& path, const platform::Image& picture,
+                      const std::vector<platform::Rgb>& colors, std::string& error);
 
 }  // namespace host
