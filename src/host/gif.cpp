@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -118,10 +119,17 @@ bool GifWriter::add_frame(const platform::Image& picture, std::string& error) {
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) != GIF_OK) return failed(error);
   }
   if (EGifPutImageDesc(gif_, 0, 0, width_, height_, false, nullptr) != GIF_OK) return failed(error);
+  // Scaled pictures repeat whole rows: a row like the one before reuses its
+  // indices.
+  const size_t row_bytes = static_cast<size_t>(width_) * 3;
   std::vector<GifPixelType> row(static_cast<size_t>(width_));
+  const uint8_t* previous = nullptr;
   for (int y = 0; y < height_; ++y) {
-    const uint8_t* rgb = picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 3;
-    for (int x = 0; x < width_; ++x) row[static_cast<size_t>(x)] = index_of(rgb + 3 * x);
+    const uint8_t* rgb = picture.rgb.data() + static_cast<size_t>(y) * row_bytes;
+    if (!previous || std::memcmp(previous, rgb, row_bytes) != 0) {
+      for (int x = 0; x < width_; ++x) row[static_cast<size_t>(x)] = index_of(rgb + 3 * x);
+    }
+    previous = rgb;
     if (EGifPutLine(gif_, row.data(), width_) != GIF_OK) return failed(error);
   }
   return true;

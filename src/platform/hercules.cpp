@@ -20,7 +20,8 @@ Rgb HerculesCard::lit_color(MonoTint tint) {
   return {0xC8, 0xC8, 0xC8};
 }
 
-HerculesCard::HerculesCard(Machine& machine) : machine_(machine), memory_(kMemoryBytes, 0) {
+HerculesCard::HerculesCard(Machine& machine)
+    : machine_(machine), fast_writes_(machine.config().fast_video_writes), memory_(kMemoryBytes, 0) {
   PortBus& ports = machine_.ports();
   ports.map(kCrtcIndex, kCrtcData, this);
   ports.map(kModeControl, kModeControl, this);
@@ -65,6 +66,13 @@ uint8_t HerculesCard::read(uint32_t address) { return memory_[(address - kMemory
 
 void HerculesCard::write(uint32_t address, uint8_t value) {
   memory_[(address - kMemoryBase) & 0xFFFF] = value;
+  machine_.touch_picture();
+}
+
+void HerculesCard::write16(uint32_t address, uint16_t value) {
+  if (!fast_writes_) return MemoryWindow::write16(address, value);
+  memory_[(address - kMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value);
+  memory_[(address + 1 - kMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value >> 8);
   machine_.touch_picture();
 }
 

@@ -29,6 +29,10 @@ class UpperVideoWindow : public MemoryWindow {
     if (hercules_.owns_upper_page()) hercules_.write(address, value);
     else color_.write(address, value);
   }
+  void write16(uint32_t address, uint16_t value) override {
+    if (hercules_.owns_upper_page()) hercules_.write16(address, value);
+    else color_.write16(address, value);
+  }
 
  private:
   ColorCard& color_;

@@ -55,6 +55,9 @@ struct MachineConfig {
   std::string drive_dir;
   // Host files shown in another form on the drive (null: none).
   std::shared_ptr<const FileTranslator> translator;
+  // Display memory stores take the cards' fast path (the same bytes at
+  // memory speed); off only to check it against the byte-by-byte path.
+  bool fast_video_writes = true;
 };
 
 // What the program is waiting on when it asks the machine for input.
