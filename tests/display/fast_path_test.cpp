@@ -76,7 +76,9 @@ TEST(fast_path, frames_leave_the_same_memory_and_port_writes_on_every_profile) {
     EXPECT_EQ(fast.ram, exact.ram) << "profile " << profile;
     EXPECT_EQ(fast.ports, exact.ports) << "profile " << profile;
     // The CGA modes are set through the BIOS and drawn off screen: no ports.
-    if (profile == 1 || profile == 4) EXPECT_FALSE(fast.ports.empty()) << "profile " << profile;
+    if (profile == 1 || profile == 4) {
+      EXPECT_FALSE(fast.ports.empty()) << "profile " << profile;
+    }
   }
 }
 
