@@ -26,7 +26,7 @@ struct Stroke {
 struct BenchPc {
   platform::Machine machine;
   platform::MachineScope scope{machine};
-  BenchPc() {
+  explicit BenchPc(platform::MachineConfig config = {}) : machine(config) {
     korvantise::reset_program_state();
     program.memory.offscreen = platform::far_calloc(6000, 2);
   }
@@ -57,9 +57,12 @@ std::vector<Stroke> strokes_for_profile(int count) {
   return strokes;
 }
 
+// fast 0: the cards store byte by byte, as before their fast path.
 void BM_frame(benchmark::State& state) {
   auto profile = static_cast<int16_t>(state.range(0));
-  BenchPc pc;
+  platform::MachineConfig config;
+  config.fast_video_writes = state.range(2) != 0;
+  BenchPc pc(config);
   korvantise::set_profile(profile);
   korvantise::enter_graphics(profile);
   std::vector<Stroke> strokes = strokes_for_profile(static_cast<int>(state.range(1)));
@@ -72,11 +75,8 @@ void BM_frame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strokes.size()));
 }
 BENCHMARK(BM_frame)
-    ->ArgNames({"profile", "lines"})
-    ->Args({1, 3000})
-    ->Args({2, 3000})
-    ->Args({3, 3000})
-    ->Args({4, 3000})
+    ->ArgNames({"profile", "lines", "fast"})
+    ->ArgsProduct({{1, 2, 3, 4}, {3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The same 3,000 lines through the same walk into a plain buffer of one
