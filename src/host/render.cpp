@@ -265,7 +265,9 @@ class Progress {
  public:
   Progress(std::ostream* stream, int frames) : stream_(frames > 1 ? stream : nullptr), frames_(frames) {}
   void frame_done(const char* what, int frame) {
-    if (stream_) *stream_ << "\rrendering " << what << "frame " << frame + 1 << " of " << frames_ << std::flush;
+    if (!stream_) return;
+    *stream_ << "\rrendering " << what << (*what ? " " : "") << "frame " << frame + 1 << " of " << frames_
+             << std::flush;
   }
   void done() {
     if (stream_) *stream_ << "\r\x1b[K" << std::flush;
