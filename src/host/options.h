@@ -38,7 +38,7 @@ struct HostOptions {
   bool headless = false;
   std::string script;  // --script FILE (headless), "-" for standard input
   RenderOptions render;
-  platform::MachineConfig machine;  // --memory, --card, --no-mouse, --no-mouse-driver, --mono
+  platform::MachineConfig machine;  // --drive, --memory, --card, --no-mouse, --no-mouse-driver, --mono
   double sensitivity = 1.0;         // --sensitivity (window)
   std::vector<std::string> program_args;
 };
