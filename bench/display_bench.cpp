@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "display/line_walk.h"
 #include "display/mode.h"
 #include "display/profile.h"
 #include "platform/bios.h"
@@ -25,7 +26,7 @@ struct Stroke {
 struct BenchPc {
   platform::Machine machine;
   platform::MachineScope scope{machine};
-  BenchPc() {
+  explicit BenchPc(platform::MachineConfig config = {}) : machine(config) {
     korvantise::reset_program_state();
     program.memory.offscreen = platform::far_calloc(6000, 2);
   }
@@ -56,9 +57,12 @@ std::vector<Stroke> strokes_for_profile(int count) {
   return strokes;
 }
 
+// fast 0: the cards store byte by byte, as before their fast path.
 void BM_frame(benchmark::State& state) {
   auto profile = static_cast<int16_t>(state.range(0));
-  BenchPc pc;
+  platform::MachineConfig config;
+  config.fast_video_writes = state.range(2) != 0;
+  BenchPc pc(config);
   korvantise::set_profile(profile);
   korvantise::enter_graphics(profile);
   std::vector<Stroke> strokes = strokes_for_profile(static_cast<int>(state.range(1)));
@@ -71,12 +75,41 @@ void BM_frame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strokes.size()));
 }
 BENCHMARK(BM_frame)
-    ->ArgNames({"profile", "lines"})
-    ->Args({1, 3000})
-    ->Args({2, 3000})
-    ->Args({3, 3000})
-    ->Args({4, 3000})
+    ->ArgNames({"profile", "lines", "fast"})
+    ->ArgsProduct({{1, 2, 3, 4}, {3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The same 3,000 lines through the same walk into a plain buffer of one
+// byte a pixel: what the emulated EGA/VGA frame above costs beyond the
+// drawing itself is the emulated card and memory.
+struct BytePixels {
+  std::vector<uint8_t>& pixels;
+  uint8_t color = 0;
+  int32_t at = 0;
+  int32_t width() const { return 640; }
+  int32_t height() const { return 350; }
+  void start(int16_t x, int16_t y) { at = 640 * y + x; }
+  void right() { ++at; }
+  void row(bool up) { at += up ? -640 : 640; }
+  void plot() const { pixels[static_cast<size_t>(at)] |= color; }
+};
+
+void BM_frame_plain_buffer(benchmark::State& state) {
+  BenchPc pc;
+  korvantise::set_profile(1);
+  std::vector<Stroke> strokes = strokes_for_profile(static_cast<int>(state.range(0)));
+  std::vector<uint8_t> pixels(640 * 350, 0);
+  for (auto _ : state) {
+    for (const Stroke& s : strokes) {
+      BytePixels surface{pixels, static_cast<uint8_t>(s.color)};
+      korvantise::walk_line(surface, s.x1, s.y1, s.x2, s.y2);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+    std::fill(pixels.begin() + 0, pixels.end(), uint8_t{0});
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strokes.size()));
+}
+BENCHMARK(BM_frame_plain_buffer)->ArgName("lines")->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_scanout(benchmark::State& state) {
   auto profile = static_cast<int16_t>(state.range(0));

@@ -1,14 +1,17 @@
 #include "host/headless.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
-#include "host/png.h"
+#include "host/output_file.h"
+#include "host/picture_file.h"
 #include "host/screen_dump.h"
 #include "platform/color_card.h"
 #include "platform/console.h"
@@ -28,14 +31,26 @@ struct LineError {
   std::string message;
 };
 
+constexpr char kBlanks[] = " \t\r";
+constexpr size_t kShownLineBytes = 40;
+
+// A '#' starts a comment at the start of a line or after a blank; inside a
+// word it is part of the word, so a file may be called "s#1.png".
+std::string_view without_comment(std::string_view line) {
+  for (size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+    if (at == 0 || std::string_view(kBlanks).find(line[at - 1]) != std::string_view::npos) return line.substr(0, at);
+  }
+  return line;
+}
+
 std::vector<std::string_view> words_of(std::string_view line) {
-  line = line.substr(0, line.find('#'));
+  line = without_comment(line);
   std::vector<std::string_view> words;
   size_t at = 0;
   while (at < line.size()) {
-    const size_t start = line.find_first_not_of(" \t\r", at);
+    const size_t start = line.find_first_not_of(kBlanks, at);
     if (start == std::string_view::npos) break;
-    const size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+    const size_t end = std::min(line.find_first_of(kBlanks, start), line.size());
     words.push_back(line.substr(start, end - start));
     at = end;
   }
@@ -48,6 +63,24 @@ std::optional<int> parse_int(std::string_view text, int low, int high) {
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+// At most 40 bytes of a script's text for a message, every byte that a
+// terminal would act on or could mangle written as \xNN.
+std::string shown_text(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (unsigned char byte : text.substr(0, kShownLineBytes)) {
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += static_cast<char>(byte);
+    } else {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    }
+  }
+  if (text.size() > kShownLineBytes) shown += "...";
+  return shown;
 }
 
 using Words = std::vector<std::string_view>;
@@ -153,20 +186,25 @@ std::optional<LineError> parse_key(const Words& words, ScriptStep step, Steps& s
   return std::nullopt;
 }
 
-std::optional<LineError> parse_snapshot(const Words& words, ScriptStep step, Steps& steps, Verb verb) {
-  if (!has_arguments(words, 1, 1)) return usage(verb == Verb::screen ? "screen FILE" : "snap FILE");
-  step.verb = verb;
+std::optional<LineError> parse_screen(const Words& words, ScriptStep step, Steps& steps) {
+  if (!has_arguments(words, 1, 1)) return usage("screen FILE");
+  step.verb = Verb::screen;
   step.path = std::string(words[1]);
   steps.push_back(step);
   return std::nullopt;
 }
 
-std::optional<LineError> parse_screen(const Words& words, ScriptStep step, Steps& steps) {
-  return parse_snapshot(words, step, steps, Verb::screen);
-}
-
+// The picture stays at the mode's own pixels unless 4:3 is asked for.
 std::optional<LineError> parse_snap(const Words& words, ScriptStep step, Steps& steps) {
-  return parse_snapshot(words, step, steps, Verb::snap);
+  if (!has_arguments(words, 1, 2)) return usage("snap FILE [native|4:3]");
+  if (words.size() == 3) {
+    if (words[2] == "4:3") step.aspect = Aspect::four_by_three;
+    else if (words[2] != "native") return usage("snap FILE [native|4:3]");
+  }
+  step.verb = Verb::snap;
+  step.path = std::string(words[1]);
+  steps.push_back(step);
+  return std::nullopt;
 }
 
 using VerbParser = std::optional<LineError> (*)(const Words&, ScriptStep, Steps&);
@@ -182,7 +220,7 @@ std::optional<LineError> parse_line(const Words& words, int line, Steps& steps) 
   for (const auto& [name, parse] : kVerbs) {
     if (words[0] == name) return parse(words, step, steps);
   }
-  return LineError{"unknown verb '" + std::string(words[0]) + "'"};
+  return LineError{"unknown verb '" + shown_text(words[0]) + "'"};
 }
 
 void apply_input(platform::Machine& machine, const ScriptStep& step) {
@@ -194,15 +232,39 @@ void apply_input(platform::Machine& machine, const ScriptStep& step) {
     case Verb::motion: mouse.host_add_motion(step.x, step.y); break;
     case Verb::key: machine.keyboard().host_press(kKeyPressed); break;
     case Verb::screen:
-    case Verb::snap: break;
+    case Verb::snap:
+    case Verb::capture: break;
   }
 }
 
-bool is_snapshot(const ScriptStep& step) { return step.verb == Verb::screen || step.verb == Verb::snap; }
+bool is_snapshot(const ScriptStep& step) {
+  return step.verb == Verb::screen || step.verb == Verb::snap || step.verb == Verb::capture;
+}
+
+// Reads until the end of the file or `limit` bytes, whichever comes first,
+// so that an endless file such as /dev/zero cannot hold the run.
+std::optional<std::string> read_at_most(int fd, size_t limit) {
+  std::string text;
+  char buffer[65536];
+  while (text.size() < limit) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
 
 }  // namespace
 
 std::optional<Script> parse_script(std::string_view text, const std::string& name, std::string& error) {
+  if (text.size() > kMaxScriptBytes) {
+    error = name + ": script longer than " + std::to_string(kMaxScriptBytes) + " bytes";
+    return std::nullopt;
+  }
   Script script;
   script.name = name;
   int line_number = 0;
@@ -211,10 +273,16 @@ std::optional<Script> parse_script(std::string_view text, const std::string& nam
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    const std::string where = name + ":" + std::to_string(line_number) + ": ";
+    if (line.size() > kMaxScriptLineBytes) {
+      error = where + "line longer than " + std::to_string(kMaxScriptLineBytes) + " bytes";
+      return std::nullopt;
+    }
     const Words words = words_of(line);
     if (words.empty()) continue;
     if (auto line_error = parse_line(words, line_number, script.steps)) {
-      error = name + ":" + std::to_string(line_number) + ": " + line_error->message;
+      error = where + line_error->message;
+      if (line_error->message.starts_with("usage")) error += ", not '" + shown_text(line) + "'";
       return std::nullopt;
     }
   }
@@ -222,58 +290,73 @@ std::optional<Script> parse_script(std::string_view text, const std::string& nam
 }
 
 std::optional<Script> load_script(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the script";
+  const bool from_stdin = path == "-";
+  const std::string name = from_stdin ? "stdin" : path;
+  const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::optional<std::string> text;
+  if (fd >= 0) text = read_at_most(fd, kMaxScriptBytes + 1);
+  if (fd >= 0 && !from_stdin) ::close(fd);
+  if (!text) {
+    error = name + ": cannot read the script";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_script(text.str(), path, error);
+  return parse_script(*text, name, error);
 }
 
-HeadlessHost::HeadlessHost(Script script, std::ostream& errors) : script_(std::move(script)), errors_(errors) {}
+HeadlessHost::HeadlessHost(Script script, std::ostream& errors, Capture capture)
+    : script_(std::move(script)), errors_(errors), capture_(std::move(capture)) {}
 
 void HeadlessHost::on_input_request(platform::Machine& machine, platform::InputRequest what) {
   if (what == platform::InputRequest::mouse_motion) return;
+  const bool settled = last_poll_idle_;
+  last_poll_idle_ = false;
   while (next_ < script_.steps.size()) {
-    const ScriptStep& step = script_.steps[next_++];
+    const ScriptStep& step = script_.steps[next_];
     if (!is_snapshot(step)) {
+      ++next_;
       apply_input(machine, step);
       return;
     }
-    if (!run_snapshot(machine, step)) {
+    if (!settled) {
+      last_poll_idle_ = true;
+      return;
+    }
+    ++next_;
+    if (const int status = run_snapshot(machine, step)) {
       next_ = script_.steps.size();
-      machine.halt(2);
+      machine.halt(status);
     }
   }
   errors_ << "script ended while the program waits for input\n";
   machine.halt(3);
 }
 
-bool HeadlessHost::finish(platform::Machine& machine) {
+int HeadlessHost::finish(platform::Machine& machine) {
   while (next_ < script_.steps.size()) {
     const ScriptStep& step = script_.steps[next_++];
     if (!is_snapshot(step)) apply_input(machine, step);
-    else if (!run_snapshot(machine, step)) return false;
+    else if (const int status = run_snapshot(machine, step)) return status;
   }
-  return true;
+  return 0;
 }
 
-bool HeadlessHost::run_snapshot(platform::Machine& machine, const ScriptStep& step) {
+int HeadlessHost::run_snapshot(platform::Machine& machine, const ScriptStep& step) {
+  if (step.verb == Verb::capture) return capture_ ? capture_(machine, step.x) : 0;
   std::string error;
   bool written = false;
   if (step.verb == Verb::snap) {
-    written = write_png(step.path, machine.scanout(), error);
+    written = write_picture(step.path, machine, step.aspect, 1, error);
   } else {
-    std::ofstream out(step.path, std::ios::binary);
-    out << text_screen_utf8(machine.color_card().text_memory());
-    out.close();
-    written = static_cast<bool>(out);
-    if (!written) error = step.path + ": cannot write the screen dump";
+    PendingFile out;
+    if (out.open(step.path, error)) {
+      // A failed write leaves the stream in error, which commit reports.
+      std::fputs(text_screen_utf8(machine.color_card().text_memory()).c_str(), out.stream());
+      written = out.commit(error);
+    }
   }
-  if (!written) errors_ << script_.name << ":" << step.line << ": " << error << "\n";
-  return written;
+  if (written) return 0;
+  errors_ << script_.name << ":" << step.line << ": " << error << "\n";
+  return 2;
 }
 
 int run_headless(const HostOptions& options, const std::function<void()>& program) {
@@ -295,7 +378,7 @@ int run_headless(const HostOptions& options, const std::function<void()>& progra
   machine.set_host(&host);
   const int status = platform::run_program(machine, program);
   std::cout.flush();
-  if (!host.finish(machine)) return 2;
+  if (const int failed = host.finish(machine)) return failed;
   return status;
 }
 

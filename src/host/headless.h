@@ -1,7 +1,8 @@
 // The headless host: replays a script of mouse and keyboard input and takes
 // text dumps and PNG snapshots, with no window.
 //
-// One verb a line, '#' starts a comment:
+// One verb a line; '#' at the start of a line or after a blank starts a
+// comment (inside a word it is part of the word):
 //   cell C R        pointer onto text cell column C, row R (1-based)
 //   pixel X Y       pointer onto a virtual-screen pixel
 //   press [BUTTON]  hold left (default), right or middle
@@ -10,7 +11,16 @@
 //   motion DX DY    add mickeys to the motion counters
 //   key             one key press
 //   screen FILE     the 80 x 25 text screen as UTF-8 text
-//   snap FILE       the picture as a PNG at the mode's own resolution
+//   snap FILE [native|4:3]  the picture as a PNG, at the mode's own
+//                   resolution (default) or scaled to 4:3
+// A script is at most 1 MB and a line at most 4 KB.
+//
+// When snapshots are taken: once the program has settled.  A `screen` or
+// `snap` waits for an input poll at which nothing new is given to the
+// program, and is taken at the poll after it: the program has then seen
+// every earlier step and come back for input with nothing more to act on,
+// so whatever a click or a motion set off (a page of the file list, a
+// frame, the viewing screen after SHOW) is on the screen.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +31,26 @@
 #include <string_view>
 #include <vector>
 
+#include "host/aspect.h"
 #include "host/options.h"
 #include "platform/machine.h"
 
 namespace host {
 
-enum class Verb { move, press, release, motion, key, screen, snap };
+// `capture` is not a script verb: hosts built on this one (--render) put it
+// in the steps they generate, to be handed the machine once it has settled.
+enum class Verb { move, press, release, motion, key, screen, snap, capture };
+
+inline constexpr size_t kMaxScriptBytes = 1 << 20;
+inline constexpr size_t kMaxScriptLineBytes = 4096;
 
 struct ScriptStep {
   Verb verb = Verb::key;
-  int x = 0;  // move: virtual-screen pixel; motion: mickeys
+  int x = 0;  // move: virtual-screen pixel; motion: mickeys; capture: frame number
   int y = 0;
   uint16_t buttons = 0;  // press, release: bit 0 left, bit 1 right, bit 2 middle
   std::string path;      // screen, snap
+  Aspect aspect = Aspect::native;  // snap
   int line = 0;
 };
 
@@ -42,31 +59,41 @@ struct Script {
   std::vector<ScriptStep> steps;
 };
 
-// The whole script, or nothing with "NAME:LINE: message" in `error`.
+// The whole script, or nothing with "NAME:LINE: message" in `error`; a
+// message about a line shows at most 40 bytes of it, control bytes escaped.
 std::optional<Script> parse_script(std::string_view text, const std::string& name, std::string& error);
+// From a file, or from standard input when `path` is "-".  A directory, an
+// unreadable file and one over 1 MB are refused.
 std::optional<Script> load_script(const std::string& path, std::string& error);
 
 // Applies the script at the program's input requests.  At each request for
-// the mouse state or a key, snapshots run at once and the next input step is
-// applied, so that very request sees it and every input state is seen by at
-// least one poll before the next.  Requests for the motion counters take no
+// the mouse state or a key the next input step is applied, so that very
+// request sees it and every input state is seen by at least one poll before
+// the next.  Snapshots wait until the program has settled (see above), then
+// run before the next input step.  Requests for the motion counters take no
 // step: they follow a state poll at once.  A used-up script ends the run with
 // status 3, a snapshot that cannot be written with status 2.
 class HeadlessHost : public platform::Host {
  public:
-  HeadlessHost(Script script, std::ostream& errors);
+  // Given the settled machine and the frame number of a `capture` step;
+  // returns 0, or the exit status that ends the run.
+  using Capture = std::function<int(platform::Machine&, int frame)>;
+
+  HeadlessHost(Script script, std::ostream& errors, Capture capture = {});
   void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
   // After the program has ended: runs the rest of the script, so that its
   // snapshots show the last screen (input steps still reach the devices, but
-  // nothing reads them).  False when a snapshot cannot be written.
-  bool finish(platform::Machine& machine);
+  // nothing reads them).  0, or the status of the snapshot that failed.
+  int finish(platform::Machine& machine);
 
  private:
-  bool run_snapshot(platform::Machine& machine, const ScriptStep& step);
+  int run_snapshot(platform::Machine& machine, const ScriptStep& step);
 
   Script script_;
   std::ostream& errors_;
+  Capture capture_;
   size_t next_ = 0;
+  bool last_poll_idle_ = false;  // the previous poll was given nothing new
 };
 
 // Builds the machine from the options, runs the program under the script and

@@ -1,12 +1,16 @@
 // The korvantise process: reads the host's options, builds the emulated PC,
-// and runs the program on it in a window or headless.
+// and runs the program on it in a window, headless, or to render pictures.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/main_cycle.h"
+#include "app/state.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/render.h"
 #ifdef KORV_HAVE_WINDOW
 #include "host/window/window_host.h"
 #endif
@@ -21,7 +25,15 @@ int main(int argc, char** argv) {
   options.machine.stdout_copy = &std::cout;
   options.machine.stderr_copy = &std::cerr;
   const std::vector<std::string> program_args = options.program_args;
-  auto program = [&program_args] { korvantise::program_main(program_args); };
+  // Every run starts from the program's state as DOS loads it, all zero,
+  // as a render that runs the program once per adapter needs.
+  auto program = [&program_args] {
+    korvantise::reset_program_state();
+    korvantise::program_main(program_args);
+  };
+  if (!options.render.out.empty()) {
+    return host::run_render(options, program, std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
+  }
   if (options.headless) return host::run_headless(options, program);
 #ifdef KORV_HAVE_WINDOW
   return host::run_window_host(options, program);

@@ -10,6 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "host/frame_names.h"
+#include "host/picture_file.h"
+
 namespace host {
 
 namespace {
@@ -27,8 +30,18 @@ constexpr char kUsage[] =
     "                         MODEL is found on it (default: MODEL's directory, which\n"
     "                         leaves MODEL its bare name, else the current directory)\n"
     "  --headless             run without a window (needs --script to get anywhere)\n"
-    "  --script FILE          headless: feed mouse and keyboard from FILE and take\n"
-    "                         snapshots (also --script=FILE)\n"
+    "  --script FILE          headless: feed mouse and keyboard from FILE (- for\n"
+    "                         standard input) and take snapshots (also --script=FILE)\n"
+    "  --render=OUT           picture MODEL without a window: OUT.png, OUT.gif, or\n"
+    "                         a name with %d (frame-%03d.png) for one PNG a frame\n"
+    "  --mode=ega|cga-high|cga-low|hercules|all\n"
+    "                         render: the adapter (default ega); all: a 2 x 2 sheet\n"
+    "  --projection=perspective|orthogonal   render: (default perspective)\n"
+    "  --longitude=DEG, --latitude=DEG       render: the view (default 0, 0)\n"
+    "  --turntable=N          render: N frames of one turn of longitude\n"
+    "  --fps=N                render: frames a second of an animated GIF (default 20)\n"
+    "  --aspect=native|4:3    render: the mode's own pixels, or 4:3 (default)\n"
+    "  --scale=N              render: enlarge by a whole factor, 1 to 8 (default 1)\n"
     "  --memory=BYTES         free DOS memory when the program starts (default 560000,\n"
     "                         at most 589824)\n"
     "  --card=vga|ega|cga|hercules|none\n"
@@ -73,16 +86,19 @@ constexpr char kUsage[] =
     "  motion DX DY           add mickeys to the motion counters\n"
     "  key                    one key press\n"
     "  screen FILE            the 80 x 25 text screen as UTF-8 text\n"
-    "  snap FILE              the picture as a PNG at the mode's own resolution\n"
+    "  snap FILE [native|4:3] the picture as a PNG (default: the mode's own pixels)\n"
     "\n"
     "Examples:\n"
     "  korvantise models/cube.3d                   a window, cube.3d in the FILE box\n"
     "  korvantise --fullscreen --card=hercules     fullscreen, on a Hercules card\n"
     "  korvantise --headless --script=run.txt cube.3d\n"
     "                                              no window: replay run.txt\n"
+    "  korvantise --render=cube.gif --turntable=36 models/cube.3d\n"
+    "                                              a turntable GIF, no window\n"
     "\n"
-    "Exit status: 0 after EXIT, 1 after a fatal message, 2 for a bad command line or\n"
-    "script, 3 when a script ends while the program waits for input.\n";
+    "Exit status: 0 after EXIT or a finished render, 1 after a fatal message or a\n"
+    "model that does not load, 2 for a bad command line or script or an output that\n"
+    "cannot be written, 3 when a script ends while the program waits for input.\n";
 
 static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
 
@@ -121,7 +137,37 @@ std::optional<double> parse_sensitivity(std::string_view text) {
   return value;
 }
 
-constexpr std::string_view kValuedOptions[] = {"--script", "--drive", "--memory", "--card", "--mono", "--sensitivity"};
+constexpr std::pair<std::string_view, RenderMode> kModes[] = {
+    {"ega", RenderMode::ega}, {"cga-high", RenderMode::cga_high}, {"cga-low", RenderMode::cga_low},
+    {"hercules", RenderMode::hercules}, {"all", RenderMode::all}};
+constexpr std::pair<std::string_view, Projection> kProjections[] = {{"perspective", Projection::perspective},
+                                                                    {"orthogonal", Projection::orthogonal}};
+constexpr std::pair<std::string_view, Aspect> kAspects[] = {{"native", Aspect::native},
+                                                            {"4:3", Aspect::four_by_three}};
+
+std::optional<double> parse_degrees(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || std::fabs(value) > kMaxRenderAngleDeg) return std::nullopt;
+  return value;
+}
+
+std::optional<int> parse_count(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+constexpr std::string_view kValuedOptions[] = {"--script",    "--drive",     "--memory",    "--card",
+                                               "--mono",      "--sensitivity", "--render", "--mode",
+                                               "--projection", "--longitude", "--latitude", "--turntable",
+                                               "--fps",       "--aspect",    "--scale"};
+// Options that shape a render and mean nothing without one.
+constexpr std::string_view kRenderOptions[] = {"--mode",      "--projection", "--longitude", "--latitude",
+                                               "--turntable", "--fps",        "--aspect",    "--scale"};
 constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
 constexpr std::string_view kWindowValuedOptions[] = {"--scale", "--window", "--shot-dir"};
 
@@ -167,6 +213,10 @@ class Parser {
   std::optional<ParseResult> option(std::string_view word);
   std::optional<ParseResult> flag_option(std::string_view name);
   std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> render_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> counted_render_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> check_render() const;
+  bool render_shaped_ = false;  // an option of kRenderOptions was given
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
   void drive_from_model();
@@ -198,6 +248,7 @@ ParseResult Parser::run() {
     return usage_error("model file name longer than 37 characters: " + options_.program_args.front());
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
+  if (auto refused = check_render()) return *refused;
   return {options_, 0, "", ""};
 }
 
@@ -294,8 +345,13 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
     auto sensitivity = parse_sensitivity(value);
     if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
     options_.sensitivity = *sensitivity;
-  } else if (is_one_of(name, kWindowValuedOptions)) {
+  } else if (name == "--scale" && !find_choice(value, kScalings) && !parse_count(value, 1, kMaxScale)) {
+    return usage_error("--scale needs integer or fit (the window) or a whole factor from 1 to " +
+                       std::to_string(kMaxScale) + " (a render), not '" + shown + "'");
+  } else if (name == "--scale" ? find_choice(value, kScalings).has_value() : is_one_of(name, kWindowValuedOptions)) {
     return window_option(name, value);
+  } else if (name == "--render" || is_one_of(name, kRenderOptions)) {
+    return render_option(name, value);
   } else if (is_one_of(name, kFlagOptions) || name == "--fullscreen") {
     return usage_error(std::string(name) + " takes no value");
   } else {
@@ -317,6 +373,82 @@ std::optional<ParseResult> Parser::window_option(std::string_view name, std::str
   } else {
     if (value.empty()) return usage_error("--shot-dir needs a directory");
     options_.shot_dir = shown;
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::counted_render_option(std::string_view name, std::string_view value) {
+  struct Counted {
+    std::string_view name;
+    int low;
+    int high;
+    int RenderOptions::*field;
+  };
+  static constexpr Counted kCounted[] = {{"--turntable", 1, kMaxTurntableFrames, &RenderOptions::turntable_frames},
+                                         {"--fps", 1, kMaxFps, &RenderOptions::fps},
+                                         {"--scale", 1, kMaxScale, &RenderOptions::scale}};
+  for (const Counted& c : kCounted) {
+    if (c.name != name) continue;
+    auto count = parse_count(value, c.low, c.high);
+    if (!count) {
+      return usage_error(std::string(name) + " needs a whole number from " + std::to_string(c.low) + " to " +
+                         std::to_string(c.high) + ", not '" + std::string(value) + "'");
+    }
+    options_.render.*c.field = *count;
+    return std::nullopt;
+  }
+  return usage_error("unknown option '" + std::string(name) + "'");
+}
+
+// What a render needs beyond each option on its own: a model, an output
+// name that says how to write the frames, and no script of its own.
+std::optional<ParseResult> Parser::check_render() const {
+  const RenderOptions& render = options_.render;
+  if (render.out.empty()) {
+    if (render_shaped_) return usage_error("--mode, --projection, --longitude, --latitude, --turntable, --fps, "
+                                           "--aspect and --scale need --render");
+    return std::nullopt;
+  }
+  if (!options_.script.empty()) return usage_error("--render drives the program itself: no --script");
+  if (options_.program_args.empty()) return usage_error("--render needs a MODEL");
+  const NamePattern pattern = name_pattern(render.out);
+  if (pattern == NamePattern::malformed) {
+    return usage_error("--render: '%' in OUT must be one %d (or %03d, ...) or %%: " + render.out);
+  }
+  if (render.turntable_frames > 0 && pattern == NamePattern::plain && !is_gif_name(render.out)) {
+    return usage_error("--turntable needs OUT ending in .gif, or a name with %d for one PNG a frame");
+  }
+  if (render.mode == RenderMode::all && render.aspect == Aspect::native) {
+    return usage_error("--mode=all puts every adapter at 4:3: no --aspect=native");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::render_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  RenderOptions& render = options_.render;
+  render_shaped_ = render_shaped_ || name != "--render";
+  if (name == "--render") {
+    if (value.empty()) return usage_error("--render needs an output file name");
+    render.out = shown;
+  } else if (name == "--mode") {
+    auto mode = find_choice(value, kModes);
+    if (!mode) return usage_error("--mode must be ega, cga-high, cga-low, hercules or all, not '" + shown + "'");
+    render.mode = *mode;
+  } else if (name == "--projection") {
+    auto projection = find_choice(value, kProjections);
+    if (!projection) return usage_error("--projection must be perspective or orthogonal, not '" + shown + "'");
+    render.projection = *projection;
+  } else if (name == "--longitude" || name == "--latitude") {
+    auto degrees = parse_degrees(value);
+    if (!degrees) return usage_error(std::string(name) + " needs degrees from -3600 to 3600, not '" + shown + "'");
+    (name == "--longitude" ? render.longitude_deg : render.latitude_deg) = *degrees;
+  } else if (name == "--aspect") {
+    auto aspect = find_choice(value, kAspects);
+    if (!aspect) return usage_error("--aspect must be native or 4:3, not '" + shown + "'");
+    render.aspect = *aspect;
+  } else {
+    return counted_render_option(name, value);
   }
   return std::nullopt;
 }

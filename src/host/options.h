@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/aspect.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -21,9 +22,32 @@ struct WindowSize {
   int height = 0;
 };
 
+// The adapters as the options screen lists them, and all four on one sheet.
+enum class RenderMode { ega, cga_high, cga_low, hercules, all };
+enum class Projection { perspective, orthogonal };
+
+// --render=OUT and the options that shape its pictures.
+struct RenderOptions {
+  std::string out;  // empty: no render
+  RenderMode mode = RenderMode::ega;
+  Projection projection = Projection::perspective;
+  double longitude_deg = 0.0;
+  double latitude_deg = 0.0;
+  int turntable_frames = 0;  // 0: a still
+  int fps = 20;
+  Aspect aspect = Aspect::four_by_three;
+  int scale = 1;
+};
+
+inline constexpr double kMaxRenderAngleDeg = 3600.0;
+inline constexpr int kMaxTurntableFrames = 3600;
+inline constexpr int kMaxFps = 100;
+inline constexpr int kMaxScale = 8;
+
 struct HostOptions {
   bool headless = false;
-  std::string script;  // --script FILE (headless)
+  std::string script;  // --script FILE (headless), "-" for standard input
+  RenderOptions render;
   platform::MachineConfig machine;  // --drive, --memory, --card, --no-mouse, --no-mouse-driver, --mono
   double sensitivity = 1.0;         // --sensitivity (window)
   Scaling scaling = Scaling::automatic;    // --scale (window)

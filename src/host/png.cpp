@@ -4,25 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "host/output_file.h"
 
 namespace host {
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-}  // namespace
-
 bool write_png(const std::string& path, const platform::Image& image, std::string& error) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  PendingFile file;
+  return file.open(path, error) && write_png(file.stream(), path, image, error) && file.commit(error);
+}
+
+bool write_png(std::FILE* stream, const std::string& path, const platform::Image& image, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -35,7 +27,7 @@ bool write_png(const std::string& path, const platform::Image& image, std::strin
     error = "cannot write " + path;
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, stream);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

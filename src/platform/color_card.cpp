@@ -48,7 +48,10 @@ inline const uint8_t* cga_line(const uint8_t* memory, int y) {
 }  // namespace
 
 ColorCard::ColorCard(Machine& machine)
-    : machine_(machine), text_memory_(kTextBytes, 0), planes_(kPlaneBytes, 0) {
+    : machine_(machine),
+      fast_writes_(machine.config().fast_video_writes),
+      text_memory_(kTextBytes, 0),
+      planes_(kPlaneBytes, 0) {
   PortBus& ports = machine_.ports();
   ports.map(kSequencerIndex, kSequencerData, this);
   ports.map(kGraphicsIndex, kGraphicsData, this);
@@ -74,6 +77,7 @@ void ColorCard::set_mode(uint8_t mode) {
   // The BIOS's colour select values: palette 1 at high intensity in 320 x 200,
   // a white foreground in 640 x 200.
   color_select_ = mode == 0x06 ? 0x3F : 0x30;
+  plane_write_.current = false;
   machine_.touch_picture();
 }
 
@@ -94,8 +98,9 @@ uint8_t ColorCard::read_plane_window(uint16_t offset) {
 // Write mode 0, the only one the BIOS and the program select: the byte is
 // rotated, planes with set/reset enabled take the set/reset bit instead,
 // the function combines it with the latches, and the bit mask keeps the
-// latched bits where it is 0.
-void ColorCard::write_plane_window(uint16_t offset, uint8_t value) {
+// latched bits where it is 0.  This is the register-by-register reading of
+// that; write_plane_window gives the same result from the decoded state.
+void ColorCard::write_plane_window_exact(uint16_t offset, uint8_t value) {
   uint32_t data = spread(rotate_right(value, graphics_.data_rotate & 7));
   uint32_t forced = plane_bytes(graphics_.enable_set_reset);
   data = (data & ~forced) | (plane_bytes(graphics_.set_reset) & forced);
@@ -109,6 +114,57 @@ void ColorCard::write_plane_window(uint16_t offset, uint8_t value) {
   data = (data & ~kept) | (latches_ & kept);
   uint32_t enabled = plane_bytes(sequencer_.map_mask);
   planes_[offset] = (planes_[offset] & ~enabled) | (data & enabled);
+}
+
+const ColorCard::PlaneWrite& ColorCard::plane_write() {
+  PlaneWrite& w = plane_write_;
+  if (w.current) return w;
+  w.rotate = graphics_.data_rotate & 7;
+  w.forced = plane_bytes(graphics_.enable_set_reset);
+  w.set_reset = plane_bytes(graphics_.set_reset) & w.forced;
+  w.function = static_cast<LatchFunction>((graphics_.data_rotate >> 3) & 3);
+  w.kept = ~spread(graphics_.bit_mask);
+  w.enabled = plane_bytes(sequencer_.map_mask);
+  w.plain = w.rotate == 0 && w.forced == 0 && w.function == LatchFunction::replace && w.kept == 0;
+  w.current = true;
+  return w;
+}
+
+// A run of stores in one write state (a page clear: replace, all bits, all
+// planes) is a masked store of the byte in every enabled plane.
+void ColorCard::write_plane_window(uint16_t offset, uint8_t value) {
+  if (!fast_writes_) return write_plane_window_exact(offset, value);
+  const PlaneWrite& w = plane_write();
+  uint32_t& planes = planes_[offset];
+  if (w.plain) {
+    planes = (planes & ~w.enabled) | (spread(value) & w.enabled);
+    return;
+  }
+  uint32_t data = (spread(rotate_right(value, w.rotate)) & ~w.forced) | w.set_reset;
+  switch (w.function) {
+    case LatchFunction::replace: break;
+    case LatchFunction::and_latch: data &= latches_; break;
+    case LatchFunction::or_latch: data |= latches_; break;
+    case LatchFunction::xor_latch: data ^= latches_; break;
+  }
+  data = (data & ~w.kept) | (latches_ & w.kept);
+  planes = (planes & ~w.enabled) | (data & w.enabled);
+}
+
+void ColorCard::write16(uint32_t address, uint16_t value) {
+  const auto low = static_cast<uint8_t>(value);
+  const auto high = static_cast<uint8_t>(value >> 8);
+  if (!fast_writes_) return MemoryWindow::write16(address, value);
+  if (address >= kTextBase && address + 1 < kTextBase + kTextBytes) {
+    text_memory_[address - kTextBase] = low;
+    text_memory_[address + 1 - kTextBase] = high;
+  } else if (address >= kPlaneBase && address + 1 < kPlaneBase + kPlaneBytes) {
+    write_plane_window(static_cast<uint16_t>(address - kPlaneBase), low);
+    write_plane_window(static_cast<uint16_t>(address + 1 - kPlaneBase), high);
+  } else {
+    return MemoryWindow::write16(address, value);
+  }
+  machine_.touch_picture();
 }
 
 uint8_t ColorCard::read(uint32_t address) {
@@ -176,9 +232,13 @@ void ColorCard::out(uint16_t port, uint8_t value) {
     case kSequencerIndex: sequencer_.index = value; break;
     case kSequencerData:
       if (sequencer_.index == kMapMaskRegister) sequencer_.map_mask = value & 0x0F;
+      plane_write_.current = false;
       break;
     case kGraphicsIndex: graphics_.index = value; break;
-    case kGraphicsData: write_graphics_register(value); break;
+    case kGraphicsData:
+      write_graphics_register(value);
+      plane_write_.current = false;
+      break;
     case kCrtcIndex: crtc_index_ = value; break;
     case kCrtcData:
       if (crtc_index_ < kCrtcRegisters) crtc_[crtc_index_] = value;
@@ -200,6 +260,17 @@ Image ColorCard::scanout(std::optional<TextCell> pointer) const {
   // past the card's 32 KB shows the last whole screen instead.
   uint32_t first = std::min<uint32_t>(start_address() * 2u, kTextBytes - kTextScreenBytes);
   return render_text_screen(text_memory_.data() + first, pointer);
+}
+
+std::vector<Rgb> ColorCard::scanout_colors() const {
+  switch (mode_) {
+    case 0x04: {
+      const std::array<Rgb, 4> colors = cga_low_colors();
+      return {colors.begin(), colors.end()};
+    }
+    case 0x06: return {Rgb{}, kStandardColors[color_select_ & 0x0F]};
+    default: return {kStandardColors.begin(), kStandardColors.end()};
+  }
 }
 
 Image ColorCard::scan_planes() const {
@@ -229,12 +300,16 @@ Image ColorCard::scan_cga_high() const {
 // 320 x 200: two bits a pixel; 0 is the colour select's background, 1 to 3
 // come from palette 0 (green, red, brown) or 1 (cyan, magenta, white), bright
 // when the intensity bit is set.
-Image ColorCard::scan_cga_low() const {
-  Image image(320, kCgaHeight);
+std::array<Rgb, 4> ColorCard::cga_low_colors() const {
   int first = (color_select_ & 0x20) ? 3 : 2;
   int bright = (color_select_ & 0x10) ? 8 : 0;
-  std::array<Rgb, 4> colors = {kStandardColors[color_select_ & 0x0F], kStandardColors[first + bright],
-                               kStandardColors[first + 2 + bright], kStandardColors[first + 4 + bright]};
+  return {kStandardColors[color_select_ & 0x0F], kStandardColors[first + bright], kStandardColors[first + 2 + bright],
+          kStandardColors[first + 4 + bright]};
+}
+
+Image ColorCard::scan_cga_low() const {
+  Image image(320, kCgaHeight);
+  const std::array<Rgb, 4> colors = cga_low_colors();
   for (int y = 0; y < kCgaHeight; ++y) {
     const uint8_t* line = cga_line(text_memory_.data(), y);
     for (int x = 0; x < 320; ++x) image.set(x, y, colors[(line[x >> 2] >> (6 - 2 * (x & 3))) & 3]);

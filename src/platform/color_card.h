@@ -94,24 +94,47 @@ class ColorCard : public MemoryWindow, public PortDevice {
   // The picture at the mode's own resolution; in text mode the cell under
   // the mouse pointer is drawn inverted when `pointer` is given.
   Image scanout(std::optional<TextCell> pointer) const;
+  // Every colour the scan-out of the current mode can hold, and no other:
+  // sixteen in text and 640 x 350, the background and three in 320 x 200,
+  // black and the foreground in 640 x 200.
+  std::vector<Rgb> scanout_colors() const;
 
   uint8_t read(uint32_t address) override;
   void write(uint32_t address, uint8_t value) override;
+  void write16(uint32_t address, uint16_t value) override;
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
  private:
   static constexpr int kCrtcRegisters = 0x19;
 
+  // The graphics controller's and sequencer's write state, decoded once for
+  // every store until one of their registers is written again.
+  struct PlaneWrite {
+    bool current = false;
+    bool plain = false;  // no rotation, set/reset or bit mask, replace
+    uint8_t rotate = 0;
+    uint32_t forced = 0;     // plane bytes that take set/reset
+    uint32_t set_reset = 0;  // set/reset, in the forced plane bytes
+    LatchFunction function = LatchFunction::replace;
+    uint32_t kept = 0;  // bits the bit mask keeps from the latches
+    uint32_t enabled = 0;  // plane bytes the map mask lets through
+  };
+
   uint8_t read_plane_window(uint16_t offset);
   void write_plane_window(uint16_t offset, uint8_t value);
+  void write_plane_window_exact(uint16_t offset, uint8_t value);
+  const PlaneWrite& plane_write();
   void write_graphics_register(uint8_t value);
   uint8_t graphics_register() const;
   Image scan_planes() const;
   Image scan_cga_high() const;
   Image scan_cga_low() const;
+  std::array<Rgb, 4> cga_low_colors() const;
 
   Machine& machine_;
+  bool fast_writes_ = true;
+  PlaneWrite plane_write_{};
   uint8_t mode_ = 0x03;
   std::vector<uint8_t> text_memory_;
   // Byte p of each entry is plane p at that offset: the four planes side by

@@ -9,7 +9,9 @@ namespace {
 constexpr uint16_t kBankBytes = 0x2000;  // four banks of 8 KB in a page
 constexpr uint16_t kPageMask = 0x7FFF;
 
-Rgb tint_color(MonoTint tint) {
+}  // namespace
+
+Rgb HerculesCard::lit_color(MonoTint tint) {
   switch (tint) {
     case MonoTint::white: return {0xC8, 0xC8, 0xC8};
     case MonoTint::green: return {0x33, 0xFF, 0x33};
@@ -18,9 +20,8 @@ Rgb tint_color(MonoTint tint) {
   return {0xC8, 0xC8, 0xC8};
 }
 
-}  // namespace
-
-HerculesCard::HerculesCard(Machine& machine) : machine_(machine), memory_(kMemoryBytes, 0) {
+HerculesCard::HerculesCard(Machine& machine)
+    : machine_(machine), fast_writes_(machine.config().fast_video_writes), memory_(kMemoryBytes, 0) {
   PortBus& ports = machine_.ports();
   ports.map(kCrtcIndex, kCrtcData, this);
   ports.map(kModeControl, kModeControl, this);
@@ -47,7 +48,7 @@ int HerculesCard::raster_height() const {
 // bits pick the 8 KB bank, so each bank holds every fourth line.
 Image HerculesCard::scanout(MonoTint tint) const {
   Image image(raster_width(), raster_height());
-  Rgb lit = tint_color(tint);
+  Rgb lit = lit_color(tint);
   int lines_per_row = (crtc_[kMaximumScanLine] & 0x1F) + 1;
   int row_bytes = crtc_[kHorizontalDisplayed] * 2;
   const uint8_t* page = memory_.data() + ((mode_control_ & kPageOneBit) ? kPageBytes : 0);
@@ -65,6 +66,13 @@ uint8_t HerculesCard::read(uint32_t address) { return memory_[(address - kMemory
 
 void HerculesCard::write(uint32_t address, uint8_t value) {
   memory_[(address - kMemoryBase) & 0xFFFF] = value;
+  machine_.touch_picture();
+}
+
+void HerculesCard::write16(uint32_t address, uint16_t value) {
+  if (!fast_writes_) return MemoryWindow::write16(address, value);
+  memory_[(address - kMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value);
+  memory_[(address + 1 - kMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value >> 8);
   machine_.touch_picture();
 }
 

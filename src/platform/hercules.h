@@ -61,9 +61,12 @@ class HerculesCard : public MemoryWindow, public PortDevice {
 
   // The graphics picture of the page mode control shows, lit pixels in the tint.
   Image scanout(MonoTint tint) const;
+  // The colour of a lit pixel on a monitor of that tint (dark ones are black).
+  static Rgb lit_color(MonoTint tint);
 
   uint8_t read(uint32_t address) override;
   void write(uint32_t address, uint8_t value) override;
+  void write16(uint32_t address, uint16_t value) override;
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
@@ -73,6 +76,7 @@ class HerculesCard : public MemoryWindow, public PortDevice {
   void write_mode_control(uint8_t value);
 
   Machine& machine_;
+  bool fast_writes_ = true;
   std::vector<uint8_t> memory_;
   uint8_t mode_control_ = 0;
   uint8_t configuration_ = 0;

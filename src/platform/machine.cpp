@@ -29,6 +29,10 @@ class UpperVideoWindow : public MemoryWindow {
     if (hercules_.owns_upper_page()) hercules_.write(address, value);
     else color_.write(address, value);
   }
+  void write16(uint32_t address, uint16_t value) override {
+    if (hercules_.owns_upper_page()) hercules_.write16(address, value);
+    else color_.write16(address, value);
+  }
 
  private:
   ColorCard& color_;
@@ -101,6 +105,11 @@ void Machine::note_file_opened(std::string dos_name) {
   file_history_.last_opened = std::move(dos_name);
   file_history_.failed_since = false;
   ++file_history_.events;
+}
+
+std::vector<Rgb> Machine::scanout_colors() const {
+  if (hercules_->shows_graphics()) return {Rgb{}, HerculesCard::lit_color(config_.mono_tint)};
+  return color_card_->scanout_colors();
 }
 
 Machine& current_machine() { return *g_current; }

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_translator.h"
 #include "platform/image.h"
@@ -54,6 +55,9 @@ struct MachineConfig {
   std::string drive_dir;
   // Host files shown in another form on the drive (null: none).
   std::shared_ptr<const FileTranslator> translator;
+  // Display memory stores take the cards' fast path (the same bytes at
+  // memory speed); off only to check it against the byte-by-byte path.
+  bool fast_video_writes = true;
 };
 
 // Whether a picture of a text screen shows the mouse driver's pointer cell.
@@ -125,6 +129,8 @@ class Machine {
   // Hercules card's while it is in graphics with the display on, else the
   // colour card's (with the mouse pointer drawn when the driver shows it).
   Image scanout(PointerCell pointer = PointerCell::drawn) const;
+  // The colours scanout() can hold in the current mode (a palette for it).
+  std::vector<Rgb> scanout_colors() const;
   // Grows whenever anything that scanout() depends on may have changed.
   uint64_t picture_generation() const { return picture_generation_; }
   void touch_picture() { ++picture_generation_; }

@@ -14,6 +14,12 @@ class MemoryWindow {
   virtual ~MemoryWindow() = default;
   virtual uint8_t read(uint32_t address) = 0;
   virtual void write(uint32_t address, uint8_t value) = 0;
+  // A word store, low byte first, at an address whose next byte lies in the
+  // same window; a device may do it in one step.
+  virtual void write16(uint32_t address, uint16_t value) {
+    write(address, static_cast<uint8_t>(value));
+    write(address + 1, static_cast<uint8_t>(value >> 8));
+  }
 };
 
 inline constexpr uint32_t kRamBytes = 0xA0000;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +105,69 @@ TEST(script, malformed_lines_name_the_file_and_line) {
     EXPECT_FALSE(host::parse_script(c.text, "t.txt", error).has_value()) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave " << error;
   }
+}
+
+TEST(script, a_hash_inside_a_word_is_part_of_it_and_snap_takes_an_aspect) {
+  host::Script script = parsed(
+      "snap s#1.png\n"
+      "snap a.png 4:3 # at 4:3\n"
+      "snap b.png native\t#native\n"
+      "#snap never.png\n"
+      "screen c#.txt#");
+  ASSERT_EQ(script.steps.size(), 4u);
+  EXPECT_EQ(script.steps[0].path, "s#1.png");
+  EXPECT_EQ(script.steps[0].aspect, host::Aspect::native);
+  EXPECT_EQ(script.steps[1].path, "a.png");
+  EXPECT_EQ(script.steps[1].aspect, host::Aspect::four_by_three);
+  EXPECT_EQ(script.steps[2].aspect, host::Aspect::native);
+  EXPECT_EQ(script.steps[3].path, "c#.txt#");
+}
+
+TEST(script, errors_echo_at_most_40_bytes_of_the_line_with_control_bytes_escaped) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string long_verb(60, 'v');
+  const Case cases[] = {
+      {"cell 1#2 3", "t.txt:1: usage: cell COLUMN ROW (1-80, 1-25), not 'cell 1#2 3'"},
+      {"snap a.png 16:9", "t.txt:1: usage: snap FILE [native|4:3], not 'snap a.png 16:9'"},
+      {"ju\x1b[2Jmp", "t.txt:1: unknown verb 'ju\\x1b[2Jmp'"},
+      {std::string("k\0y", 3), "t.txt:1: unknown verb 'k\\x00y'"},
+      {long_verb, "t.txt:1: unknown verb '" + std::string(40, 'v') + "...'"},
+      {"key " + std::string(50, 'x'), "t.txt:1: usage: key, not 'key " + std::string(36, 'x') + "...'"},
+      {"key\n" + std::string(4097, ' '), "t.txt:2: line longer than 4096 bytes"},
+      {std::string(host::kMaxScriptBytes + 1, '\n'), "t.txt: script longer than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(host::parse_script(c.text, "t.txt", error).has_value()) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  EXPECT_TRUE(host::parse_script("key\n" + std::string(4096, ' '), "t.txt", error).has_value()) << error;
+}
+
+TEST(script, directories_endless_files_and_standard_input) {
+  std::string error;
+  EXPECT_FALSE(host::load_script("/tmp", error).has_value());
+  EXPECT_EQ(error, "/tmp: cannot read the script");
+  EXPECT_FALSE(host::load_script("/dev/zero", error).has_value());
+  EXPECT_EQ(error, "/dev/zero: script longer than 1048576 bytes");
+
+  std::FILE* input = std::tmpfile();
+  ASSERT_NE(input, nullptr);
+  std::fputs("key\nclick 3 4\n", input);
+  std::rewind(input);
+  const int saved = ::dup(STDIN_FILENO);
+  ::dup2(::fileno(input), STDIN_FILENO);
+  std::optional<host::Script> script = host::load_script("-", error);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  std::fclose(input);
+  ASSERT_TRUE(script.has_value()) << error;
+  EXPECT_EQ(script->name, "stdin");
+  EXPECT_EQ(script->steps.size(), 4u);
 }
 
 TEST(script, a_missing_file_is_an_error) {
@@ -207,7 +273,7 @@ TEST(headless_host, snapshots_run_before_the_next_input_step_and_after_the_progr
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("a.txt")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("b.txt")));
-  EXPECT_TRUE(headless.finish(machine));
+  EXPECT_EQ(headless.finish(machine), 0);
   const std::string after = read_file(dir.file("b.txt"));
   ASSERT_FALSE(after.empty());
   EXPECT_NE(after, read_file(dir.file("a.txt")));
@@ -220,9 +286,35 @@ TEST(headless_host, a_snapshot_that_cannot_be_written_ends_the_run_with_2) {
     const std::string script = std::string(verb) + " /nonexistent/dir/out\nkey\n";
     HostRun run = run_polling(script);
     EXPECT_EQ(run.status, 2) << verb;
-    EXPECT_TRUE(run.polls.empty()) << verb;
+    EXPECT_EQ(run.polls.size(), 1u) << verb;  // the poll at which it waited to settle
     EXPECT_EQ(run.errors.rfind("t.txt:1: /nonexistent/dir/out", 0), 0u) << run.errors;
   }
+}
+
+// The program writes its poll count on the screen before each poll, so a
+// dump shows at which poll it was taken.
+TEST(headless_host, a_snapshot_waits_for_a_poll_given_nothing_then_runs_at_the_next) {
+  TempDir dir;
+  const std::string script = "press\nscreen " + dir.file("a.txt") + "\nrelease\nmotion 1 0\nscreen " +
+                             dir.file("b.txt") + "\nscreen " + dir.file("c.txt") + "\nkey\n";
+  std::ostringstream errors;
+  platform::Machine machine;
+  host::HeadlessHost headless(parsed(script), errors);
+  machine.set_host(&headless);
+  int status = platform::run_program(machine, [] {
+    for (int poll = 1;; ++poll) {
+      platform::gotoxy(1, 1);
+      platform::cputs(std::to_string(poll).c_str());
+      if (poll == 7) platform::getch();
+      else platform::mouse_state();
+    }
+  });
+  EXPECT_EQ(status, 3);
+  // Polls: 1 press; 2 nothing; 3 a.txt, then release; 4 motion; 5 nothing;
+  // 6 b.txt and c.txt, then the key; 7 reads it; 8 finds the script used up.
+  EXPECT_EQ(read_file(dir.file("a.txt")).substr(0, 2), "3 ");
+  EXPECT_EQ(read_file(dir.file("b.txt")).substr(0, 2), "6 ");
+  EXPECT_EQ(read_file(dir.file("c.txt")).substr(0, 2), "6 ");
 }
 
 TEST(screen_dump, is_25_lines_of_80_characters_in_unicode) {

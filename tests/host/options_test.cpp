@@ -237,4 +237,39 @@ TEST(command_line, a_37_character_name_and_later_long_arguments_are_taken) {
   EXPECT_EQ(result.options->program_args.front(), name);
 }
 
+TEST(command_line, render_options_and_their_defaults) {
+  host::ParseResult defaults = host::parse_command_line({"--render=a.png", "m.3d"});
+  ASSERT_TRUE(defaults.options.has_value()) << defaults.err;
+  const host::RenderOptions& d = defaults.options->render;
+  EXPECT_EQ(d.out, "a.png");
+  EXPECT_EQ(d.mode, host::RenderMode::ega);
+  EXPECT_EQ(d.projection, host::Projection::perspective);
+  EXPECT_EQ(d.longitude_deg, 0.0);
+  EXPECT_EQ(d.latitude_deg, 0.0);
+  EXPECT_EQ(d.turntable_frames, 0);
+  EXPECT_EQ(d.fps, 20);
+  EXPECT_EQ(d.aspect, host::Aspect::four_by_three);
+  EXPECT_EQ(d.scale, 1);
+
+  host::ParseResult set = host::parse_command_line({"--render=t.gif", "--mode=cga-low", "--projection=orthogonal",
+                                                    "--longitude=-12.5", "--latitude=3600", "--turntable=3600",
+                                                    "--fps=100", "--aspect=native", "--scale=8", "m.3d"});
+  ASSERT_TRUE(set.options.has_value()) << set.err;
+  const host::RenderOptions& r = set.options->render;
+  EXPECT_EQ(r.mode, host::RenderMode::cga_low);
+  EXPECT_EQ(r.projection, host::Projection::orthogonal);
+  EXPECT_EQ(r.longitude_deg, -12.5);
+  EXPECT_EQ(r.latitude_deg, 3600.0);
+  EXPECT_EQ(r.turntable_frames, 3600);
+  EXPECT_EQ(r.fps, 100);
+  EXPECT_EQ(r.aspect, host::Aspect::native);
+  EXPECT_EQ(r.scale, 8);
+}
+
+TEST(command_line, script_from_standard_input) {
+  host::ParseResult result = host::parse_command_line({"--headless", "--script", "-"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  EXPECT_EQ(result.options->script, "-");
+}
+
 }  // namespace

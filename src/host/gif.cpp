@@ -1,0 +1,148 @@
+#include "host/gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+uint32_t packed(const platform::Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+int write_to_stream(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* stream = static_cast<std::FILE*>(gif->UserData);
+  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), stream));
+}
+
+int palette_size(size_t colors) {
+  int size = 2;
+  while (static_cast<size_t>(size) < colors) size *= 2;
+  return size;
+}
+
+// The NETSCAPE2.0 application block: loop count 0, for ever.
+bool put_loop_forever(GifFileType* gif) {
+  static constexpr std::array<GifByteType, 11> kApplication = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static constexpr std::array<GifByteType, 3> kLoop = {1, 0, 0};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, kApplication.size(), kApplication.data()) == GIF_OK &&
+         EGifPutExtensionBlock(gif, kLoop.size(), kLoop.data()) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+}  // namespace
+
+std::vector<platform::Rgb> distinct_colors(const std::vector<platform::Rgb>& colors) {
+  std::vector<platform::Rgb> distinct;
+  for (const platform::Rgb& c : colors) {
+    if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
+  }
+  return distinct;
+}
+
+GifWriter::~GifWriter() {
+  if (gif_) EGifCloseFile(gif_, nullptr);
+}
+
+namespace {
+
+std::string gif_reason(int status) {
+  const char* text = GifErrorString(status);
+  return text ? text : "giflib error " + std::to_string(status);
+}
+
+}  // namespace
+
+bool GifWriter::failed(std::string& error) {
+  error = name_ + ": cannot write the GIF (" + gif_reason(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED) + ")";
+  return false;
+}
+
+bool GifWriter::open(std::FILE* stream, const std::string& name, int width, int height,
+                     const std::vector<platform::Rgb>& colors, bool animated, int delay_cs, std::string& error) {
+  name_ = name;
+  width_ = width;
+  height_ = height;
+  animated_ = animated;
+  delay_cs_ = delay_cs;
+  colors_.clear();
+  for (const platform::Rgb& c : colors) colors_.push_back(packed(c));
+  const int size = palette_size(std::max<size_t>(colors_.size(), 1));
+  if (colors_.empty() || size > 256) {
+    error = name + ": a GIF holds 1 to 256 colours";
+    return false;
+  }
+  int status = 0;
+  gif_ = EGifOpen(stream, write_to_stream, &status);
+  if (!gif_) return failed(error);
+  ColorMapObject* map = GifMakeMapObject(size, nullptr);
+  if (!map) return failed(error);
+  for (int i = 0; i < size; ++i) {
+    const platform::Rgb c = static_cast<size_t>(i) < colors.size() ? colors[static_cast<size_t>(i)] : platform::Rgb{};
+    map->Colors[i] = {c.r, c.g, c.b};
+  }
+  EGifSetGifVersion(gif_, true);
+  const bool put = EGifPutScreenDesc(gif_, width, height, size, 0, map) == GIF_OK;
+  GifFreeMapObject(map);
+  if (!put || (animated && !put_loop_forever(gif_))) return failed(error);
+  return true;
+}
+
+uint8_t GifWriter::index_of(const uint8_t* rgb) {
+  const uint32_t color = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+  if (colors_[last_hit_] == color) return static_cast<uint8_t>(last_hit_);
+  for (size_t i = 0; i < colors_.size(); ++i) {
+    if (colors_[i] == color) {
+      last_hit_ = i;
+      return static_cast<uint8_t>(i);
+    }
+  }
+  return 0;
+}
+
+bool GifWriter::add_frame(const platform::Image& picture, std::string& error) {
+  if (picture.width != width_ || picture.height != height_) {
+    error = name_ + ": a frame of another size";
+    return false;
+  }
+  if (animated_) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = delay_cs_;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType block[4];
+    const size_t length = EGifGCBToExtension(&control, block);
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) != GIF_OK) return failed(error);
+  }
+  if (EGifPutImageDesc(gif_, 0, 0, width_, height_, false, nullptr) != GIF_OK) return failed(error);
+  // Scaled pictures repeat whole rows: a row like the one before reuses its
+  // indices.
+  const size_t row_bytes = static_cast<size_t>(width_) * 3;
+  std::vector<GifPixelType> row(static_cast<size_t>(width_));
+  const uint8_t* previous = nullptr;
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* rgb = picture.rgb.data() + static_cast<size_t>(y) * row_bytes;
+    if (!previous || std::memcmp(previous, rgb, row_bytes) != 0) {
+      for (int x = 0; x < width_; ++x) row[static_cast<size_t>(x)] = index_of(rgb + 3 * x);
+    }
+    previous = rgb;
+    if (EGifPutLine(gif_, row.data(), width_) != GIF_OK) return failed(error);
+  }
+  return true;
+}
+
+bool GifWriter::close(std::string& error) {
+  int status = 0;
+  GifFileType* gif = std::exchange(gif_, nullptr);
+  if (gif && EGifCloseFile(gif, &status) != GIF_OK) {
+    error = name_ + ": cannot write the GIF (" + gif_reason(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,107 @@
+#include "host/output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+// New files get the permissions any other file the user creates would get.
+mode_t creation_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+PendingFile::~PendingFile() { discard(); }
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      stream_(std::exchange(other.stream_, nullptr)),
+      finished_(other.finished_) {
+  other.temporary_.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    temporary_ = std::move(other.temporary_);
+    other.temporary_.clear();
+    stream_ = std::exchange(other.stream_, nullptr);
+    finished_ = other.finished_;
+  }
+  return *this;
+}
+
+bool PendingFile::open(const std::string& path, std::string& error) {
+  discard();
+  path_ = path;
+  std::string name = directory_of(path) + ".korv-XXXXXX";
+  std::vector<char> writable(name.begin(), name.end());
+  writable.push_back('\0');
+  const int fd = ::mkstemp(writable.data());
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = writable.data();
+  ::fchmod(fd, creation_mode());
+  stream_ = ::fdopen(fd, "wb");
+  if (!stream_) {
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool PendingFile::finish(std::string& error) {
+  if (!stream_) return finished_;
+  const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  const int flush_errno = errno;
+  const bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (!flushed || !closed) {
+    error = path_ + ": " + std::strerror(flushed ? errno : flush_errno);
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool PendingFile::commit(std::string& error) {
+  if (!finish(error)) return false;
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void PendingFile::discard() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+  finished_ = false;
+}
+
+}  // namespace host

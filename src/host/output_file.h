@@ -1,0 +1,40 @@
+// Output files that appear whole or not at all: each is written under a
+// temporary name beside its target and renamed over it only once complete,
+// so a failed or interrupted run never leaves a half-written picture and
+// never spoils one that was there before.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile();  // removes the temporary file unless it was committed
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+
+  // Creates the temporary file in the target's directory.  False, with
+  // "PATH: reason" in `error`, when that directory cannot take it.
+  bool open(const std::string& path, std::string& error);
+  std::FILE* stream() const { return stream_; }
+  // Flushes and closes the temporary file; false when it could not be
+  // written whole (a full disk, say).
+  bool finish(std::string& error);
+  // Renames the finished temporary file over the target.
+  bool commit(std::string& error);
+
+ private:
+  void discard();
+
+  std::string path_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+  bool finished_ = false;
+};
+
+}  // namespace host
