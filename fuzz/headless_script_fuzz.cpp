@@ -57,10 +57,11 @@ void check_step(const host::ScriptStep& step) {
       break;
     case Verb::screen:
     case Verb::snap:
-      if (step.path.empty() || step.path.find_first_of(" \t\r\n#") != std::string::npos)
+      if (step.path.empty() || step.path.find_first_of(" \t\r\n") != std::string::npos)
         fail("a snapshot file name that is no word of its line");
       break;
     case Verb::key: break;
+    case Verb::capture: fail("a capture, which no script may ask for");
   }
 }
 
