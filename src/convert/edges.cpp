@@ -1,0 +1,184 @@
+#include "convert/edges.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace convert {
+
+namespace {
+
+constexpr uint32_t kNoPolygon = UINT32_MAX;
+
+// One polygon side or line segment lying on an edge.
+struct EdgeUse {
+  uint64_t key = 0;  // (a << 32) | b with a < b
+  uint32_t polygon = kNoPolygon;
+  uint8_t color = kWhite;
+  bool forward = false;  // the polygon runs from a to b
+
+  bool operator<(const EdgeUse& other) const {
+    if (key != other.key) return key < other.key;
+    if (polygon != other.polygon) return polygon < other.polygon;
+    return forward < other.forward;
+  }
+};
+
+using Normal = std::array<double, 3>;
+
+EdgeUse make_use(uint32_t from, uint32_t to, uint32_t polygon, uint8_t color) {
+  uint32_t a = std::min(from, to);
+  uint32_t b = std::max(from, to);
+  return EdgeUse{(uint64_t{a} << 32) | b, polygon, color, from < to};
+}
+
+// Newell's normal, which also holds for polygons that are not quite flat;
+// zero for a polygon without area.
+Normal polygon_normal(const Mesh& mesh, const Polygon& polygon) {
+  Normal n{0, 0, 0};
+  for (uint32_t i = 0; i < polygon.count; ++i) {
+    const Point3& p = mesh.positions[mesh.corners[polygon.first + i]];
+    const Point3& q = mesh.positions[mesh.corners[polygon.first + (i + 1) % polygon.count]];
+    n[0] += (double{p[1]} - q[1]) * (double{p[2]} + q[2]);
+    n[1] += (double{p[2]} - q[2]) * (double{p[0]} + q[0]);
+    n[2] += (double{p[0]} - q[0]) * (double{p[1]} + q[1]);
+  }
+  double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return {0, 0, 0};
+  return {n[0] / length, n[1] / length, n[2] / length};
+}
+
+std::vector<EdgeUse> edge_uses(const Mesh& mesh) {
+  std::vector<EdgeUse> uses;
+  uses.reserve(mesh.corners.size() + mesh.segments.size());
+  for (uint32_t p = 0; p < mesh.polygons.size(); ++p) {
+    const Polygon& polygon = mesh.polygons[p];
+    for (uint32_t i = 0; i < polygon.count; ++i) {
+      uint32_t from = mesh.corners[polygon.first + i];
+      uint32_t to = mesh.corners[polygon.first + (i + 1) % polygon.count];
+      if (from != to) uses.push_back(make_use(from, to, p, polygon.color));
+    }
+  }
+  for (const Segment& segment : mesh.segments) {
+    if (segment.a != segment.b) uses.push_back(make_use(segment.a, segment.b, kNoPolygon, segment.color));
+  }
+  std::sort(uses.begin(), uses.end());
+  return uses;
+}
+
+class CreaseTest {
+ public:
+  CreaseTest(const Mesh& mesh, const EdgeOptions& options)
+      : keep_all_(options.all_edges || !(options.crease_degrees > 0.0)),
+        cos_limit_(std::cos(std::min(options.crease_degrees, 180.0) * std::numbers::pi / 180.0)) {
+    if (keep_all_) return;
+    normals_.reserve(mesh.polygons.size());
+    for (const Polygon& polygon : mesh.polygons) normals_.push_back(polygon_normal(mesh, polygon));
+  }
+
+  // An edge is left out only when exactly two polygons of one colour share
+  // it and they meet at less than the crease angle.
+  bool keeps(const EdgeUse* uses, size_t count) const {
+    if (keep_all_ || count != 2) return true;
+    const EdgeUse& u = uses[0];
+    const EdgeUse& v = uses[1];
+    if (u.polygon == kNoPolygon || v.polygon == kNoPolygon || u.color != v.color) return true;
+    const Normal& n = normals_[u.polygon];
+    const Normal& m = normals_[v.polygon];
+    double cosine = n[0] * m[0] + n[1] * m[1] + n[2] * m[2];
+    if (cosine == 0.0 && (n == Normal{0, 0, 0} || m == Normal{0, 0, 0})) return true;
+    // Neighbours wound the same way run their shared edge in opposite
+    // directions; when they do not, one of them is wound backwards.
+    if (u.forward == v.forward) cosine = -cosine;
+    return !(cosine > cos_limit_);
+  }
+
+ private:
+  bool keep_all_ = false;
+  double cos_limit_ = 1.0;
+  std::vector<Normal> normals_;
+};
+
+class PieceSets {
+ public:
+  explicit PieceSets(size_t vertices) : parent_(vertices) { std::iota(parent_.begin(), parent_.end(), 0u); }
+  uint32_t find(uint32_t v) {
+    while (parent_[v] != v) v = parent_[v] = parent_[parent_[v]];
+    return v;
+  }
+  void join(uint32_t a, uint32_t b) {
+    a = find(a);
+    b = find(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+ private:
+  std::vector<uint32_t> parent_;
+};
+
+// Whether some piece of polygons, joined through their shared edges, keeps
+// none of its edges.
+bool has_hidden_surface(const Mesh& mesh, const std::vector<EdgeUse>& uses, const std::vector<Edge>& kept) {
+  PieceSets pieces(mesh.positions.size());
+  for (const EdgeUse& use : uses) {
+    if (use.polygon != kNoPolygon) pieces.join(static_cast<uint32_t>(use.key >> 32), static_cast<uint32_t>(use.key));
+  }
+  std::vector<bool> shown(mesh.positions.size(), false);
+  for (const Edge& edge : kept) shown[pieces.find(edge.a)] = true;
+  for (const EdgeUse& use : uses) {
+    if (use.polygon != kNoPolygon && !shown[pieces.find(static_cast<uint32_t>(use.key >> 32))]) return true;
+  }
+  return false;
+}
+
+std::vector<Dot> lone_dots(const Mesh& mesh, const std::vector<Edge>& kept) {
+  std::vector<bool> taken(mesh.positions.size(), false);
+  for (const Edge& edge : kept) taken[edge.a] = taken[edge.b] = true;
+  std::vector<Dot> dots;
+  for (const Dot& dot : mesh.dots) {
+    if (taken[dot.vertex]) continue;
+    taken[dot.vertex] = true;
+    dots.push_back(dot);
+  }
+  return dots;
+}
+
+}  // namespace
+
+EdgeGraph collect_edges(const Mesh& mesh, const EdgeOptions& options) {
+  EdgeGraph graph;
+  std::vector<EdgeUse> uses = edge_uses(mesh);
+  CreaseTest crease(mesh, options);
+  size_t dropped = 0;
+  for (size_t start = 0; start < uses.size();) {
+    size_t end = start + 1;
+    while (end < uses.size() && uses[end].key == uses[start].key) ++end;
+    ++graph.mesh_edges;
+    if (crease.keeps(&uses[start], end - start)) {
+      const EdgeUse& first = uses[start];
+      graph.edges.push_back({static_cast<uint32_t>(first.key >> 32), static_cast<uint32_t>(first.key), first.color});
+    } else {
+      ++dropped;
+    }
+    start = end;
+  }
+  graph.dots = lone_dots(mesh, graph.edges);
+  graph.hidden_surface = dropped > 0 && has_hidden_surface(mesh, uses, graph.edges);
+  return graph;
+}
+
+size_t used_vertex_count(const EdgeGraph& graph) {
+  std::vector<uint32_t> vertices;
+  vertices.reserve(graph.edges.size() * 2 + graph.dots.size());
+  for (const Edge& edge : graph.edges) {
+    vertices.push_back(edge.a);
+    vertices.push_back(edge.b);
+  }
+  for (const Dot& dot : graph.dots) vertices.push_back(dot.vertex);
+  std::sort(vertices.begin(), vertices.end());
+  return static_cast<size_t>(std::unique(vertices.begin(), vertices.end()) - vertices.begin());
+}
+
+}  // namespace convert
