@@ -25,8 +25,12 @@ std::optional<std::string> unreadable(const std::string& path) {
   return std::nullopt;
 }
 
+// Some of Assimp's messages, said in the user's words.
 void say_plainly(std::string& error) {
-  if (error.find("No suitable reader found") != std::string::npos) error = "not a mesh format the converter reads";
+  auto says = [&error](const char* text) { return error.find(text) != std::string::npos; };
+  if (says("No suitable reader found")) error = "not a mesh format the converter reads";
+  else if (says("contains no faces") || says("mNumMeshes is 0")) error = "no geometry to draw";
+  else if (says("STL storage representation")) error = "truncated or damaged: not a whole STL file";
 }
 
 }  // namespace

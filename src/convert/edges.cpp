@@ -53,13 +53,20 @@ Normal polygon_normal(const Mesh& mesh, const Polygon& polygon) {
 std::vector<EdgeUse> edge_uses(const Mesh& mesh) {
   std::vector<EdgeUse> uses;
   uses.reserve(mesh.corners.size() + mesh.segments.size());
+  std::vector<uint32_t> outline;
   for (uint32_t p = 0; p < mesh.polygons.size(); ++p) {
     const Polygon& polygon = mesh.polygons[p];
+    // Corners repeated in a row (welded, or written twice) are one corner; a
+    // polygon left with fewer than three has no area and no outline of its own.
+    outline.clear();
     for (uint32_t i = 0; i < polygon.count; ++i) {
-      uint32_t from = mesh.corners[polygon.first + i];
-      uint32_t to = mesh.corners[polygon.first + (i + 1) % polygon.count];
-      if (from != to) uses.push_back(make_use(from, to, p, polygon.color));
+      uint32_t corner = mesh.corners[polygon.first + i];
+      if (outline.empty() || outline.back() != corner) outline.push_back(corner);
     }
+    while (outline.size() > 1 && outline.back() == outline.front()) outline.pop_back();
+    if (outline.size() < 3) continue;
+    for (size_t i = 0; i < outline.size(); ++i)
+      uses.push_back(make_use(outline[i], outline[(i + 1) % outline.size()], p, polygon.color));
   }
   for (const Segment& segment : mesh.segments) {
     if (segment.a != segment.b) uses.push_back(make_use(segment.a, segment.b, kNoPolygon, segment.color));
@@ -84,7 +91,7 @@ class CreaseTest {
     if (keep_all_ || count != 2) return true;
     const EdgeUse& u = uses[0];
     const EdgeUse& v = uses[1];
-    if (u.polygon == kNoPolygon || v.polygon == kNoPolygon || u.color != v.color) return true;
+    if (u.polygon == kNoPolygon || v.polygon == kNoPolygon || u.polygon == v.polygon || u.color != v.color) return true;
     const Normal& n = normals_[u.polygon];
     const Normal& m = normals_[v.polygon];
     double cosine = n[0] * m[0] + n[1] * m[1] + n[2] * m[2];

@@ -48,18 +48,24 @@ Point3 place(const Transform& t, const aiVector3D& v) {
   return p;
 }
 
-// The pen colour of a material: white for none (Assimp's stand-in), else
-// the nearest EGA colour to its diffuse or base colour.
+// Assimp gives a mesh of a file without materials a stand-in: one named
+// "DefaultMaterial", or (OFF) a nameless one of 60% grey.
+bool is_stand_in(const aiMaterial& material, const aiColor4D& color) {
+  aiString name;
+  if (material.Get(AI_MATKEY_NAME, name) != AI_SUCCESS || name.length == 0)
+    return color.r == 0.6f && color.g == 0.6f && color.b == 0.6f;
+  return std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME;
+}
+
+// The pen colour of a material: white for none, else the nearest EGA colour
+// to its diffuse or base colour.
 uint8_t material_color(const aiScene& scene, unsigned index) {
   if (index >= scene.mNumMaterials || !scene.mMaterials[index]) return kWhite;
   const aiMaterial& material = *scene.mMaterials[index];
-  aiString name;
-  if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS && std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
-    return kWhite;
   aiColor4D color;
-  if (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) == AI_SUCCESS || material.Get(AI_MATKEY_BASE_COLOR, color) == AI_SUCCESS)
-    return nearest_ega_color(color.r, color.g, color.b);
-  return kWhite;
+  if (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) != AI_SUCCESS && material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS)
+    return kWhite;
+  return is_stand_in(material, color) ? kWhite : nearest_ega_color(color.r, color.g, color.b);
 }
 
 class SceneWalker {
