@@ -177,7 +177,10 @@ std::set<std::string> assimp_extensions() {
     if (item.rfind("*.", 0) == 0) extensions.insert(lower(item.substr(2)));
     at = end + 1;
   }
-  extensions.erase("3d");
+  // Never the viewer's own model files; and not names that are mostly
+  // something else (any XML or raw data file, projects) or that hold only
+  // animations or cameras, which would be listed as models and fail.
+  for (const char* other : {"3d", "xml", "raw", "prj", "bvh", "md5anim", "md5camera", "mot", "uc"}) extensions.erase(other);
   return extensions;
 }
 

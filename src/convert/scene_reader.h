@@ -18,7 +18,7 @@ std::optional<Mesh> read_scene_file(const std::string& path, std::string& error)
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error);
 
 // Whether a file of this name is one the converter reads, by its extension:
-// any that Assimp reads except ".3d", the viewer's own model files.
+// any that Assimp reads for meshes except ".3d", the viewer's own model files.
 bool reads_file_name(std::string_view file_name);
 
 }  // namespace convert

@@ -1,11 +1,13 @@
-// The korvantise process: reads the host's options, builds the emulated PC,
-// and runs the program on it in a window or headless.
+// The korvantise process: reads the host's options, builds the emulated PC
+// (its drive showing mesh files as model files), and runs the program on it
+// in a window or headless.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/main_cycle.h"
 #include "host/headless.h"
+#include "host/mesh_translator.h"
 #include "host/options.h"
 #ifdef KORV_HAVE_WINDOW
 #include "host/window/window_host.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
   host::HostOptions options = *parsed.options;
   options.machine.stdout_copy = &std::cout;
   options.machine.stderr_copy = &std::cerr;
+  // Mesh files open, and are listed, as the model files the converter makes.
+  options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;
   auto program = [&program_args] { korvantise::program_main(program_args); };
   if (options.headless) return host::run_headless(options, program);
