@@ -18,12 +18,6 @@ struct EdgeUse {
   uint32_t polygon = kNoPolygon;
   uint8_t color = kWhite;
   bool forward = false;  // the polygon runs from a to b
-
-  bool operator<(const EdgeUse& other) const {
-    if (key != other.key) return key < other.key;
-    if (polygon != other.polygon) return polygon < other.polygon;
-    return forward < other.forward;
-  }
 };
 
 using Normal = std::array<double, 3>;
@@ -50,6 +44,24 @@ Normal polygon_normal(const Mesh& mesh, const Polygon& polygon) {
   return {n[0] / length, n[1] / length, n[2] / length};
 }
 
+// The uses of each edge together, edges in order: a counting sort by the
+// lower vertex, then each vertex's few uses by the higher one.  Both keep
+// the order of equal uses, polygons first in their own order, so the result
+// is the same on every run.
+std::vector<EdgeUse> sorted_by_edge(std::vector<EdgeUse> uses, size_t vertex_count) {
+  std::vector<uint32_t> first(vertex_count + 1, 0);
+  for (const EdgeUse& use : uses) ++first[(use.key >> 32) + 1];
+  for (size_t v = 0; v < vertex_count; ++v) first[v + 1] += first[v];
+  std::vector<EdgeUse> sorted(uses.size());
+  std::vector<uint32_t> next(first.begin(), first.end() - 1);
+  for (const EdgeUse& use : uses) sorted[next[use.key >> 32]++] = use;
+  for (size_t v = 0; v < vertex_count; ++v) {
+    std::stable_sort(sorted.begin() + first[v], sorted.begin() + first[v + 1],
+                     [](const EdgeUse& x, const EdgeUse& y) { return x.key < y.key; });
+  }
+  return sorted;
+}
+
 std::vector<EdgeUse> edge_uses(const Mesh& mesh) {
   std::vector<EdgeUse> uses;
   uses.reserve(mesh.corners.size() + mesh.segments.size());
@@ -71,8 +83,7 @@ std::vector<EdgeUse> edge_uses(const Mesh& mesh) {
   for (const Segment& segment : mesh.segments) {
     if (segment.a != segment.b) uses.push_back(make_use(segment.a, segment.b, kNoPolygon, segment.color));
   }
-  std::sort(uses.begin(), uses.end());
-  return uses;
+  return sorted_by_edge(std::move(uses), mesh.positions.size());
 }
 
 class CreaseTest {

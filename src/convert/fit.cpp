@@ -69,13 +69,17 @@ size_t triangle_count(const std::vector<TriangleGroup>& groups) {
 // size and a colour's edge with the next colour counts as a border.
 std::vector<uint32_t> simplify_group(const std::vector<Point3>& positions, const std::vector<uint32_t>& corners,
                                      double ratio, bool lock_borders) {
-  std::unordered_map<uint32_t, uint32_t> local_of;
+  constexpr uint32_t kUnset = UINT32_MAX;
+  std::vector<uint32_t> local_of(positions.size(), kUnset);
   std::vector<uint32_t> global;
   std::vector<uint32_t> local(corners.size());
   for (size_t i = 0; i < corners.size(); ++i) {
-    auto [it, added] = local_of.try_emplace(corners[i], static_cast<uint32_t>(global.size()));
-    if (added) global.push_back(corners[i]);
-    local[i] = it->second;
+    uint32_t& number = local_of[corners[i]];
+    if (number == kUnset) {
+      number = static_cast<uint32_t>(global.size());
+      global.push_back(corners[i]);
+    }
+    local[i] = number;
   }
   std::vector<Point3> points;
   points.reserve(global.size());

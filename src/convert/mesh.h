@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,7 +43,9 @@ struct Mesh {
 };
 
 // Builds a mesh whose vertices are welded: one vertex for each distinct
-// position, whichever part of the scene it came from.
+// position, whichever part of the scene it came from.  The positions are
+// found again through an open-addressed table of vertex numbers, which
+// allocates nothing per vertex.
 class MeshBuilder {
  public:
   uint32_t vertex(const Point3& position);
@@ -55,11 +56,11 @@ class MeshBuilder {
   const Mesh& mesh() const { return mesh_; }
 
  private:
-  struct PositionHash {
-    size_t operator()(const Point3& p) const;
-  };
+  void grow();
+
+  static constexpr uint32_t kEmpty = UINT32_MAX;
   Mesh mesh_;
-  std::unordered_map<Point3, uint32_t, PositionHash> index_;
+  std::vector<uint32_t> slots_;  // vertex numbers; a power of two of them, at most half full
 };
 
 }  // namespace convert
