@@ -49,12 +49,13 @@ Point3 place(const Transform& t, const aiVector3D& v) {
 }
 
 // Assimp gives a mesh of a file without materials a stand-in: one named
-// "DefaultMaterial", or (OFF) a nameless one of 60% grey.
+// "DefaultMaterial" (or "%%%DEFAULT", 3DS), or (OFF) a nameless one of 60% grey.
 bool is_stand_in(const aiMaterial& material, const aiColor4D& color) {
   aiString name;
   if (material.Get(AI_MATKEY_NAME, name) != AI_SUCCESS || name.length == 0)
     return color.r == 0.6f && color.g == 0.6f && color.b == 0.6f;
-  return std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME;
+  const std::string text = name.C_Str();
+  return text == AI_DEFAULT_MATERIAL_NAME || text == "%%%DEFAULT";
 }
 
 // The pen colour of a material: white for none, else the nearest EGA colour

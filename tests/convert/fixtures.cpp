@@ -218,6 +218,33 @@ std::string glb(const Shape& shape) {
   return out;
 }
 
+// 3DS chunks: an id, the length with this six-byte header, the body.
+std::string chunk(uint16_t id, const std::string& body) {
+  std::string out;
+  put(out, id);
+  put(out, static_cast<uint32_t>(6 + body.size()));
+  return out + body;
+}
+
+std::string three_ds(const Shape& shape) {
+  std::string vertices;
+  put(vertices, static_cast<uint16_t>(shape.vertices.size()));
+  for (const Point& p : shape.vertices) {
+    for (float c : p) put(vertices, c);
+  }
+  auto tris = triangles(shape);
+  std::string faces;
+  put(faces, static_cast<uint16_t>(tris.size()));
+  for (const auto& t : tris) {
+    for (uint32_t v : t) put(faces, static_cast<uint16_t>(v));
+    put(faces, uint16_t{0});
+  }
+  std::string version;
+  put(version, uint32_t{3});
+  std::string object = chunk(0x4000, std::string("box", 4) + chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faces)));
+  return chunk(0x4D4D, chunk(0x0002, version) + chunk(0x3D3D, object));
+}
+
 Segment segment(Point a, Point b) { return a < b ? Segment{a, b} : Segment{b, a}; }
 
 std::set<Segment> edges_of(const Shape& shape) {

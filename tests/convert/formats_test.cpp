@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"off", "box.off", [] { return fixtures::off(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"gltf", "box.gltf", [] { return fixtures::gltf(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"glb", "box.glb", [] { return fixtures::glb(fixtures::box_of_quads()); }, false, 12},
+        FormatCase{"three_ds", "box.3ds", [] { return fixtures::three_ds(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"glb_all_edges", "box.glb", [] { return fixtures::glb(fixtures::box_of_quads()); }, true, 18}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
