@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build, then
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the fuzzers for a bounded time.
+# Installs what is missing, builds, and runs every test: a Release build with
+# GCC, the default build with clang, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzzers for a bounded time.  Warnings
+# are errors in every build here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 "$root/scripts/install-deps.sh"
 jobs="$(nproc)"
 
-echo "== build and test"
-"$root/scripts/build.sh" build -DKORV_WERROR=ON
+echo "== build and test: GCC, Release"
+"$root/scripts/build.sh" build -DKORV_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build and test: clang, default build type"
+"$root/scripts/build.sh" build-clang -DKORV_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DKORV_BENCHMARKS=OFF
+ctest --test-dir build-clang --output-on-failure -j "$jobs" -E '^window\.'
 
 echo "== build and test under ASan and UBSan"
 "$root/scripts/build.sh" build-asan -DKORV_WERROR=ON -DKORV_SANITIZE=ON -DKORV_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
