@@ -16,12 +16,6 @@ namespace {
 // scale the model, and no coordinate is written as a denormal.
 constexpr int kWidestExponent = 64;
 
-std::string with_commas(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return digits;
-}
-
 std::string counted(uint64_t count, const char* one, const char* many) {
   return with_commas(count) + " " + (count == 1 ? one : many);
 }

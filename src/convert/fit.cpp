@@ -20,12 +20,6 @@ constexpr double kBytesPerTriangle = 11.0;
 // Aim a little below the arena, as the pen path's runs vary.
 constexpr double kAim = 0.97;
 
-std::string with_commas(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return digits;
-}
-
 Drawing draw(Mesh mesh, const EdgeOptions& options) {
   Drawing drawing;
   drawing.graph = collect_edges(mesh, options);
@@ -173,6 +167,12 @@ std::optional<Drawing> Simplifier::run(const Drawing& first, std::string& error)
 }
 
 }  // namespace
+
+std::string with_commas(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
 
 std::optional<Drawing> fit_drawing(const Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes,
                                    std::string& error) {

@@ -27,6 +27,9 @@ struct Drawing {
   size_t triangles_after = 0;
 };
 
+// A count as people read it: 56,400.
+std::string with_commas(uint64_t value);
+
 // The drawing of `mesh` within `arena_bytes`, or nothing with the reason in
 // `error` when even the simplest form does not fit.
 std::optional<Drawing> fit_drawing(const Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes,

@@ -205,41 +205,55 @@ class PathWriter {
   PenPath& path_;
 };
 
+// Where each piece and each dot is drawn from, in curve order so that the
+// moves between them stay short.
+struct Start {
+  uint64_t key = 0;
+  uint32_t item = 0;  // a piece's lowest local vertex, or the vertex count plus a dot's index
+};
+
+std::vector<Start> drawing_order(const LocalGraph& local, Pieces& pieces, size_t dots,
+                                 const std::vector<uint64_t>& keys) {
+  std::vector<Start> starts;
+  for (uint32_t v = 0; v < local.mesh_vertex.size(); ++v) {
+    if (pieces.find(v) == v) starts.push_back({keys[v], v});
+  }
+  for (uint32_t d = 0; d < dots; ++d) {
+    uint32_t item = static_cast<uint32_t>(local.mesh_vertex.size()) + d;
+    starts.push_back({keys[item], item});
+  }
+  std::sort(starts.begin(), starts.end(),
+            [](const Start& x, const Start& y) { return x.key != y.key ? x.key < y.key : x.item < y.item; });
+  return starts;
+}
+
+// Curve keys of the graph's vertices, then of its dots.
+std::vector<uint64_t> curve_keys(const LocalGraph& local, const EdgeGraph& graph,
+                                 const std::vector<Point3>& positions) {
+  std::vector<Point3> points;
+  for (uint32_t v : local.mesh_vertex) points.push_back(positions[v]);
+  for (const Dot& dot : graph.dots) points.push_back(positions[dot.vertex]);
+  MortonKeys morton(points);
+  std::vector<uint64_t> keys;
+  keys.reserve(points.size());
+  for (const Point3& p : points) keys.push_back(morton.key(p));
+  return keys;
+}
+
 }  // namespace
 
 PenPath plan_pen_path(const EdgeGraph& graph, const std::vector<Point3>& positions) {
   LocalGraph local = localise(graph);
   Pieces pieces(local.mesh_vertex.size());
   for (size_t e = 0; e < local.real_edges; ++e) pieces.join(local.ends[2 * e], local.ends[2 * e + 1]);
-  std::vector<Point3> points;
-  for (uint32_t v : local.mesh_vertex) points.push_back(positions[v]);
-  for (const Dot& dot : graph.dots) points.push_back(positions[dot.vertex]);
-  MortonKeys morton(points);
-  std::vector<uint64_t> keys;
-  for (const Point3& p : points) keys.push_back(morton.key(p));
+  std::vector<uint64_t> keys = curve_keys(local, graph, positions);
   pair_odd_vertices(local, pieces, keys);
   Adjacency adj = adjacency(local);
-
-  // Pieces, each named by its lowest vertex, and dots, in curve order.
-  struct Start {
-    uint64_t key = 0;
-    uint32_t item = 0;  // a local vertex, or the number of vertices plus a dot's index
-  };
-  std::vector<Start> starts;
-  for (uint32_t v = 0; v < local.mesh_vertex.size(); ++v) {
-    if (pieces.find(v) == v) starts.push_back({keys[v], v});
-  }
-  for (uint32_t d = 0; d < graph.dots.size(); ++d) {
-    uint32_t item = static_cast<uint32_t>(local.mesh_vertex.size()) + d;
-    starts.push_back({keys[item], item});
-  }
-  std::sort(starts.begin(), starts.end(),
-            [](const Start& x, const Start& y) { return x.key != y.key ? x.key < y.key : x.item < y.item; });
 
   PenPath path;
   EulerWalker walker(local, adj);
   PathWriter writer(local, path);
-  for (const Start& start : starts) {
+  for (const Start& start : drawing_order(local, pieces, graph.dots.size(), keys)) {
     if (start.item < local.mesh_vertex.size()) {
       writer.circuit(walker.walk(start.item));
       continue;
