@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a Release build with
 # GCC, the default build with clang, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzzers for a bounded time.  Warnings
-# are errors in every build here.
+# UndefinedBehaviorSanitizer, the web page in a headless browser, then the
+# fuzzers for a bounded time.  Warnings are errors in every build here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -21,6 +21,9 @@ echo "== build and test under ASan and UBSan"
 "$root/scripts/build.sh" build-asan -DKORV_WERROR=ON -DKORV_SANITIZE=ON -DKORV_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^window\.'
+
+echo "== web page in a browser"
+"$root/tests/web/run.sh" "$root/build/korvantise"
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
   echo "== fuzz"

@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/dos_names.h"
 #include "platform/machine.h"
@@ -135,21 +138,40 @@ int64_t leading_exponent(std::string_view text) {
   return before_point - 1 - significant_index + exponent;
 }
 
+// A decimal number that is all of [first, last), correctly rounded; false
+// when it is out of the type's range.  The browser build's C++ library has
+// no floating-point from_chars, so there the C library's parser does it, on
+// text already checked to be a plain decimal number.
+template <typename Real>
+bool read_decimal(const char* first, const char* last, Real& value) {
+#if defined(__cpp_lib_to_chars)
+  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  return error == std::errc() && end == last;
+#else
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  const Real read = std::is_same_v<Real, float> ? static_cast<Real>(std::strtof(text.c_str(), &end))
+                                                : static_cast<Real>(std::strtod(text.c_str(), &end));
+  if (errno == ERANGE || end != text.c_str() + text.size()) return false;
+  value = read;
+  return true;
+#endif
+}
+
 NumberStatus parse_float(std::string_view text, float& value) {
   if (is_non_finite_word(text)) return NumberStatus::not_finite;
   if (!is_decimal_number(text)) return NumberStatus::not_a_number;
   std::string_view unsigned_text = text.substr(text[0] == '+' ? 1 : 0);
   const char* first = unsigned_text.data();
   const char* last = first + unsigned_text.size();
-  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error == std::errc() && end == last) return std::isfinite(value) ? NumberStatus::ok : NumberStatus::out_of_range;
+  if (read_decimal(first, last, value)) return std::isfinite(value) ? NumberStatus::ok : NumberStatus::out_of_range;
   if (leading_exponent(text) >= 0) return NumberStatus::out_of_range;
   // Too small for a float: what the runtime stores is the nearest float,
   // a denormal or zero with the number's sign.
   double wide = 0.0;
-  auto [wide_end, wide_error] = std::from_chars(first, last, wide, std::chars_format::general);
   bool negative = text[0] == '-';
-  value = (wide_error == std::errc() && wide_end == last) ? static_cast<float>(wide) : (negative ? -0.0f : 0.0f);
+  value = read_decimal(first, last, wide) ? static_cast<float>(wide) : (negative ? -0.0f : 0.0f);
   return NumberStatus::ok;
 }
 

@@ -1,0 +1,149 @@
+// The korvantise page around the canvas: putting pictures on it, capturing
+// the pointer, the drop zone and file button that put model files on the DOS
+// drive, the screenshot button, and the status and message lines.  Emscripten
+// places this script before its own loader, so `Module` is the program's.
+"use strict";
+
+var korvantise = {
+  startedAt: performance.now(),
+  firstPictureMs: null,  // from the script's start to the first picture on the canvas
+  exitStatus: null,
+  screenshots: 0,
+};
+window.korvantise = korvantise;
+
+(function () {
+  var canvas = document.getElementById("screen");
+  var context = canvas.getContext("2d", { alpha: false });
+  var statusLine = document.getElementById("status");
+  var messageLine = document.getElementById("message");
+  var dropZone = document.getElementById("drop");
+  var fileInput = document.getElementById("files");
+
+  function showMessage(text, refused) {
+    messageLine.textContent = text;
+    messageLine.className = refused ? "refused" : "";
+  }
+  korvantise.showMessage = showMessage;
+
+  Module.korvPresent = function (rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    // The pixels are read where the program left them, without a copy.
+    context.putImageData(new ImageData(rgba, width, height), 0, 0);
+    if (korvantise.firstPictureMs === null) korvantise.firstPictureMs = performance.now();
+  };
+
+  Module.korvCapturePointer = function (capture) {
+    if (capture) {
+      if (document.pointerLockElement !== canvas && canvas.requestPointerLock) {
+        // Browsers grant it only soon after a click: the click on SHOW.
+        try {
+          var asked = canvas.requestPointerLock();
+          if (asked && asked.catch) asked.catch(function () {});
+        } catch (e) { /* the pointer stays free; motion over the canvas still turns the model */ }
+      }
+    } else if (document.pointerLockElement === canvas) {
+      document.exitPointerLock();
+    }
+  };
+
+  Module.korvShowStatus = function (text) { statusLine.textContent = text; };
+  Module.onAbort = function (what) {
+    statusLine.textContent = "The emulated PC could not start in this browser (" + what + ").";
+  };
+
+  Module.korvProgramEnded = function (status) {
+    korvantise.exitStatus = status;
+    statusLine.textContent = "The program has ended (exit status " + status + "). Reload the page to start it again.";
+  };
+
+  Module.korvDownloadPng = function (rgba, width, height) {
+    var picture = document.createElement("canvas");
+    picture.width = width;
+    picture.height = height;
+    picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+    picture.toBlob(function (blob) {
+      var link = document.createElement("a");
+      korvantise.screenshots += 1;
+      link.download = "korvantise-" + String(korvantise.screenshots).padStart(4, "0") + ".png";
+      link.href = URL.createObjectURL(blob);
+      link.click();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+      showMessage("Saved the picture as " + link.download + ".", false);
+    }, "image/png");
+  };
+
+  // The program's functions are called directly: ccall would take them for
+  // asynchronous ones while the program waits for input.
+  function withText(text, use) {
+    var size = Module.lengthBytesUTF8(text) + 1;
+    var at = Module._malloc(size);
+    Module.stringToUTF8(text, at, size);
+    try { return use(at); } finally { Module._free(at); }
+  }
+
+  function addFile(file) {
+    var refusal = withText(file.name, function (name) {
+      return Module.UTF8ToString(Module._korv_check_file(name, file.size));
+    });
+    if (refusal) return Promise.resolve({ text: refusal, refused: true });
+    return file.arrayBuffer().then(function (data) {
+      var bytes = new Uint8Array(data);
+      var at = Module._malloc(Math.max(bytes.length, 1));
+      Module.HEAPU8.set(bytes, at);
+      var reply = withText(file.name, function (name) {
+        return Module.UTF8ToString(Module._korv_add_file(name, at, bytes.length));
+      });
+      Module._free(at);
+      return { text: reply, refused: reply.indexOf("is on the DOS drive") < 0 };
+    });
+  }
+
+  // Each file is judged on its own; the page shows what became of each.
+  function addFiles(files) {
+    var list = Array.prototype.slice.call(files || []);
+    if (list.length === 0) return Promise.resolve();
+    return Promise.all(list.map(addFile)).then(function (replies) {
+      showMessage(replies.map(function (r) { return r.text; }).join("\n"), replies.some(function (r) { return r.refused; }));
+    });
+  }
+  korvantise.addFiles = addFiles;
+
+  function hasFiles(event) {
+    return event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, "Files") >= 0;
+  }
+  // The whole page takes a drop, so a file let go beside the zone is not
+  // opened by the browser in place of the page.
+  document.addEventListener("dragover", function (event) {
+    if (!hasFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+    dropZone.classList.add("over");
+  });
+  document.addEventListener("dragleave", function (event) {
+    if (event.relatedTarget === null) dropZone.classList.remove("over");
+  });
+  document.addEventListener("drop", function (event) {
+    if (!hasFiles(event)) return;
+    event.preventDefault();
+    dropZone.classList.remove("over");
+    addFiles(event.dataTransfer.files);
+  });
+  fileInput.addEventListener("change", function () {
+    addFiles(fileInput.files).then(function () { fileInput.value = ""; });
+  });
+  document.getElementById("shot").addEventListener("click", function () {
+    if (Module._korv_save_picture) Module._korv_save_picture();
+  });
+
+  // Keys reach the program through the canvas, which takes the focus when
+  // the page opens and whenever it is clicked.
+  canvas.addEventListener("mousedown", function () { canvas.focus(); });
+  canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+  canvas.focus();
+
+  korvantise.frameStats = function () { return JSON.parse(Module.UTF8ToString(Module._korv_frame_stats())); };
+})();

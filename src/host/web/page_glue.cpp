@@ -1,0 +1,77 @@
+#include "host/web/page_glue.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+// clang-format off
+EM_JS(void, korv_js_present, (const uint8_t* rgba, int width, int height), {
+  Module.korvPresent(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+});
+
+EM_JS(void, korv_js_capture_pointer, (int capture), {
+  Module.korvCapturePointer(capture != 0);
+});
+
+EM_ASYNC_JS(void, korv_js_wait_for_event, (int timeout_ms), {
+  await new Promise(function(resolve) {
+    var timer = 0;
+    var done = function() {
+      if (timer) clearTimeout(timer);
+      Module.korvWake = null;
+      resolve();
+    };
+    if (timeout_ms >= 0) timer = setTimeout(done, timeout_ms);
+    Module.korvWake = done;
+  });
+});
+
+EM_JS(void, korv_js_wake, (), {
+  var wake = Module.korvWake;
+  if (!wake) return;
+  Module.korvWake = null;
+  Promise.resolve().then(wake);
+});
+
+EM_JS(void, korv_js_show_status, (const char* text), {
+  Module.korvShowStatus(UTF8ToString(text));
+});
+
+EM_JS(void, korv_js_program_ended, (int status), {
+  Module.korvProgramEnded(status);
+});
+
+EM_JS(char*, korv_js_model_asked_for, (), {
+  var asked = new URLSearchParams(window.location.search).get("model");
+  var model = asked === null ? "" : "=" + asked;
+  var size = lengthBytesUTF8(model) + 1;
+  var text = _malloc(size);
+  stringToUTF8(model, text, size);
+  return text;
+});
+
+EM_JS(void, korv_js_download_png, (const uint8_t* rgba, int width, int height), {
+  Module.korvDownloadPng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+});
+// clang-format on
+
+namespace host::web::page {
+
+void present(const std::uint8_t* rgba, int width, int height) { korv_js_present(rgba, width, height); }
+void capture_pointer(bool capture) { korv_js_capture_pointer(capture ? 1 : 0); }
+void wait_for_event(int timeout_ms) { korv_js_wait_for_event(timeout_ms); }
+void wake() { korv_js_wake(); }
+void yield() { emscripten_sleep(0); }
+void show_status(const std::string& text) { korv_js_show_status(text.c_str()); }
+void program_ended(int status) { korv_js_program_ended(status); }
+
+std::string model_asked_for() {
+  char* text = korv_js_model_asked_for();
+  std::string model(text);
+  std::free(text);
+  return model;
+}
+
+void download_png(const std::uint8_t* rgba, int width, int height) { korv_js_download_png(rgba, width, height); }
+
+}  // namespace host::web::page

@@ -1,0 +1,35 @@
+// The page's side of the web host, in the browser's own script: the canvas
+// the picture is put on, pointer lock, the status line, and the wait that
+// hands the browser control until the next event.  Built with Emscripten only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host::web::page {
+
+// Puts a picture of `width` x `height` RGBA pixels on the canvas, whose own
+// resolution follows the picture's; the page scales it to 4:3.
+void present(const std::uint8_t* rgba, int width, int height);
+
+// Asks the browser to capture the pointer for the canvas, or lets it go.
+void capture_pointer(bool capture);
+
+// Gives the browser control until an input event arrives or `timeout_ms`
+// passes (a negative timeout waits for the event alone).
+void wait_for_event(int timeout_ms);
+// Ends a wait_for_event once the event handler that calls it has returned.
+void wake();
+// Gives the browser control for one turn of its event loop.
+void yield();
+
+void show_status(const std::string& text);
+// The program has ended with this exit status.
+void program_ended(int status);
+// What the page's address asks for as the model: "=NAME" for ?model=NAME
+// ("=" alone for an empty FILE box), empty when it does not ask.
+std::string model_asked_for();
+// Offers a picture of RGBA pixels to the visitor as a PNG download.
+void download_png(const std::uint8_t* rgba, int width, int height);
+
+}  // namespace host::web::page

@@ -1,0 +1,93 @@
+// The web page's side of a run: the browser's mouse and key events, taken
+// through Emscripten's html5 API, go into the emulated mouse and keyboard at
+// the program's input requests, and a changed picture goes onto the canvas.
+// The program polls without end, so each request that finds nothing new
+// hands the browser control until the next event (or until a changed
+// picture is due): an idle page spends no time at all.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/window/button_feed.h"
+#include "host/window/frame_pacer.h"
+#include "host/window/screen_fit.h"
+#include "platform/machine.h"
+
+namespace host::web {
+
+struct PageEvent {
+  enum class Kind { motion, button, key };
+  Kind kind = Kind::motion;
+  window::Point at{};                // motion, button: CSS pixels from the canvas's corner
+  window::Point canvas_size{};       // the canvas's CSS size when the event came
+  window::Point moved{};             // motion: CSS pixels since the last motion
+  std::uint16_t button_bit = 0;      // button: bit 0 left, bit 1 right, bit 2 middle
+  bool pressed = false;
+  bool over_canvas = true;           // button: pressed or let go over the canvas
+  std::uint16_t key = 0;             // key: the BIOS key word
+};
+
+// How long the program spends on a frame, and the page on showing it.
+struct FrameStats {
+  int frames = 0;
+  double program_ms_total = 0;
+  double program_ms_worst = 0;
+  int presents = 0;
+  double present_ms_total = 0;
+};
+
+class PageHost : public platform::Host {
+ public:
+  explicit PageHost(platform::Machine& machine);
+  void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
+
+  // Called by the event handlers; the next request takes the event.
+  void queue(const PageEvent& event);
+  // Shows the last picture and says how the program ended.
+  void program_ended(int status);
+  // The picture on screen now at 4:3, offered as a PNG download.
+  void save_picture();
+  const FrameStats& frame_stats() const { return stats_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  struct Pumped {
+    bool took_input = false;
+    bool held_back = false;  // a button event waits for the program's next state poll
+  };
+
+  Pumped pump(platform::InputRequest what);
+  bool handle(const PageEvent& event, platform::InputRequest what);
+  bool handle_motion(const PageEvent& event);
+  bool handle_button(const PageEvent& event, platform::InputRequest what);
+  void follow_screen();
+  // The line under the picture that says what the program waits for.
+  void show_status(const char* status);
+  void move_pointer(const PageEvent& event);
+  bool note_activity(const Pumped& pumped);
+  void present_if_due();
+  void present();
+  void hand_over(int timeout_ms);
+  void count_frame(Clock::time_point now);
+
+  platform::Machine& machine_;
+  std::deque<PageEvent> events_;
+  window::ButtonFeed buttons_;
+  window::FramePacer pacer_;
+  bool graphics_ = false;
+  uint64_t seen_generation_ = 0;
+  uint64_t generation_at_return_ = 0;
+  int quiet_requests_ = 0;
+  Clock::time_point returned_at_{};
+  Clock::time_point handed_over_at_{};
+  const char* status_ = nullptr;
+  std::vector<std::uint8_t> rgba_;
+  FrameStats stats_;
+};
+
+}  // namespace host::web

@@ -1,0 +1,52 @@
+# The web page, built with Emscripten: korvantise.js and korvantise.wasm with
+# the sample models on the DOS drive, and index.html beside them.  Included
+# from the top-level CMakeLists.txt when the toolchain is Emscripten.
+
+set(KORV_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the page's files are written")
+
+# The program ends through an exception that unwinds to the host, and the
+# host hands the browser control back in the middle of the program's polls.
+set(KORV_WEB_COMPILE -fexceptions)
+foreach(lib korv_platform korv_program)
+  target_compile_options(${lib} PRIVATE ${KORV_WEB_COMPILE})
+endforeach()
+
+# The window host's parts that need no display: the button feed, the frame
+# pacer and the mapping of points onto the driver's screen.
+add_executable(korvantise_web
+  src/host/web/web_main.cpp
+  src/host/web/page_host.cpp
+  src/host/web/page_glue.cpp
+  src/host/web/web_keys.cpp
+  src/host/web/dropped_file.cpp
+  src/host/aspect.cpp
+  src/host/window/button_feed.cpp
+  src/host/window/frame_pacer.cpp
+  src/host/window/screen_fit.cpp)
+target_compile_options(korvantise_web PRIVATE ${KORV_WEB_COMPILE})
+target_link_libraries(korvantise_web PRIVATE korv_program korv_platform)
+set_target_properties(korvantise_web PROPERTIES
+  OUTPUT_NAME korvantise SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
+
+file(GLOB KORV_SAMPLE_MODELS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/models/*.3d)
+set(KORV_WEB_EMBED "")
+foreach(model ${KORV_SAMPLE_MODELS})
+  get_filename_component(name ${model} NAME)
+  list(APPEND KORV_WEB_EMBED "SHELL:--embed-file ${model}@/dos/${name}")
+endforeach()
+
+set(KORV_WEB_PAGE_JS ${CMAKE_SOURCE_DIR}/src/host/web/page.js)
+target_link_options(korvantise_web PRIVATE
+  -fexceptions
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_add_file,_korv_save_picture,_korv_frame_stats
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
+  "SHELL:--pre-js ${KORV_WEB_PAGE_JS}"
+  ${KORV_WEB_EMBED})
+set_property(TARGET korvantise_web APPEND PROPERTY LINK_DEPENDS ${KORV_WEB_PAGE_JS} ${KORV_SAMPLE_MODELS})
+
+add_custom_command(TARGET korvantise_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/host/web/index.html ${KORV_WEB_OUT}/index.html)

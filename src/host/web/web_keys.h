@@ -1,0 +1,23 @@
+// Browser keys as the PC keyboard BIOS reports them: the XT scan code in the
+// high byte, the character in the low byte.  The browser names the key's
+// place on the keyboard (KeyboardEvent.code) and the character it makes in
+// the visitor's layout (KeyboardEvent.key).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace host::web {
+
+struct KeyModifiers {
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// The BIOS key word for a key press, or nothing for keys that put nothing in
+// the BIOS buffer on their own (Shift, Ctrl, Alt, the locks).  A key the XT
+// keyboard did not have still answers "press any key", with scan code 0.
+std::optional<uint16_t> bios_key(std::string_view code, std::string_view key, KeyModifiers modifiers);
+
+}  // namespace host::web

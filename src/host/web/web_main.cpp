@@ -1,0 +1,191 @@
+// The korvantise web page's program: builds the emulated PC with the DOS
+// drive in the browser's in-memory file system, takes the canvas's mouse and
+// key events through Emscripten's html5 API, and runs the program on it.
+// The functions marked extern "C" are those the page's script calls.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/main_cycle.h"
+#include "host/web/dropped_file.h"
+#include "host/web/page_glue.h"
+#include "host/web/page_host.h"
+#include "host/web/web_keys.h"
+#include "platform/machine.h"
+
+namespace {
+
+using host::web::PageEvent;
+using host::web::PageHost;
+
+constexpr const char* kCanvas = "#screen";
+constexpr const char* kDriveDir = "/dos";
+// The sample the FILE box holds when the page's address names none.
+constexpr const char* kFirstModel = "cube.3d";
+// The program's file field holds no more; a longer name would be cut to
+// another file's name.
+constexpr size_t kLongestModelName = 37;
+
+PageHost* g_host = nullptr;
+std::string g_reply;  // the text last handed to the page's script
+
+std::uint16_t button_bit(unsigned short dom_button) {
+  switch (dom_button) {
+    case 0: return 0x1;
+    case 1: return 0x4;  // the browser numbers the middle button 1
+    case 2: return 0x2;
+    default: return 0;
+  }
+}
+
+host::window::Point canvas_size() {
+  double width = 0;
+  double height = 0;
+  emscripten_get_element_css_size(kCanvas, &width, &height);
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+PageEvent pointer_event(PageEvent::Kind kind, const EmscriptenMouseEvent& mouse) {
+  PageEvent event;
+  event.kind = kind;
+  event.at = {static_cast<int>(mouse.targetX), static_cast<int>(mouse.targetY)};
+  event.canvas_size = canvas_size();
+  return event;
+}
+
+EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* mouse, void*) {
+  if (!g_host) return EM_FALSE;
+  PageEvent event = pointer_event(PageEvent::Kind::motion, *mouse);
+  event.moved = {static_cast<int>(mouse->movementX), static_cast<int>(mouse->movementY)};
+  g_host->queue(event);
+  return EM_TRUE;
+}
+
+void queue_button(const EmscriptenMouseEvent& mouse, bool pressed, bool over_canvas) {
+  const std::uint16_t bit = button_bit(mouse.button);
+  if (!g_host || bit == 0) return;
+  PageEvent event = pointer_event(PageEvent::Kind::button, mouse);
+  event.button_bit = bit;
+  event.pressed = pressed;
+  event.over_canvas = over_canvas;
+  g_host->queue(event);
+}
+
+// Presses count over the canvas only; a release counts anywhere, so that a
+// button let go outside the canvas is not held for ever.
+EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* mouse, void*) {
+  queue_button(*mouse, true, true);
+  return EM_TRUE;
+}
+
+EM_BOOL on_release(int, const EmscriptenMouseEvent* mouse, void*) {
+  queue_button(*mouse, false, false);
+  return EM_FALSE;
+}
+
+// Keys with Ctrl, Alt or Meta, and the function keys, still do what the
+// browser does with them (reload, full screen, developer tools) after the
+// emulated keyboard has them.
+bool is_browser_key(const EmscriptenKeyboardEvent& key) {
+  const std::string_view code = key.code;
+  const bool function_key = code.size() >= 2 && code[0] == 'F' && code[1] >= '0' && code[1] <= '9';
+  return key.ctrlKey || key.altKey || key.metaKey || function_key;
+}
+
+// Keys go to the emulated keyboard while the canvas has the focus.
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* key, void*) {
+  if (!g_host || key->repeat) return EM_FALSE;
+  auto bios = host::web::bios_key(key->code, key->key, {key->ctrlKey != 0, key->altKey != 0});
+  if (!bios) return EM_FALSE;
+  PageEvent event;
+  event.kind = PageEvent::Kind::key;
+  event.key = *bios;
+  g_host->queue(event);
+  return is_browser_key(*key) ? EM_FALSE : EM_TRUE;
+}
+
+void listen_to_canvas() {
+  emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, on_mouse_move);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, on_canvas_press);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_release);
+  emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, on_key_down);
+}
+
+std::vector<std::string> program_args() {
+  const std::string asked = host::web::page::model_asked_for();
+  const std::string model = asked.empty() ? kFirstModel : asked.substr(1);
+  if (model.empty() || model.size() > kLongestModelName) return {};
+  return {model};
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page's message when a file of this name and size cannot go on the
+// drive; empty when it can.
+EMSCRIPTEN_KEEPALIVE const char* korv_check_file(const char* name, double size_bytes) {
+  g_reply = host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size_bytes)).message;
+  return g_reply.c_str();
+}
+
+// Puts the file on the drive; the page's message either way.
+EMSCRIPTEN_KEEPALIVE const char* korv_add_file(const char* name, const std::uint8_t* bytes, int size) {
+  g_reply = host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size)).message;
+  if (!g_reply.empty()) return g_reply.c_str();
+  std::string error;
+  if (!host::web::put_on_drive(kDriveDir, name, bytes, static_cast<size_t>(size), error)) {
+    g_reply = error;
+  } else {
+    g_reply = std::string("\"") + name + "\" is on the DOS drive: click FILE to pick it.";
+  }
+  return g_reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void korv_save_picture() {
+  if (g_host) g_host->save_picture();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* korv_frame_stats() {
+  if (!g_host) return "{}";
+  const host::web::FrameStats& stats = g_host->frame_stats();
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "{\"frames\":%d,\"program_ms_total\":%.3f,\"program_ms_worst\":%.3f,\"presents\":%d,"
+                "\"present_ms_total\":%.3f}",
+                stats.frames, stats.program_ms_total, stats.program_ms_worst, stats.presents,
+                stats.present_ms_total);
+  g_reply = text;
+  return g_reply.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  // The drive is also the current directory, for the parts of the machine
+  // that resolve names against the process's own.
+  chdir(kDriveDir);
+  platform::MachineConfig config;
+  config.drive_dir = kDriveDir;
+  config.stdout_copy = &std::cout;
+  config.stderr_copy = &std::cerr;
+  platform::Machine machine(config);
+  PageHost host(machine);
+  g_host = &host;
+  machine.set_host(&host);
+  listen_to_canvas();
+  const std::vector<std::string> args = program_args();
+  const int status = platform::run_program(machine, [&args] { korvantise::program_main(args); });
+  std::cout.flush();
+  host.program_ended(status);
+  // The page keeps its last picture; the handlers have nothing left to feed.
+  g_host = nullptr;
+  return status;
+}

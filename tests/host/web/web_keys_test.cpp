@@ -1,0 +1,41 @@
+#include "host/web/web_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+namespace host::web {
+namespace {
+
+struct KeyCase {
+  std::string_view code;
+  std::string_view key;
+  KeyModifiers modifiers;
+  std::optional<uint16_t> bios;
+};
+
+class BiosKey : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(BiosKey, scan_code_and_character) {
+  const KeyCase& c = GetParam();
+  EXPECT_EQ(bios_key(c.code, c.key, c.modifiers), c.bios) << c.code << " " << c.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    web_keys, BiosKey,
+    testing::Values(KeyCase{"KeyA", "a", {}, 0x1E61}, KeyCase{"KeyA", "A", {}, 0x1E41},
+                    // The layout's character, at the key's place: Q on an AZERTY keyboard's A key.
+                    KeyCase{"KeyQ", "a", {}, 0x1061}, KeyCase{"Digit1", "!", {}, 0x0221},
+                    KeyCase{"Enter", "Enter", {}, 0x1C0D}, KeyCase{"NumpadEnter", "Enter", {}, 0x1C0D},
+                    KeyCase{"Escape", "Escape", {}, 0x011B}, KeyCase{"Backspace", "Backspace", {}, 0x0E08},
+                    KeyCase{"Space", " ", {}, 0x3920}, KeyCase{"ArrowUp", "ArrowUp", {}, 0x4800},
+                    KeyCase{"F10", "F10", {}, 0x4400}, KeyCase{"KeyC", "c", {true, false}, 0x2E03},
+                    KeyCase{"KeyC", "C", {true, false}, 0x2E03}, KeyCase{"KeyX", "x", {false, true}, 0x2D00},
+                    // Keys the XT keyboard lacked still answer "press any key".
+                    KeyCase{"F12", "F12", {}, 0x0000}, KeyCase{"IntlBackslash", "<", {}, 0x0000},
+                    KeyCase{"ShiftLeft", "Shift", {}, std::nullopt}, KeyCase{"ControlRight", "Control", {}, std::nullopt},
+                    KeyCase{"CapsLock", "CapsLock", {}, std::nullopt}, KeyCase{"AltRight", "AltGraph", {}, std::nullopt}));
+
+}  // namespace
+}  // namespace host::web

@@ -1,0 +1,379 @@
+// The web page in a real browser: Debian's chromium, headless, driven by
+// puppeteer-core against the page served here on 127.0.0.1.  The canvas must
+// show exactly what the desktop build's headless `snap` writes for the same
+// input, on every adapter, for a dropped model and for a dropped file that is
+// no model; files the page cannot use are refused with a message; the page
+// spends next to no time while nothing happens.
+//   KORV_BINARY=build/korvantise KORV_PAGE=build-web node --test tests/web/
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { readPng } from "./png.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const binary = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
+const pageDir = path.resolve(process.env.KORV_PAGE || path.join(root, "build-web"));
+const chromium = process.env.KORV_CHROMIUM || "/usr/bin/chromium";
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "korv-web-"));
+
+const PYRAMID = "3\n0 0 0\n1 0 0\n0 1 1\n4\n1 0\n2 4\n3 4\n1 4\n";
+const ADAPTERS = [
+  { name: "ega", row: 11 },
+  { name: "cga_high", row: 12 },
+  { name: "cga_low", row: 13 },
+  { name: "hercules", row: 14 },
+];
+const SHOW = [22, 21];
+const FILE = [17, 17];
+
+let server, base, browser;
+let keepWork = false;  // a failed comparison leaves its picture here
+
+function serve(dir) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  return http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
+    const file = path.join(dir, name);
+    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(response);
+  });
+}
+
+before(async () => {
+  server = serve(pageDir);
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(work, "profile-")),
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (!keepWork) fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function openPage(query = "") {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
+  page.box = await (await page.$("#screen")).boundingBox();
+  return page;
+}
+
+// The middle of a text cell (1-based), in page coordinates.
+function cellPoint(page, [column, row]) {
+  const { x, y, width, height } = page.box;
+  return [x + (((column - 1) * 8 + 4) * width) / 640, y + (((row - 1) * 8 + 4) * height) / 200];
+}
+
+async function clickCell(page, cell) {
+  const [x, y] = cellPoint(page, cell);
+  await page.mouse.click(x, y);
+}
+
+async function waitForStatus(page, text) {
+  await page.waitForFunction((t) => document.getElementById("status").textContent.includes(t), { timeout: 10000 }, text);
+}
+
+// Starts a viewing run from the options screen and turns the model by
+// (dx, dy) CSS pixels, which the page counts as mickeys.
+async function showAndTurn(page, dx, dy) {
+  await clickCell(page, SHOW);
+  await waitForStatus(page, "turn the model");
+  const [x, y] = cellPoint(page, SHOW);
+  await page.mouse.move(x + dx, y + dy, { steps: 1 });
+}
+
+// The desktop build's picture after the same input: a headless run in a
+// directory holding the sample models and `files`.
+// `status` is the exit status the run should end with: 3 when the script is
+// used up while the program waits for input, as most of these are meant to.
+function headlessSnap(name, scriptLines, { files = {}, args = ["cube.3d"], status = 3 } = {}) {
+  const dir = fs.mkdtempSync(path.join(work, `${name}-`));
+  for (const model of fs.readdirSync(path.join(root, "models")).filter((f) => f.endsWith(".3d"))) {
+    fs.copyFileSync(path.join(root, "models", model), path.join(dir, model));
+  }
+  for (const [file, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), text);
+  const script = [...scriptLines, "screen screen.txt", "snap snap.png"].join("\n") + "\n";
+  fs.writeFileSync(path.join(dir, "script.txt"), script);
+  let ended = 0;
+  try {
+    execFileSync(binary, ["--headless", "--script", "script.txt", ...args], { cwd: dir, stdio: "pipe" });
+  } catch (error) {
+    if (error.status === null) throw error;
+    ended = error.status;
+  }
+  assert.equal(ended, status, `${name}: the headless run's exit status`);
+  return { picture: readPng(fs.readFileSync(path.join(dir, "snap.png"))),
+           screen: fs.readFileSync(path.join(dir, "screen.txt"), "utf8") };
+}
+
+// The row (1-based) on which a name stands in a text-screen dump.
+function rowOf(screen, name) {
+  const row = screen.split("\n").findIndex((line) => line.includes(name));
+  assert.ok(row >= 0, `${name} is not on the screen:\n${screen}`);
+  return row + 1;
+}
+
+async function canvasPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const image = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let text = "";
+    for (let i = 0; i < image.data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, image.data.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { width, height, rgba: Buffer.from(data, "base64") };
+}
+
+function differingPixels(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return Infinity;
+  let count = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) count++;
+  }
+  return count;
+}
+
+// The canvas settles on the expected picture within a few seconds, or the
+// test fails and leaves the canvas's picture as NAME-actual.png.
+async function expectCanvas(page, expected, name) {
+  let actual, differing;
+  for (const start = Date.now(); Date.now() - start < 5000; await new Promise((r) => setTimeout(r, 100))) {
+    actual = await canvasPixels(page);
+    differing = differingPixels(actual, expected);
+    if (differing === 0) return;
+  }
+  const png = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+  const kept = path.join(work, `${name}-actual.png`);
+  keepWork = true;
+  fs.writeFileSync(kept, Buffer.from(png.split(",")[1], "base64"));
+  assert.fail(`${name}: the canvas (${actual.width} x ${actual.height}) differs from the headless snap ` +
+              `(${expected.width} x ${expected.height}) in ${differing} pixels; the canvas is in ${kept}`);
+}
+
+async function dropFiles(page, files) {
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const { name, text, size } of list) {
+      const body = size ? new Uint8Array(size).fill(0x31) : text;
+      transfer.items.add(new File([body], name));
+    }
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files);
+}
+
+async function messageAfter(page, action) {
+  await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+  await action();
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+  return page.evaluate(() => document.getElementById("message").textContent);
+}
+
+// CPU time the page's renderer spent on tasks over `seconds` of idling.
+async function idleTaskSeconds(page, seconds) {
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const taskSeconds = async () => (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const before = await taskSeconds();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const spent = (await taskSeconds()) - before;
+  await session.detach();
+  return spent;
+}
+
+describe("the web page", () => {
+  for (const adapter of ADAPTERS) {
+    test(`${adapter.name}: a turned model as the desktop build draws it`, async () => {
+      const page = await openPage();
+      await clickCell(page, [13, adapter.row]);
+      await showAndTurn(page, 40, -20);
+      const { picture } = headlessSnap(adapter.name, [`click 13 ${adapter.row}`, "click 22 21", "motion 40 -20"]);
+      await expectCanvas(page, picture, adapter.name);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test("a dropped model is listed by FILE and shown; a dropped file that is no model gets the program's failure screen", async () => {
+    const page = await openPage();
+    const added = await messageAfter(page, () => dropFiles(page, [{ name: "pyramid.3d", text: PYRAMID }]));
+    assert.match(added, /"pyramid\.3d" is on the DOS drive/);
+    const files = { "pyramid.3d": PYRAMID };
+    const row = rowOf(headlessSnap("list", ["click 17 17"], { files }).screen, "PYRAMID.3D");
+    await clickCell(page, FILE);
+    await clickCell(page, [30, row]);
+    await showAndTurn(page, -30, 25);
+    const shown = headlessSnap("pyramid", ["click 17 17", `click 30 ${row}`, "click 22 21", "motion -30 25"], { files });
+    await expectCanvas(page, shown.picture, "dropped_model");
+
+    await clickCell(page, SHOW);  // back to the options screen
+    await waitForStatus(page, "Click the options");
+    const broken = { ...files, "notes.3d": "these are my notes\n" };
+    await messageAfter(page, () => dropFiles(page, [{ name: "notes.3d", text: broken["notes.3d"] }]));
+    const notesRow = rowOf(headlessSnap("list2", ["click 17 17"], { files: broken }).screen, "NOTES.3D");
+    await clickCell(page, FILE);
+    await clickCell(page, [30, notesRow]);
+    await clickCell(page, SHOW);
+    const failure = headlessSnap("notes", ["click 17 17", `click 30 ${notesRow}`, "click 22 21"], { files: broken });
+    assert.match(failure.screen, /File error/);
+    await expectCanvas(page, failure.picture, "dropped_failure");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("files the page cannot use are refused with a message and stay off the drive", async () => {
+    const page = await openPage();
+    const cases = [
+      { file: { name: "teapot.obj", text: "v 0 0 0\n" }, says: /mesh.*converter/ },
+      { file: { name: "ship.3ds", text: "MM" }, says: /mesh.*converter/ },
+      { file: { name: "notes.txt", text: "hello\n" }, says: /not a model file/ },
+      { file: { name: "huge.3d", size: 1024 * 1024 + 1 }, says: /larger than 1 MB/ },
+    ];
+    for (const { file, says } of cases) {
+      assert.match(await messageAfter(page, () => dropFiles(page, [file])), says, file.name);
+    }
+    const picked = path.join(work, "chair.stl");
+    fs.writeFileSync(picked, "solid chair\nendsolid chair\n");
+    const input = await page.$("#files");
+    assert.match(await messageAfter(page, () => input.uploadFile(picked)), /mesh.*converter/);
+    const { picture } = headlessSnap("refused_list", ["click 17 17"]);
+    await clickCell(page, FILE);
+    await expectCanvas(page, picture, "refused_list");
+    await page.close();
+  });
+
+  test("\"Press any key\" is answered by a key and by a click", async () => {
+    const { picture } = headlessSnap("any_key", ["click 22 21", "key"], { args: [] });
+    for (const answer of ["key", "click"]) {
+      const page = await openPage("?model=");
+      await clickCell(page, SHOW);
+      await waitForStatus(page, "Press a key, or click the picture");
+      if (answer === "key") await page.keyboard.press("KeyA");
+      else await clickCell(page, SHOW);
+      await expectCanvas(page, picture, `any_${answer}`);
+      await page.close();
+    }
+  });
+
+  test("EXIT ends the program: the last screen stays and the page says how it ended", async () => {
+    const page = await openPage();
+    await clickCell(page, [43, 21]);
+    await waitForStatus(page, "The program has ended (exit status 0)");
+    const { picture } = headlessSnap("exit", ["click 43 21"], { status: 0 });
+    await expectCanvas(page, picture, "exit");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a dropped model too large for the program's memory ends it with its own message and status 1", async () => {
+    const vertices = 6000;
+    const big = `${vertices}\n${"1 2 3\n".repeat(vertices)}1\n1 0\n`;
+    const page = await openPage("?model=big.3d");
+    assert.match(await messageAfter(page, () => dropFiles(page, [{ name: "big.3d", text: big }])), /on the DOS drive/);
+    await clickCell(page, SHOW);
+    await waitForStatus(page, "The program has ended (exit status 1)");
+    const ended = headlessSnap("big", ["click 22 21"], { files: { "big.3d": big }, args: ["big.3d"], status: 1 });
+    assert.match(ended.screen, /OUT OF MEMORY/);
+    await expectCanvas(page, ended.picture, "out_of_memory");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("the screenshot button saves the picture on screen at 4:3 as a PNG", async () => {
+    const page = await openPage();
+    await clickCell(page, [13, 12]);
+    await showAndTurn(page, 25, 5);
+    const native = headlessSnap("shot", ["click 13 12", "click 22 21", "motion 25 5"]).picture;
+    await expectCanvas(page, native, "shot");
+    // The download is caught in the page: its name and its bytes.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.caught = { name: this.download, href: this.href }; };
+    });
+    // Clicked from the page's side: the captured pointer cannot reach the button.
+    assert.match(await messageAfter(page, () => page.$eval("#shot", (button) => button.click())), /Saved the picture as korvantise-0001\.png/);
+    const { name, data } = await page.evaluate(async () => {
+      const bytes = new Uint8Array(await (await fetch(window.caught.href)).arrayBuffer());
+      let text = "";
+      for (const byte of bytes) text += String.fromCharCode(byte);
+      return { name: window.caught.name, data: btoa(text) };
+    });
+    assert.equal(name, "korvantise-0001.png");
+    const saved = readPng(Buffer.from(data, "base64"));
+    assert.deepEqual([saved.width, saved.height], [640, 480]);  // CGA 640 x 200 as a 4:3 monitor showed it
+    // Nearest-neighbour rows: the saved row under each native row's centre is that row.
+    for (const y of [0, 57, 133, 199]) {
+      const savedRow = Math.floor(((2 * y + 1) * 480) / 400);
+      const at = (picture, row) => picture.rgba.subarray(row * picture.width * 4, (row + 1) * picture.width * 4);
+      assert.ok(at(saved, savedRow).equals(at(native, y)), `row ${y}`);
+    }
+    await page.close();
+  });
+
+  // A page that polled without waiting would take a whole core; one that
+  // redrew at every display refresh, several per cent.  The margin covers
+  // the browser's own work after a load on a busy machine.
+  test("an idle page spends next to no time, on the options screen and on a model", async () => {
+    const seconds = 4;
+    const page = await openPage();
+    await new Promise((r) => setTimeout(r, 1500));
+    const options = await idleTaskSeconds(page, seconds);
+    await showAndTurn(page, 10, 10);
+    await new Promise((r) => setTimeout(r, 1500));
+    const model = await idleTaskSeconds(page, seconds);
+    const percent = (spent) => ((spent / seconds) * 100).toFixed(2);
+    console.log(`idle: ${percent(options)} % of a core on the options screen, ${percent(model)} % on a model`);
+    assert.ok(options < 0.05 * seconds && model < 0.05 * seconds, `idle task time over ${seconds} s: ${options} s, ${model} s`);
+    await page.close();
+  });
+
+  test("load size, start time and a frame's time", async () => {
+    const sizes = ["index.html", "korvantise.js", "korvantise.wasm"].map((f) => {
+      const bytes = fs.readFileSync(path.join(pageDir, f));
+      return { f, bytes: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+    });
+    const page = await openPage("?model=wave.3d");
+    const start = await page.evaluate(() => window.korvantise.firstPictureMs);
+    await clickCell(page, [13, 11]);
+    await showAndTurn(page, 1, 0);
+    const [x, y] = cellPoint(page, SHOW);
+    for (let i = 0; i < 60; i++) {
+      await page.mouse.move(x + 1 + ((i % 2) ? 0 : 7), y, { steps: 1 });
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    await new Promise((r) => setTimeout(r, 300));
+    const stats = await page.evaluate(() => window.korvantise.frameStats());
+    const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
+    const gzip = sizes.reduce((sum, s) => sum + s.gzip, 0);
+    console.log(`load: ${sizes.map((s) => `${s.f} ${s.bytes} B`).join(", ")}; ${total} B in all, ${gzip} B gzipped`);
+    console.log(`start: first picture ${start.toFixed(0)} ms after navigation`);
+    console.log(`frame (wave.3d, EGA): program ${(stats.program_ms_total / stats.frames).toFixed(2)} ms mean over ` +
+                `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms); putting a picture on the ` +
+                `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean`);
+    assert.ok(stats.frames > 0);
+    await page.close();
+  });
+});
