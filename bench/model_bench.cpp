@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/state.h"
@@ -21,17 +20,22 @@ using korvantise::program;
 
 constexpr char kLargestModel[] = "wave.3d";
 
+platform::MachineConfig samples_drive() {
+  platform::MachineConfig config;
+  config.drive_dir = std::string(KORV_SOURCE_DIR) + "/models";
+  return config;
+}
+
 // A machine made current, with the arena and the CGA bitmap as start-up
-// takes them, in the directory of the sample models.
+// takes them, its drive the directory of the sample models.
 struct ModelPc {
-  platform::Machine machine;
+  platform::Machine machine{samples_drive()};
   platform::MachineScope scope{machine};
   korvantise::SpotTable spots{};
   korvantise::FileField field;
 
   ModelPc() {
     korvantise::reset_program_state();
-    std::filesystem::current_path(std::string(KORV_SOURCE_DIR) + "/models");
     korvantise::MemoryState& memory = program.memory;
     memory.arena_size = static_cast<uint16_t>(platform::heap_free_bytes() - 600);
     memory.arena = memory.scratch_floor = platform::near_malloc(memory.arena_size);

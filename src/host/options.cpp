@@ -1,11 +1,14 @@
 #include "host/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
-
 
 namespace host {
 
@@ -18,8 +21,11 @@ constexpr double kMaxSensitivity = 100.0;
 constexpr char kUsage[] =
     "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
     "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
-    "(at most 37 characters); further arguments are ignored.\n"
+    "(at most 37 characters after its directory); further arguments are ignored.\n"
     "\n"
+    "  --drive=DIR            the directory that is the PC's disk: FILE lists it and\n"
+    "                         MODEL is found on it (default: MODEL's directory, which\n"
+    "                         leaves MODEL its bare name, else the current directory)\n"
     "  --headless             run without a window (needs --script to get anywhere)\n"
     "  --script FILE          headless: feed mouse and keyboard from FILE and take\n"
     "                         snapshots (also --script=FILE)\n"
@@ -77,7 +83,7 @@ std::optional<double> parse_sensitivity(std::string_view text) {
   return value;
 }
 
-constexpr std::string_view kValuedOptions[] = {"--script", "--memory", "--card", "--mono", "--sensitivity"};
+constexpr std::string_view kValuedOptions[] = {"--script", "--drive", "--memory", "--card", "--mono", "--sensitivity"};
 constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
 
 template <size_t N>
@@ -99,9 +105,14 @@ class Parser {
   std::optional<ParseResult> option(std::string_view word);
   std::optional<ParseResult> flag_option(std::string_view name);
   std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> check_drive() const;
+  std::optional<ParseResult> check_dashed_model() const;
+  void drive_from_model();
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
+  bool options_ended_ = false;  // "--" came before the program's words
+  bool drive_given_ = false;
   HostOptions options_;
 };
 
@@ -110,15 +121,59 @@ ParseResult Parser::run() {
     std::string_view word = words_[next_];
     if (word.substr(0, 2) != "--") break;
     ++next_;
-    if (word == "--") break;
+    if (word == "--") {
+      options_ended_ = true;
+      break;
+    }
     if (auto ended = option(word)) return *ended;
   }
   options_.program_args.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
+  if (auto refused = check_drive()) return *refused;
+  if (auto refused = check_dashed_model()) return *refused;
+  drive_from_model();
   if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
     return usage_error("model file name longer than 37 characters: " + options_.program_args.front());
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
   return {options_, 0, "", ""};
+}
+
+bool is_readable_directory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::optional<ParseResult> Parser::check_drive() const {
+  if (!drive_given_ || is_readable_directory(options_.machine.drive_dir)) return std::nullopt;
+  return usage_error("--drive needs a readable directory, not '" + options_.machine.drive_dir + "'");
+}
+
+// A word like "-x" where the model belongs is far more likely a mistyped
+// option than a model file; taking it as the model would quietly drop every
+// option after it.  A file of that name is still a model, and so is any name
+// after "--".
+std::optional<ParseResult> Parser::check_dashed_model() const {
+  if (options_.program_args.empty() || options_ended_) return std::nullopt;
+  const std::string& model = options_.program_args.front();
+  std::error_code ec;
+  if (!model.starts_with('-') || std::filesystem::exists(std::filesystem::path(options_.machine.drive_dir) / model, ec))
+    return std::nullopt;
+  return usage_error("unknown option '" + model + "' (a model whose name starts with '-' follows '--': korvantise -- " +
+                     model + ")");
+}
+
+// The model's directory becomes the drive unless --drive names one, so that
+// FILE lists the models beside it and the program gets the bare name, as a
+// DOS program started in that directory would.  A directory that cannot be
+// the drive leaves the name as it is, for the program to report.
+void Parser::drive_from_model() {
+  if (drive_given_ || options_.program_args.empty()) return;
+  std::filesystem::path model(options_.program_args.front());
+  std::string name = model.filename().string();
+  if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
+  if (!is_readable_directory(model.parent_path().string())) return;
+  options_.machine.drive_dir = model.parent_path().string();
+  options_.program_args.front() = name;
 }
 
 std::optional<ParseResult> Parser::option(std::string_view word) {
@@ -154,6 +209,10 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
   if (name == "--script") {
     if (value.empty()) return usage_error("--script needs a file name");
     options_.script = shown;
+  } else if (name == "--drive") {
+    if (value.empty()) return usage_error("--drive needs a directory");
+    options_.machine.drive_dir = shown;
+    drive_given_ = true;
   } else if (name == "--memory") {
     auto bytes = parse_bytes(value);
     if (!bytes) return usage_error("--memory needs a byte count from 0 to 589824, not '" + shown + "'");

@@ -14,7 +14,7 @@ namespace host {
 struct HostOptions {
   bool headless = false;
   std::string script;  // --script FILE (headless)
-  platform::MachineConfig machine;  // --memory, --card, --no-mouse, --no-mouse-driver, --mono
+  platform::MachineConfig machine;  // --drive, --memory, --card, --no-mouse, --no-mouse-driver, --mono
   double sensitivity = 1.0;         // --sensitivity (window)
   std::vector<std::string> program_args;
 };

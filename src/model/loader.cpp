@@ -39,7 +39,7 @@ constexpr double kRadiusTolerance = 1e-5;
 // What is wrong with a model file, said for the user.
 using Problem = std::optional<std::string>;
 
-std::string at_line(int line) { return "line " + std::to_string(line) + ": "; }
+std::string at_line(uint64_t line) { return "line " + std::to_string(line) + ": "; }
 
 std::string axis_item(int32_t vertex, int axis) {
   static constexpr const char* kAxisNames[3] = {"x", "y", "z"};

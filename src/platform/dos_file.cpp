@@ -181,60 +181,93 @@ DosTextFile::~DosTextFile() { close(); }
 
 bool DosTextFile::open(const char* dos_name) {
   close();
-  std::optional<std::filesystem::path> path = resolve_dos_name(dos_name ? dos_name : "");
-  if (!path) {
+  std::optional<DosFile> found = resolve_dos_file(dos_name ? dos_name : "");
+  if (!found) {
     set_dos_error(std::strerror(ENOENT));
     return false;
   }
   std::error_code ec;
   // DOS opens plain files only; a directory or a device is refused, as DOS
   // refuses a directory.
-  if (!std::filesystem::is_regular_file(*path, ec)) {
+  if (!std::filesystem::is_regular_file(found->path, ec)) {
     set_dos_error(std::strerror(ec ? ENOENT : EACCES));
     return false;
   }
-  errno = 0;
-  file_ = std::fopen(path->c_str(), "rb");
-  if (!file_) {
-    set_dos_error(std::strerror(errno ? errno : EACCES));
-    return false;
+  if (found->translated) {
+    if (!open_translation(found->path.string())) return false;
+  } else {
+    errno = 0;
+    file_ = std::fopen(found->path.c_str(), "rb");
+    if (!file_) {
+      set_dos_error(std::strerror(errno ? errno : EACCES));
+      return false;
+    }
   }
   line_ = 1;
+  after_cr_ = false;
+  inside_word_ = false;
   at_end_ = false;
   return true;
+}
+
+bool DosTextFile::open_translation(const std::string& path) {
+  std::string error;
+  const FileTranslator* translator = drive_translator();
+  translation_ = translator ? translator->translate(path, error) : std::nullopt;
+  translation_at_ = 0;
+  if (translation_) return true;
+  set_dos_error(error.empty() ? "the file cannot be translated" : error);
+  return false;
 }
 
 void DosTextFile::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  translation_.reset();
 }
 
+// Counts the line ends as the bytes go by: an LF right after a CR belongs to
+// it, so CR LF is one line end.
 int DosTextFile::next_byte() {
-  if (at_end_ || !file_) return EOF;
-  int c = std::getc(file_);
+  if (at_end_ || !is_open()) return EOF;
+  int c = EOF;
+  if (file_) c = std::getc(file_);
+  else if (translation_at_ < translation_->size()) c = static_cast<unsigned char>((*translation_)[translation_at_++]);
   if (c == EOF || c == kCtrlZ) {
     at_end_ = true;
     return EOF;
   }
+  bool line_end = c == '\r' || (c == '\n' && !after_cr_);
+  if (line_end && line_ < std::numeric_limits<uint64_t>::max()) ++line_;
+  after_cr_ = c == '\r';
   return c;
+}
+
+// What is left of a word refused for its length, read only if the caller
+// goes on reading after the refusal.
+void DosTextFile::skip_rest_of_word() {
+  int c = 0;
+  while (inside_word_ && (c = next_byte()) != EOF) inside_word_ = !is_blank(c);
+  inside_word_ = false;
 }
 
 DosTextFile::Word DosTextFile::next_word() {
   Word word;
+  skip_rest_of_word();
   int c = next_byte();
-  while (c != EOF && is_blank(c)) {
-    if (c == '\n') ++line_;
-    c = next_byte();
-  }
+  while (c != EOF && is_blank(c)) c = next_byte();
   if (c == EOF) return word;
   word.found = true;
   word.line = line_;
   while (c != EOF && !is_blank(c)) {
-    if (word.text.size() < kMaxWordBytes) word.text += static_cast<char>(c);
-    else word.too_long = true;
+    if (word.text.size() == kMaxWordBytes) {
+      word.too_long = true;
+      inside_word_ = true;
+      return word;
+    }
+    word.text += static_cast<char>(c);
     c = next_byte();
   }
-  if (c == '\n') ++line_;
   return word;
 }
 

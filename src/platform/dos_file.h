@@ -1,12 +1,15 @@
 // DOS text files as the C runtime's formatted input reads them: a file is
-// opened by its DOS name in the current directory, numbers are read one by
-// one ("%d", "%f"), any run of blanks, tabs and line ends separates them, and
-// in text mode a Ctrl-Z byte ends the file.  Unlike scanf, every read says
-// whether it found a number, so a caller can tell a short or damaged file.
+// opened by its DOS name on the DOS drive, numbers are read one by one ("%d",
+// "%f"), any run of blanks, tabs and line ends separates them, and in text
+// mode a Ctrl-Z byte ends the file.  For messages a line ends with LF, CR LF,
+// or a CR alone (as old Macintosh text files end their lines).  Unlike scanf,
+// every read says whether it found a number, so a caller can tell a short or
+// damaged file.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +27,8 @@ template <typename T>
 struct NumberRead {
   NumberStatus status = NumberStatus::end_of_file;
   T value = 0;
-  std::string word;  // the text read, shortened for messages
-  int line = 0;      // 1-based line of the file where the word starts
+  std::string word;   // the text read, shortened for messages
+  uint64_t line = 0;  // 1-based line of the file where the word starts
 };
 
 class DosTextFile {
@@ -35,30 +38,45 @@ class DosTextFile {
   DosTextFile(const DosTextFile&) = delete;
   DosTextFile& operator=(const DosTextFile&) = delete;
 
-  // Opens the file that DOS means by `dos_name` for reading in text mode.
-  // False when it cannot: the system's message is then DOS's last error.
+  // Opens the file that DOS means by `dos_name` for reading in text mode; a
+  // file the drive's translator reads is its translation.  False when it
+  // cannot: the system's message (or the translator's) is then DOS's last
+  // error.
   bool open(const char* dos_name);
   void close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || translation_; }
 
   NumberRead<int16_t> read_int16();  // "%d" into a 16-bit int
   NumberRead<float> read_float();    // "%f" into a 32-bit float
 
-  // Longest word taken as a number; anything longer is not one.
+  // Longest word taken as a number; anything longer is not one, and is
+  // refused as soon as it passes this length, without reading it to its end.
   static constexpr size_t kMaxWordBytes = 4096;
+
+  // The line number the next byte of the file is on (1 after open).  Line
+  // numbers stop growing at the largest uint64_t rather than wrap; a test
+  // sets a start near the top to see what a file of billions of lines gives.
+  void count_lines_from(uint64_t line) { line_ = line; }
 
  private:
   struct Word {
     std::string text;
-    int line = 0;
+    uint64_t line = 0;
     bool found = false;
     bool too_long = false;
   };
   Word next_word();
   int next_byte();
+  void skip_rest_of_word();
+
+  bool open_translation(const std::string& path);
 
   std::FILE* file_ = nullptr;
-  int line_ = 1;
+  std::optional<std::string> translation_;  // the bytes read instead of a file
+  size_t translation_at_ = 0;
+  uint64_t line_ = 1;
+  bool after_cr_ = false;     // the last byte read was a CR
+  bool inside_word_ = false;  // a refused word's tail is still unread
   bool at_end_ = false;
 };
 

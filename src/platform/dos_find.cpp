@@ -62,18 +62,18 @@ void copy_name(char (&destination)[13], std::string_view name) {
   std::memset(destination + n, 0, sizeof destination - n);
 }
 
-// The first entry after block.last_name in DOS-name order that matches.
+// The next entry of the search's directory that matches.
 int16_t search_on(DosFindBlock& block) {
-  std::string_view last(block.last_name, strnlen(block.last_name, sizeof block.last_name));
+  if (!block.directory) return -1;
   std::string_view pattern(block.pattern, strnlen(block.pattern, sizeof block.pattern));
-  for (const DosDirEntry& entry : dos_directory()) {
-    if (entry.dos_name <= last) continue;
+  const std::vector<DosDirEntry>& entries = block.directory->entries();
+  while (block.next_entry < entries.size()) {
+    const DosDirEntry& entry = entries[block.next_entry++];
     uint8_t attributes = attributes_of(entry);
     if (!wanted(attributes, block.search_attributes) || !dos_wildcard_match(pattern, entry.dos_name)) continue;
-    copy_name(block.last_name, entry.dos_name);
     copy_name(block.name, entry.dos_name);
     block.attributes = attributes;
-    block.size = entry.size;
+    block.size = block.directory->size_of(entry);
     return 0;
   }
   return -1;
@@ -97,7 +97,8 @@ int16_t dos_findfirst(const char* pattern, DosFindBlock& block, uint8_t search_a
   if (text.find_first_of("/\\:") != std::string_view::npos) return -1;
   copy_name(block.pattern, text);
   block.search_attributes = search_attributes;
-  copy_name(block.last_name, "");
+  block.directory = std::make_shared<const DosDirectory>(read_dos_drive());
+  block.next_entry = 0;
   return search_on(block);
 }
 

@@ -82,6 +82,8 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   const MachineConfig& config() const { return config_; }
+  // Another host directory becomes the DOS drive, as if a disk were changed.
+  void set_drive_dir(std::string dir) { config_.drive_dir = std::move(dir); }
 
   Memory& memory() { return *memory_; }
   PortBus& ports() { return *ports_; }

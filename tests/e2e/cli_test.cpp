@@ -35,6 +35,7 @@ TEST(cli, refused_words_exit_2_with_a_message_and_run_nothing) {
       {"--headless", "--memory=lots"},
       {"--headless", "--sensitivity=0"},
       {"--headless", "model_name_of_thirty_eight_characters.3d"},
+      {"--headless", "-x", "--script", "never_read.txt"},
   };
   for (const auto& words : cases) {
     ProcessResult run = run_korvantise(words);

@@ -160,4 +160,26 @@ TEST(picker_e2e, a_long_linux_name_is_picked_by_its_alias_and_shown) {
   EXPECT_TRUE(matches_golden_png(golden_path("picker_alias_shown.png"), picture));
 }
 
+// The same pick with the models in a subdirectory that is the drive, named
+// by --drive or by the directory of the model on the command line: FILE lists
+// the drive, not the current directory, and the program gets the bare name.
+TEST(picker_e2e, the_drive_is_listed_and_read_instead_of_the_current_directory) {
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"--drive=models", "an_earlier_longer_name.3d"}, {"models/an_earlier_longer_name.3d"}};
+  for (const auto& args : command_lines) {
+    ScratchDir dir;
+    fill_directory(dir, 3);
+    std::filesystem::create_directory(dir.path / "models");
+    dir.write("models/my pyramid model.3d", kPyramid);
+    ProcessResult run = run_script(dir, "picker_alias_show.txt", args);
+    expect_script_ended(run);
+    EXPECT_TRUE(matches_golden_text(golden_path("picker_alias.txt"), dir.read("list.txt"))) << args.front();
+    EXPECT_TRUE(matches_golden_text(golden_path("picker_alias_picked.txt"), dir.read("picked.txt"))) << args.front();
+    platform::Image picture;
+    std::string error;
+    ASSERT_TRUE(host::read_png(dir.file("shown.png"), picture, error)) << error;
+    EXPECT_TRUE(matches_golden_png(golden_path("picker_alias_shown.png"), picture)) << args.front();
+  }
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include "host/options.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,8 @@ TEST(command_line, host_words_end_at_the_model_name_or_double_dash) {
       {{"--headless", "cube.3d", "--card=cga", "more"}, {"cube.3d", "--card=cga", "more"}},
       {{"--headless", "--", "--odd.3d"}, {"--odd.3d"}},
       {{"--", "--", "x"}, {"--", "x"}},
-      {{"-x.3d"}, {"-x.3d"}},
+      {{"--", "-x.3d"}, {"-x.3d"}},
+      {{"--", "-"}, {"-"}},
   };
   for (const Case& c : cases) {
     host::ParseResult result = host::parse_command_line(c.words);
@@ -81,7 +85,7 @@ TEST(command_line, help_and_version_print_and_exit_zero) {
   host::ParseResult help = host::parse_command_line({"--card=cga", "--help", "--bogus"});
   EXPECT_FALSE(help.options.has_value());
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"--headless", "--script", "--memory=", "--card=", "--mono=", "--no-mouse ",
+  for (const char* option : {"--headless", "--script", "--drive=", "--memory=", "--card=", "--mono=", "--no-mouse ",
                              "--no-mouse-driver", "--sensitivity=", "--version", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
@@ -119,6 +123,9 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
       {{"--script=s.txt"}, "--script needs --headless"},
       {{long_name}, "longer than 37 characters"},
       {{"--", long_name}, "longer than 37 characters"},
+      {{"-x", "--headless"}, "unknown option '-x' (a model whose name starts with '-' follows '--'"},
+      {{"--headless", "-", "--script=s.txt"}, "unknown option '-'"},
+      {{"-" + long_name}, "follows '--'"},
   };
   for (const Case& c : cases) {
     host::ParseResult result = host::parse_command_line(c.words);
@@ -127,6 +134,61 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty());
   }
+}
+
+// A scratch directory holding a model and a subdirectory, removed afterwards.
+struct ModelDir {
+  ModelDir() {
+    char pattern[] = "/tmp/korv-options-XXXXXX";
+    path = mkdtemp(pattern);
+    std::filesystem::create_directory(path + "/sub");
+    for (const char* name : {"/cube.3d", "/-x.3d", "/sub/cube.3d"}) std::ofstream(path + name) << "0\n0\n";
+  }
+  ~ModelDir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+TEST(command_line, the_drive_is_the_models_directory_unless_drive_names_one) {
+  ModelDir dir;
+  const std::string long_dir = dir.path + "/" + std::string(40, 'd');
+  std::filesystem::create_directory(long_dir);
+  struct Case {
+    Words words;
+    std::string drive;
+    Words program_args;
+  };
+  const Case cases[] = {
+      {{}, "", {}},
+      {{"cube.3d"}, "", {"cube.3d"}},
+      {{dir.path + "/cube.3d", "x"}, dir.path, {"cube.3d", "x"}},
+      {{"--", dir.path + "/sub/cube.3d"}, dir.path + "/sub", {"cube.3d"}},
+      {{long_dir + "/m.3d"}, long_dir, {"m.3d"}},
+      {{dir.path + "/none/cube.3d"}, "", {dir.path + "/none/cube.3d"}},
+      {{dir.path + "/cube.3d/"}, "", {dir.path + "/cube.3d/"}},
+      {{"--drive=" + dir.path}, dir.path, {}},
+      {{"--drive=" + dir.path, "sub/cube.3d"}, dir.path, {"sub/cube.3d"}},
+      {{"--drive=" + dir.path, "-x.3d"}, dir.path, {"-x.3d"}},
+      {{dir.path + "/-x.3d"}, dir.path, {"-x.3d"}},
+  };
+  for (const Case& c : cases) {
+    host::ParseResult result = host::parse_command_line(c.words);
+    ASSERT_TRUE(result.options.has_value()) << result.err;
+    EXPECT_EQ(result.options->machine.drive_dir, c.drive) << c.words.back();
+    EXPECT_EQ(result.options->program_args, c.program_args) << c.words.back();
+  }
+}
+
+TEST(command_line, a_drive_that_is_no_readable_directory_is_refused) {
+  ModelDir dir;
+  for (const std::string& drive : {dir.path + "/none", dir.path + "/cube.3d", std::string()}) {
+    host::ParseResult result = host::parse_command_line({"--drive=" + drive, "cube.3d"});
+    EXPECT_FALSE(result.options.has_value()) << drive;
+    EXPECT_EQ(result.exit_status, 2) << drive;
+    EXPECT_NE(result.err.find("--drive needs a"), std::string::npos) << result.err;
+  }
+  host::ParseResult long_name = host::parse_command_line({dir.path + "/" + std::string(38, 'n')});
+  EXPECT_EQ(long_name.exit_status, 2);
+  EXPECT_NE(long_name.err.find("longer than 37 characters"), std::string::npos) << long_name.err;
 }
 
 TEST(command_line, a_37_character_name_and_later_long_arguments_are_taken) {

@@ -28,17 +28,21 @@ const char kCube[] =
     "-1 -1  1\n 1 -1  1\n 1  1  1\n-1  1  1\n"
     "5\n1 0\n2 1\n3 2\n4 16\n1 5\n";
 
-platform::MachineConfig copying(std::ostream& out, std::ostream& err) {
+platform::MachineConfig copying(std::ostream& out, std::ostream& err,
+                                std::shared_ptr<const platform::FileTranslator> translator = nullptr) {
   platform::MachineConfig config;
   config.stdout_copy = &out;
   config.stderr_copy = &err;
+  config.translator = std::move(translator);
   return config;
 }
 
-// One call of load_model on a fresh machine, in a scratch directory, with a
+// One call of load_model on a fresh machine whose drive is a scratch directory, with a
 // key ready for the failure path's wait.
 struct LoadRun {
-  explicit LoadRun(int16_t profile, uint16_t arena_size = 20000) : pc(copying(out, err)) {
+  explicit LoadRun(int16_t profile, uint16_t arena_size = 20000,
+                   std::shared_ptr<const platform::FileTranslator> translator = nullptr)
+      : pc(copying(out, err, std::move(translator))) {
     use_profile(profile);
     make_arena(arena_size);
     pc.machine.set_host(&host);
@@ -82,7 +86,7 @@ struct LoadRun {
   std::ostringstream err;
   testing_support::FreshPc pc;
   testing_support::QueueHost host;
-  ScratchDirectory dir;
+  testing_support::DriveDir dir;
   korvantise::FileField field;
   korvantise::SpotTable spots{};
   int16_t result = 99;
@@ -193,6 +197,23 @@ TEST(Loader, a_missing_file_blanks_the_screen_reports_and_waits_for_a_key) {
   std::string row = run.screen_row(19);
   EXPECT_EQ(row.substr(36, 37), "File error: No such file or directory");
   EXPECT_NE(run.screen_row(20).find("  Press any key..."), std::string::npos);
+}
+
+// A mesh on the drive loads as the model its translator makes, listed name
+// or Linux name; one it cannot translate fails with the translator's message.
+TEST(Loader, a_translated_file_loads_its_translation_or_shows_why_not) {
+  LoadRun run(kEga, 20000, std::make_shared<testing_support::FakeTranslator>());
+  run.dir.write("cube.obj", "mesh 0\n0\n");
+  run.dir.write("bad.obj", "solid\n");
+  for (const char* name : {"CUBE.3D", "cube.obj"}) {
+    run.load(name);
+    EXPECT_EQ(run.result, 0) << name << ": " << run.err.str();
+    EXPECT_EQ(program.model.vertex_count, 0) << name;
+  }
+  run.load("BAD.3D");
+  EXPECT_EQ(run.result, -1);
+  EXPECT_EQ(run.err.str(), "File error: not a mesh: solid\n");
+  EXPECT_NE(run.screen_row(19).find("File error: not a mesh: solid"), std::string::npos);
 }
 
 TEST(Loader, a_name_that_differs_in_case_opens_the_file) {
@@ -328,6 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 4: stroke 1's vertex number should be a whole number, not \"one\""},
         MalformedCase{"colour_too_large", "1\n0 0 0\n1\n1 70000\n",
                       "line 4: stroke 1's colour 70000 is outside -32768 to 32767"},
+        MalformedCase{"cr_only_line_ends", "2\r0 0 0\r1 1 1\r1\r\r3 1\r",
+                      "line 6: stroke 1 uses vertex 3, but the vertices are 1 to 2"},
         MalformedCase{"control_bytes_are_not_shown", "\x07\x08\n", "line 1: the vertex count should be a whole number, not \"??\""},
         // Two x values one float step apart whose centre rounds onto the
         // larger one: the box has no width in x, but the first vertex lies a

@@ -1,14 +1,8 @@
 // Helpers for the loader and viewer tests: the four display profiles with
-// recording draw and present routines, an arena in the data segment, and a
-// scratch directory to hold model files.
+// recording draw and present routines, and an arena in the data segment.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,32 +70,5 @@ inline void make_arena(uint16_t size) {
   m.arena_size = size;
   m.scratch_top = static_cast<uint16_t>((m.scratch_floor + size) & ~1u);
 }
-
-// A fresh directory made current for the life of the object.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    char name[] = "/tmp/korv-model-XXXXXX";
-    path_ = mkdtemp(name);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
 
 }  // namespace model_testing

@@ -26,6 +26,41 @@ void QueueHost::on_input_request(platform::Machine& machine, platform::InputRequ
   step(machine);
 }
 
+DriveDir::DriveDir() {
+  char pattern[] = "/tmp/korv-drive-XXXXXX";
+  if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  if (platform::has_current_machine()) platform::current_machine().set_drive_dir(path_.string());
+}
+
+DriveDir::~DriveDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void DriveDir::write(const std::string& name, const std::string& text) const {
+  std::ofstream(path_ / name, std::ios::binary) << text;
+}
+
+platform::MachineConfig DriveDir::drive() const {
+  platform::MachineConfig config;
+  config.drive_dir = path_.string();
+  return config;
+}
+
+bool FakeTranslator::translates(std::string_view linux_name) const { return !linux_name.ends_with(".txt"); }
+
+std::optional<std::string> FakeTranslator::translate(const std::string& linux_path, std::string& error) const {
+  std::ifstream in(linux_path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string bytes = text.str();
+  if (!bytes.starts_with("mesh")) {
+    error = "not a mesh: " + bytes.substr(0, bytes.find_first_of(" \n"));
+    return std::nullopt;
+  }
+  return bytes.substr(4);
+}
+
 std::string source_path(const std::string& relative) { return std::string(KORV_SOURCE_DIR) + "/" + relative; }
 
 namespace {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/file_translator.h"
 #include "platform/image.h"
 #include "platform/machine.h"
 
@@ -19,6 +23,25 @@ struct FreshPc {
   explicit FreshPc(platform::MachineConfig config = {});
   platform::Machine machine;
   platform::MachineScope scope;
+};
+
+// A fresh temporary directory that is the current machine's DOS drive for
+// as long as it lives, so no test changes the process's directory.  Make the
+// machine first; the directory is removed at the end.
+class DriveDir {
+ public:
+  DriveDir();
+  ~DriveDir();
+  DriveDir(const DriveDir&) = delete;
+  DriveDir& operator=(const DriveDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& text) const;
+  // A machine configuration with this directory as its drive.
+  platform::MachineConfig drive() const;
+
+ private:
+  std::filesystem::path path_;
 };
 
 // A host for unit tests: at each input request it runs the next queued step;
@@ -33,6 +56,15 @@ class QueueHost : public platform::Host {
  private:
   std::deque<Step> steps_;
   int requests_ = 0;
+};
+
+// A stand-in for the mesh converter: every Linux name but *.txt is its, a
+// file that begins with "mesh" reads as what follows that word, and any
+// other file is refused with "not a mesh: " and its first word.
+class FakeTranslator : public platform::FileTranslator {
+ public:
+  bool translates(std::string_view linux_name) const override;
+  std::optional<std::string> translate(const std::string& linux_path, std::string& error) const override;
 };
 
 std::string source_path(const std::string& relative);  // relative to the project root

@@ -29,14 +29,14 @@ constexpr uint16_t kScratchTop = 0xF000;
 constexpr int kLeft = 27;
 
 // Files M01.3D, M02.3D, ... and entries that must never be listed.
-void make_model_files(int count) {
+void make_model_files(const testing_support::DriveDir& drive, int count) {
   for (int i = 1; i <= count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "m%02d.3d", i);
-    std::ofstream(name) << "1 0 0 0 0\n";
+    drive.write(name, "1 0 0 0 0\n");
   }
-  std::filesystem::create_directory("X.3D");
-  for (const char* name : {".hidden.3d", "a.txt", "b.43"}) std::ofstream(name) << "1 0 0 0 0\n";
+  std::filesystem::create_directory(drive.path() / "X.3D");
+  for (const char* name : {".hidden.3d", "a.txt", "b.43"}) drive.write(name, "1 0 0 0 0\n");
 }
 
 std::string model_name(int i) {
@@ -87,9 +87,9 @@ TEST(file_picker, pages_of_twenty_turn_with_more_and_the_pick_is_copied) {
       {45, {{2, 21, 1, 23}, {2, 21, 21, 23}, {10, 5, 41, 0}}, -1, ""},
   };
   for (const Case& c : cases) {
-    ui_testing::TempCwd cwd;
-    make_model_files(c.files);
     FreshPc pc;
+    testing_support::DriveDir drive;
+    make_model_files(drive, c.files);
     QueueHost host;
     pc.machine.set_host(&host);
     ui_testing::set_scratch(kScratchFloor, kScratchTop);

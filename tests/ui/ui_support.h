@@ -2,10 +2,7 @@
 // steps for a QueueHost, and a scratch stack laid out in the data segment.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,27 +66,5 @@ testing_support::QueueHost::Step check_then(Check check, testing_support::QueueH
     step(machine);
   };
 }
-
-// A fresh temporary directory, current while the object lives.
-class TempCwd {
- public:
-  TempCwd() {
-    char pattern[] = "/tmp/korv-ui-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~TempCwd() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-  TempCwd(const TempCwd&) = delete;
-  TempCwd& operator=(const TempCwd&) = delete;
-
- private:
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-};
 
 }  // namespace ui_testing
