@@ -57,7 +57,7 @@ std::string coloured_mesh() {
   return text + "v 3 0 0\nv 3 0 2\nl 9 10\n";
 }
 
-TEST(open_e2e, DISABLED_mesh_on_the_command_line_shows_as_its_converted_model) {
+TEST(open_e2e, mesh_on_the_command_line_shows_as_its_converted_model) {
   ScratchDir dir;
   const std::filesystem::path meshes = dir.path / "meshes";
   std::filesystem::create_directories(meshes);
@@ -92,7 +92,7 @@ std::vector<std::pair<std::string, int>> listed_names(const std::string& screen)
   return names;
 }
 
-TEST(open_e2e, DISABLED_every_name_in_the_file_list_opens) {
+TEST(open_e2e, every_name_in_the_file_list_opens) {
   ScratchDir dir;
   std::filesystem::copy_file(testing_support::source_path("models/cube.3d"), dir.file("cube.3d"));
   dir.write("box.obj", fixtures::obj(fixtures::box_of_quads()));
@@ -120,7 +120,7 @@ TEST(open_e2e, DISABLED_every_name_in_the_file_list_opens) {
   for (const auto& [name, row] : names) EXPECT_TRUE(shows_a_model(picture(dir, name + ".png"))) << name;
 }
 
-TEST(open_e2e, DISABLED_mesh_that_cannot_be_converted_says_why) {
+TEST(open_e2e, mesh_that_cannot_be_converted_says_why) {
   ScratchDir dir;
   dir.write("bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
   ProcessResult run = run_view(dir.path, testing_support::source_path("tests/e2e/scripts/loader_fails.txt"), "bad.obj");
