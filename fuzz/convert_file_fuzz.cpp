@@ -25,6 +25,10 @@ constexpr const char* kHints[] = {"obj", "stl", "off", "gltf", "glb", "3ds", "da
 
 }  // namespace
 
+// Assimp's importers leak a little on some damaged files (the glTF reader,
+// for one); that is Assimp's to mend.  Leaks of our own code still count.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string hint = kHints[data[0] % std::size(kHints)];
