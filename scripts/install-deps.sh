@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libgif-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
   libassimp-dev libmeshoptimizer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux

@@ -39,9 +39,47 @@ constexpr char kUsage[] =
     "  --no-mouse-driver      no mouse driver at all\n"
     "  --sensitivity=X        window: mickeys per pixel of pointer motion, more than 0\n"
     "                         and at most 100 (default 1.0)\n"
+    "  --scale=integer|fit    window: whole multiples of the mode's rows, bordered,\n"
+    "                         or the whole window, sharp (default: integer whenever\n"
+    "                         the rows fit twice, else fit)\n"
+    "  --window=WxH           window: its size at start; it grows to hold the mode's\n"
+    "                         picture at 4:3 (640x480 for the text screen)\n"
+    "  --fullscreen           window: start fullscreen\n"
+    "  --shot-dir=DIR         window: where F12 saves pictures (default\n"
+    "                         $XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "  --                     end of options: what follows is MODEL and its arguments\n"
+    "\n"
+    // Keys, mouse, script verbs and examples: one block, kept together.
+    "Keys in the window:\n"
+    "  F11, Alt+Enter         fullscreen on and off\n"
+    "  F12                    save the picture at 4:3 as a PNG (the title names it)\n"
+    "  Ctrl+F10               release the captured mouse, or capture it again\n"
+    "  any other key          goes to the emulated keyboard\n"
+    "\n"
+    "The mouse: on the options screen the window's pointer is the program's\n"
+    "pointer; a click while the program asks for a key answers it.  During a\n"
+    "viewing run the mouse is captured: motion turns the model and any button\n"
+    "returns to the options screen.  Ctrl+F10 or leaving the window releases it;\n"
+    "a click in the window captures it again, without reaching the program.\n"
+    "\n"
+    "Script verbs (--headless --script FILE; one a line, '#' starts a comment):\n"
+    "  cell C R               pointer onto text cell column C, row R (1-based)\n"
+    "  pixel X Y              pointer onto a pixel of the 640 x 200 virtual screen\n"
+    "  press [BUTTON]         hold left (default), right or middle\n"
+    "  release [BUTTON]       let go of one button, or of all\n"
+    "  click C R              cell C R, press left, release left\n"
+    "  motion DX DY           add mickeys to the motion counters\n"
+    "  key                    one key press\n"
+    "  screen FILE            the 80 x 25 text screen as UTF-8 text\n"
+    "  snap FILE              the picture as a PNG at the mode's own resolution\n"
+    "\n"
+    "Examples:\n"
+    "  korvantise models/cube.3d                   a window, cube.3d in the FILE box\n"
+    "  korvantise --fullscreen --card=hercules     fullscreen, on a Hercules card\n"
+    "  korvantise --headless --script=run.txt cube.3d\n"
+    "                                              no window: replay run.txt\n"
     "\n"
     "Exit status: 0 after EXIT, 1 after a fatal message, 2 for a bad command line or\n"
     "script, 3 when a script ends while the program waits for input.\n";
@@ -85,6 +123,30 @@ std::optional<double> parse_sensitivity(std::string_view text) {
 
 constexpr std::string_view kValuedOptions[] = {"--script", "--drive", "--memory", "--card", "--mono", "--sensitivity"};
 constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
+constexpr std::string_view kWindowValuedOptions[] = {"--scale", "--window", "--shot-dir"};
+
+constexpr std::pair<std::string_view, Scaling> kScalings[] = {{"integer", Scaling::integer}, {"fit", Scaling::fit}};
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+constexpr int kMaxWindowSide = 16384;
+
+std::optional<int> parse_side(std::string_view text, int low) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > kMaxWindowSide) return std::nullopt;
+  return value;
+}
+
+// "WxH", both sides whole numbers within the bounds.
+std::optional<WindowSize> parse_window_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto width = parse_side(text.substr(0, x), kMinWindowWidth);
+  auto height = parse_side(text.substr(x + 1), kMinWindowHeight);
+  if (!width || !height) return std::nullopt;
+  return WindowSize{*width, *height};
+}
 
 template <size_t N>
 bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
@@ -108,6 +170,7 @@ class Parser {
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
   void drive_from_model();
+  std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
@@ -181,7 +244,7 @@ std::optional<ParseResult> Parser::option(std::string_view word) {
   const std::string_view name = word.substr(0, equals);
   if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
   if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
-  if (is_one_of(name, kValuedOptions)) {
+  if (is_one_of(name, kValuedOptions) || is_one_of(name, kWindowValuedOptions)) {
     return usage_error(std::string(name) + " needs a value: " + std::string(name) + "=...");
   }
   return flag_option(name);
@@ -198,6 +261,8 @@ std::optional<ParseResult> Parser::flag_option(std::string_view name) {
     options_.machine.mouse = platform::MouseSetup::no_mouse;
   } else if (name == "--no-mouse-driver") {
     options_.machine.mouse = platform::MouseSetup::no_driver;
+  } else if (name == "--fullscreen") {
+    options_.fullscreen = true;
   } else {
     return usage_error("unknown option '" + std::string(name) + "'");
   }
@@ -229,10 +294,29 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
     auto sensitivity = parse_sensitivity(value);
     if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
     options_.sensitivity = *sensitivity;
-  } else if (is_one_of(name, kFlagOptions)) {
+  } else if (is_one_of(name, kWindowValuedOptions)) {
+    return window_option(name, value);
+  } else if (is_one_of(name, kFlagOptions) || name == "--fullscreen") {
     return usage_error(std::string(name) + " takes no value");
   } else {
     return usage_error("unknown option '" + std::string(name) + "'");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::window_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  if (name == "--scale") {
+    auto scaling = find_choice(value, kScalings);
+    if (!scaling) return usage_error("--scale must be integer or fit, not '" + shown + "'");
+    options_.scaling = *scaling;
+  } else if (name == "--window") {
+    auto size = parse_window_size(value);
+    if (!size) return usage_error("--window needs a size WxH from 320x240 to 16384x16384, not '" + shown + "'");
+    options_.window_size = size;
+  } else {
+    if (value.empty()) return usage_error("--shot-dir needs a directory");
+    options_.shot_dir = shown;
   }
   return std::nullopt;
 }

@@ -11,11 +11,25 @@
 
 namespace host {
 
+// How the window scales the picture: whole multiples of the mode's rows with
+// borders, or the whole 4:3 box the window offers; automatic takes integer
+// whenever the rows fit at least twice.
+enum class Scaling { automatic, integer, fit };
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
 struct HostOptions {
   bool headless = false;
   std::string script;  // --script FILE (headless)
   platform::MachineConfig machine;  // --drive, --memory, --card, --no-mouse, --no-mouse-driver, --mono
   double sensitivity = 1.0;         // --sensitivity (window)
+  Scaling scaling = Scaling::automatic;    // --scale (window)
+  std::optional<WindowSize> window_size;   // --window=WxH (window)
+  bool fullscreen = false;                 // --fullscreen (window)
+  std::string shot_dir;                    // --shot-dir (window; empty: the pictures folder)
   std::vector<std::string> program_args;
 };
 

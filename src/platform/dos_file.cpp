@@ -207,6 +207,7 @@ bool DosTextFile::open(const char* dos_name) {
   after_cr_ = false;
   inside_word_ = false;
   at_end_ = false;
+  current_machine().note_file_opened(dos_name);
   return true;
 }
 

@@ -82,11 +82,25 @@ void Machine::request_input(InputRequest what) {
 
 void Machine::halt(int status) { throw ProgramHalt{status}; }
 
-Image Machine::scanout() const {
+Image Machine::scanout(PointerCell pointer_cell) const {
   if (hercules_->shows_graphics()) return hercules_->scanout(config_.mono_tint);
   std::optional<TextCell> pointer;
-  if (mouse_->pointer_shown()) pointer = TextCell{mouse_->x() / 8, mouse_->y() / 8};
+  if (mouse_->pointer_shown() && pointer_cell == PointerCell::drawn) {
+    pointer = TextCell{mouse_->x() / 8, mouse_->y() / 8};
+  }
   return color_card_->scanout(pointer);
+}
+
+void Machine::set_last_error(std::string message) {
+  last_error_ = std::move(message);
+  file_history_.failed_since = true;
+  ++file_history_.events;
+}
+
+void Machine::note_file_opened(std::string dos_name) {
+  file_history_.last_opened = std::move(dos_name);
+  file_history_.failed_since = false;
+  ++file_history_.events;
 }
 
 Machine& current_machine() { return *g_current; }

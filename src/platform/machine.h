@@ -56,6 +56,19 @@ struct MachineConfig {
   std::shared_ptr<const FileTranslator> translator;
 };
 
+// Whether a picture of a text screen shows the mouse driver's pointer cell.
+enum class PointerCell { drawn, left_out };
+
+// What DOS saw of the program's files, for a front end that names the file
+// in use: the name last opened, whether a file operation failed since (a
+// failed open included), and a count of these events, so that a front end
+// notices each one.
+struct FileHistory {
+  std::string last_opened;
+  bool failed_since = false;
+  uint64_t events = 0;
+};
+
 // What the program is waiting on when it asks the machine for input.
 enum class InputRequest { mouse_state, mouse_motion, key };
 
@@ -111,14 +124,17 @@ class Machine {
   // The picture the machine shows now, at the mode's own resolution: the
   // Hercules card's while it is in graphics with the display on, else the
   // colour card's (with the mouse pointer drawn when the driver shows it).
-  Image scanout() const;
+  Image scanout(PointerCell pointer = PointerCell::drawn) const;
   // Grows whenever anything that scanout() depends on may have changed.
   uint64_t picture_generation() const { return picture_generation_; }
   void touch_picture() { ++picture_generation_; }
 
   // DOS's message for the last failed file operation (what strerror gives).
   const std::string& last_error() const { return last_error_; }
-  void set_last_error(std::string message) { last_error_ = std::move(message); }
+  void set_last_error(std::string message);
+
+  const FileHistory& file_history() const { return file_history_; }
+  void note_file_opened(std::string dos_name);
 
  private:
   MachineConfig config_;
@@ -133,6 +149,7 @@ class Machine {
   std::unique_ptr<DosMemory> dos_memory_;
   std::unique_ptr<MemoryWindow> upper_window_;
   std::string last_error_;
+  FileHistory file_history_;
   Host* host_ = nullptr;
   uint64_t picture_generation_ = 0;
 };

@@ -121,6 +121,15 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
       {{"--headless", "--script"}, "--script"},
       {{"--headless", "--script="}, "--script"},
       {{"--script=s.txt"}, "--script needs --headless"},
+      {{"--scale=smooth"}, "--scale must be integer or fit"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--window=960"}, "--window needs a size"},
+      {{"--window=319x240"}, "--window needs a size"},
+      {{"--window=640x239"}, "--window needs a size"},
+      {{"--window=640x480x2"}, "--window needs a size"},
+      {{"--window=99999999999x480"}, "--window needs a size"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--shot-dir="}, "--shot-dir needs a directory"},
       {{long_name}, "longer than 37 characters"},
       {{"--", long_name}, "longer than 37 characters"},
       {{"-x", "--headless"}, "unknown option '-x' (a model whose name starts with '-' follows '--'"},
@@ -189,6 +198,36 @@ TEST(command_line, a_drive_that_is_no_readable_directory_is_refused) {
   host::ParseResult long_name = host::parse_command_line({dir.path + "/" + std::string(38, 'n')});
   EXPECT_EQ(long_name.exit_status, 2);
   EXPECT_NE(long_name.err.find("longer than 37 characters"), std::string::npos) << long_name.err;
+}
+
+TEST(command_line, window_options_set_scaling_size_fullscreen_and_picture_folder) {
+  host::ParseResult result =
+      host::parse_command_line({"--scale=fit", "--window=1280x960", "--fullscreen", "--shot-dir=/tmp/shots"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const host::HostOptions& o = *result.options;
+  EXPECT_EQ(o.scaling, host::Scaling::fit);
+  ASSERT_TRUE(o.window_size.has_value());
+  EXPECT_EQ(o.window_size->width, 1280);
+  EXPECT_EQ(o.window_size->height, 960);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.shot_dir, "/tmp/shots");
+  EXPECT_EQ(host::parse_command_line({"--scale=integer"}).options->scaling, host::Scaling::integer);
+  host::ParseResult defaults = host::parse_command_line({});
+  EXPECT_EQ(defaults.options->scaling, host::Scaling::automatic);
+  EXPECT_FALSE(defaults.options->window_size.has_value());
+  EXPECT_FALSE(defaults.options->fullscreen);
+}
+
+// What a new user looks for in --help: every key the window takes, the
+// mouse in a viewing run, the script verbs, and an example of each way to run.
+TEST(command_line, help_lists_keys_mouse_script_verbs_and_examples) {
+  const std::string help = host::parse_command_line({"--help"}).out;
+  for (const char* text : {"F11", "Alt+Enter", "F12", "Ctrl+F10", "viewing run", "captured", "cell C R",
+                           "pixel X Y", "press [BUTTON]", "release [BUTTON]", "click C R", "motion DX DY", "key ",
+                           "screen FILE", "snap FILE", "korvantise models/cube.3d", "--fullscreen --card",
+                           "--headless --script=", "--scale=", "--window=", "--shot-dir="}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
 }
 
 TEST(command_line, a_37_character_name_and_later_long_arguments_are_taken) {

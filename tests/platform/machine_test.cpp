@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
@@ -39,6 +40,27 @@ TEST(machine, halt_ends_the_run_with_its_status) {
   platform::Machine machine;
   EXPECT_EQ(platform::run_program(machine, [] { platform::dos_exit(7); }), 7);
   EXPECT_EQ(platform::run_program(machine, [] {}), 0);
+}
+
+// What a front end names as the model shown: the file opened last, until
+// an open or a read after it fails.
+TEST(machine, file_history_names_the_file_opened_last_until_a_failure) {
+  testing_support::FreshPc pc;
+  const platform::FileHistory& files = pc.machine.file_history();
+  EXPECT_EQ(files.events, 0u);
+  const std::string cube = testing_support::source_path("models/cube.3d");
+  platform::DosTextFile file;
+  ASSERT_TRUE(file.open(cube.c_str()));
+  EXPECT_EQ(files.last_opened, cube);
+  EXPECT_FALSE(files.failed_since);
+  EXPECT_EQ(files.events, 1u);
+  platform::set_dos_error("Invalid data");  // what the loader reports of a damaged file
+  EXPECT_TRUE(files.failed_since);
+  ASSERT_TRUE(file.open(cube.c_str()));
+  EXPECT_FALSE(files.failed_since);
+  EXPECT_FALSE(file.open("/no/such/dir/model.3d"));
+  EXPECT_TRUE(files.failed_since);
+  EXPECT_EQ(files.events, 4u);
 }
 
 }  // namespace

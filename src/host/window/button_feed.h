@@ -24,6 +24,14 @@ class ButtonFeed {
   // the word the program sees changes.
   bool set_held(uint16_t held);
 
+  // The buttons now held, where a new press must not reach the program (it
+  // only took the mouse back, or answered a wait for a key): it is left out
+  // until released.
+  void set_held_unseen(uint16_t held) {
+    masked_ = static_cast<uint16_t>((masked_ | (held & ~held_)) & held);
+    held_ = held;
+  }
+
   // The screen changed: what is held now no longer counts.
   void mask_held() { masked_ = held_; }
 

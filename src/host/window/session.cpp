@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
-#include "host/png.h"
 #include "host/window/pc_keys.h"
+#include "host/window/shots.h"
 #include "platform/color_card.h"
 #include "platform/hercules.h"
 #include "platform/keyboard.h"
@@ -46,22 +45,18 @@ bool shows_graphics(const Machine& machine) {
   return machine.hercules().shows_graphics() || !machine.color_card().text_mode();
 }
 
-// The first name of the form korvantise-0001.png that is free here.
-std::optional<std::string> fresh_snapshot_name() {
-  for (int number = 1; number <= 9999; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "korvantise-%04d.png", number);
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return std::string(name);
-  }
-  return std::nullopt;
-}
+// The key a click gives a program that waits for one: Enter.
+constexpr uint16_t kClickKey = 0x1C0D;
+// How long the pointer's cell is held after a fullscreen toggle while the
+// window manager resizes the window.
+constexpr std::chrono::milliseconds kResizeWait{500};
 
 }  // namespace
 
 Session::Session(Screen& screen, const HostOptions& options)
     : screen_(screen),
       sensitivity_(options.sensitivity),
+      shot_dir_(options.shot_dir),
       model_(options.program_args.empty() ? "" : options.program_args.front()),
       pacer_(screen.refresh_hz()) {
   pacer_.mark_dirty();
@@ -69,8 +64,10 @@ Session::Session(Screen& screen, const HostOptions& options)
 }
 
 void Session::on_input_request(Machine& machine, InputRequest what) {
+  request_ = what;
   check_interrupt(machine);
   follow_screen(machine);
+  follow_files(machine);
   follow_program_pointer(machine);
   Pumped pumped = pump(machine, what);
   bool quiet = note_activity(machine, pumped);
@@ -99,7 +96,11 @@ Session::Pumped Session::pump(Machine& machine, InputRequest what) {
     }
     SDL_Event taken = *event;
     drop_event();
-    if (handle(machine, taken)) pumped.took_input = true;
+    if (handle(machine, taken)) {
+      if (!input_waiting_) input_since_ = Clock::now();
+      input_waiting_ = true;
+      pumped.took_input = true;
+    }
   }
   return pumped;
 }
@@ -119,16 +120,28 @@ bool Session::handle(Machine& machine, const SDL_Event& event) {
 void Session::handle_window(Machine& machine, const SDL_WindowEvent& window) {
   switch (window.event) {
     case SDL_WINDOWEVENT_CLOSE: machine.halt(0);
-    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+      keep_pointer_cell(machine);
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      screen_.keep_minimum_size();
+      keep_pointer_cell(machine);
+      [[fallthrough]];
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
+      screen_.invalidate();
       pacer_.mark_dirty();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (graphics_ && captured_) set_capture(false);
       break;
     default: break;
   }
 }
 
 bool Session::handle_motion(Machine& machine, const SDL_MouseMotionEvent& motion) {
+  if (graphics_ && !captured_) return false;
+  if (!graphics_ && holding_cell_) return false;
   if (warp_echo_ && !graphics_) {
     bool echo = motion.x == warp_echo_->x && motion.y == warp_echo_->y;
     warp_echo_.reset();
@@ -142,28 +155,94 @@ bool Session::handle_motion(Machine& machine, const SDL_MouseMotionEvent& motion
 bool Session::handle_button(Machine& machine, const SDL_MouseButtonEvent& button) {
   uint16_t bit = button_bit(button.button);
   if (bit == 0) return false;
-  if (!graphics_) move_pointer(machine, {button.x, button.y});
-  uint16_t held = button.state == SDL_PRESSED ? buttons_.held() | bit : buttons_.held() & ~bit;
-  if (!buttons_.set_held(static_cast<uint16_t>(held))) return false;
+  auto held = static_cast<uint16_t>(button.state == SDL_PRESSED ? buttons_.held() | bit : buttons_.held() & ~bit);
+  if (graphics_ && !captured_) {
+    // The click only takes the mouse back.
+    if (button.state == SDL_PRESSED) set_capture(true);
+    buttons_.set_held_unseen(held);
+    machine.mouse().host_set_buttons(buttons_.word());
+    return false;
+  }
+  if (request_ == InputRequest::key) return answer_key_wait(machine, button, held);
+  if (!graphics_ && !holding_cell_) move_pointer(machine, {button.x, button.y});
+  if (!buttons_.set_held(held)) return false;
   machine.mouse().host_set_buttons(buttons_.word());
   return true;
 }
 
+// A mouse-only program still asks for "any key" after a message; a click
+// answers it, and the press does not reach the mouse afterwards.
+bool Session::answer_key_wait(Machine& machine, const SDL_MouseButtonEvent& button, uint16_t held) {
+  buttons_.set_held_unseen(held);
+  machine.mouse().host_set_buttons(buttons_.word());
+  if (button.state != SDL_PRESSED) return false;
+  machine.keyboard().host_press(kClickKey);
+  return true;
+}
+
 bool Session::handle_key(Machine& machine, const SDL_KeyboardEvent& key) {
-  SDL_Keycode sym = key.keysym.sym;
-  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
-    if (!key.repeat) screen_.toggle_fullscreen();
-    return false;
-  }
-  if (sym == SDLK_F12) {
-    if (!key.repeat) take_snapshot(machine);
-    return false;
-  }
+  if (handle_window_key(machine, key)) return false;
   std::optional<uint16_t> bios = bios_key(key.keysym);
   if (!bios) return false;
   machine.keyboard().host_press(*bios);
   return true;
+}
+
+// The window's own keys; they never reach the program.  Held keys repeat
+// nothing.
+bool Session::handle_window_key(Machine& machine, const SDL_KeyboardEvent& event) {
+  const SDL_Keysym& key = event.keysym;
+  bool fresh = event.repeat == 0;
+  bool alt = (key.mod & KMOD_ALT) != 0;
+  bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  if (key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER))) {
+    if (fresh) toggle_fullscreen(machine);
+  } else if (key.sym == SDLK_F12) {
+    if (fresh) take_snapshot(machine);
+  } else if (ctrl && key.sym == SDLK_F10) {
+    if (graphics_ && fresh) set_capture(!captured_);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Captured, the pointer is hidden and motion turns the model without end;
+// released, the desktop pointer shows and nothing reaches the program.
+void Session::set_capture(bool captured) {
+  captured_ = captured;
+  SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(graphics_ && !captured ? SDL_ENABLE : SDL_DISABLE);
+  mickey_rest_x_ = mickey_rest_y_ = 0.0;
+  update_title();
+}
+
+// The pointer keeps its cell through the toggle: for a moment its motion is
+// set aside, and whenever the window moves or takes a new size meanwhile (a
+// window manager may do both, in either order) the desktop pointer is put
+// over the same cell again.
+void Session::toggle_fullscreen(Machine&) {
+  if (!graphics_) {
+    holding_cell_ = true;
+    hold_until_ = Clock::now() + kResizeWait;
+  }
+  screen_.toggle_fullscreen();
+}
+
+void Session::keep_pointer_cell(Machine& machine) {
+  if (graphics_) return;
+  pointer_at_ = {-1, -1};  // the pointer is placed again over its cell
+  follow_program_pointer(machine);
+}
+
+// The title names the model shown, as DOS saw it: the file the program
+// opened last, forgotten when a file operation failed after that.
+void Session::follow_files(Machine& machine) {
+  const platform::FileHistory& files = machine.file_history();
+  if (files.events == seen_file_events_) return;
+  seen_file_events_ = files.events;
+  model_ = files.failed_since ? "" : files.last_opened;
+  update_title();
 }
 
 // Text screens take the pointer from the window position; a viewing run
@@ -175,11 +254,10 @@ void Session::follow_screen(Machine& machine) {
   graphics_ = graphics;
   buttons_.mask_held();
   machine.mouse().host_set_buttons(buttons_.word());
-  SDL_SetRelativeMouseMode(graphics ? SDL_TRUE : SDL_FALSE);
-  mickey_rest_x_ = mickey_rest_y_ = 0.0;
   warp_echo_.reset();
+  holding_cell_ = false;
   pointer_at_ = {-1, -1};
-  update_title();
+  set_capture(graphics);
 }
 
 // When the program places the pointer itself (int 33h function 4, or a
@@ -231,19 +309,29 @@ bool Session::note_activity(Machine& machine, const Pumped& pumped) {
 
 void Session::present_if_due(Machine& machine) {
   Clock::time_point now = Clock::now();
+  if (holding_cell_ && now >= hold_until_) {
+    keep_pointer_cell(machine);
+    holding_cell_ = false;
+  }
   if (!pacer_.due(now)) return;
-  screen_.show(machine.scanout());
+  times_.start();
+  // From the first input not yet on screen: the program's own work on it.
+  if (input_waiting_) times_.interval("program", input_since_);
+  input_waiting_ = false;
+  platform::Image picture = machine.scanout();
+  times_.step("scanout");
+  screen_.show(picture, times_);
+  times_.finish();
   pacer_.presented(now);
 }
 
+// The picture as the monitor showed it, without the pointer's cell.
 void Session::take_snapshot(Machine& machine) {
-  std::optional<std::string> name = fresh_snapshot_name();
-  std::string error = "no free picture name";
-  if (name && write_png(*name, machine.scanout(), error)) {
-    show_message("saved " + *name);
-  } else {
-    show_message("picture not saved: " + error);
-  }
+  std::optional<std::string> folder = shot_dir_.empty() ? pictures_folder(process_environment()) : shot_dir_;
+  std::string error = "no pictures folder: HOME is not set";
+  std::optional<std::string> path;
+  if (folder) path = save_shot(*folder, machine.scanout(platform::PointerCell::left_out), error);
+  show_message(path ? "saved " + *path : "picture not saved: " + error);
 }
 
 void Session::show_message(const std::string& message) {
@@ -255,7 +343,8 @@ void Session::show_message(const std::string& message) {
 void Session::update_title() {
   std::string title = "korvantise";
   if (!model_.empty()) title += " - " + model_;
-  if (graphics_) title += " - mouse captured, a button returns";
+  if (graphics_ && captured_) title += " - mouse captured: click to return, Ctrl+F10 to release";
+  if (graphics_ && !captured_) title += " - mouse released: click or Ctrl+F10 to capture";
   if (!message_.empty()) title += " - " + message_;
   screen_.set_title(title);
 }

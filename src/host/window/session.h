@@ -46,6 +46,12 @@ class Session : public platform::Host {
   bool handle_key(platform::Machine& machine, const SDL_KeyboardEvent& key);
   void handle_window(platform::Machine& machine, const SDL_WindowEvent& window);
 
+  bool handle_window_key(platform::Machine& machine, const SDL_KeyboardEvent& event);
+  bool answer_key_wait(platform::Machine& machine, const SDL_MouseButtonEvent& button, uint16_t held);
+  void set_capture(bool captured);
+  void toggle_fullscreen(platform::Machine& machine);
+  void keep_pointer_cell(platform::Machine& machine);
+  void follow_files(platform::Machine& machine);
   void follow_screen(platform::Machine& machine);
   void follow_program_pointer(platform::Machine& machine);
   void move_pointer(platform::Machine& machine, Point window_point);
@@ -63,9 +69,16 @@ class Session : public platform::Host {
 
   Screen& screen_;
   double sensitivity_ = 1.0;
-  std::string model_;
+  std::string shot_dir_;  // --shot-dir; empty: the desktop's pictures folder
+  std::string model_;     // the model shown or last loaded; empty: none
+  uint64_t seen_file_events_ = 0;
+  platform::InputRequest request_ = platform::InputRequest::mouse_state;
+  bool captured_ = false;  // the mouse, during a viewing run
   ButtonFeed buttons_;
   FramePacer pacer_;
+  FrameTimes times_;
+  bool input_waiting_ = false;     // input taken that no present has shown yet
+  Clock::time_point input_since_{};
   std::optional<SDL_Event> next_event_;
   bool graphics_ = false;
   uint64_t seen_generation_ = 0;
@@ -74,6 +87,10 @@ class Session : public platform::Host {
   double mickey_rest_y_ = 0.0;
   Point pointer_at_{};                // the driver's position as the host last knew it
   std::optional<Point> warp_echo_;    // where our own warp will report the pointer
+  // For a moment after a fullscreen toggle the pointer's cell is held while
+  // the window moves and takes its new size.
+  bool holding_cell_ = false;
+  Clock::time_point hold_until_{};
   std::string message_;
   Clock::time_point message_until_{};
 };

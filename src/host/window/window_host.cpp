@@ -8,6 +8,7 @@
 
 #include "host/window/screen.h"
 #include "host/window/session.h"
+#include "host/window/window_manager.h"
 
 namespace host {
 
@@ -56,6 +57,7 @@ std::string display_drivers() {
 class SdlVideo {
  public:
   SdlVideo() {
+    window::outlive_x_errors();
     // The host handles SIGINT itself; SDL would turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -87,7 +89,8 @@ int run_window_host(const HostOptions& options, const std::function<void()>& pro
   SdlVideo video;
   if (!video.ok()) return no_window(SDL_GetError());
   std::string error;
-  std::unique_ptr<window::Screen> screen = window::Screen::open(window_title(options), error);
+  window::WindowSetup setup{options.window_size, options.fullscreen, options.scaling};
+  std::unique_ptr<window::Screen> screen = window::Screen::open(window_title(options), setup, error);
   if (!screen) return no_window(error);
   SDL_ShowCursor(SDL_DISABLE);  // over the window the emulated driver draws the pointer
   SDL_StopTextInput();

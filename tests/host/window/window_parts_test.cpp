@@ -124,6 +124,21 @@ TEST(button_feed, release_of_a_masked_button_changes_nothing_the_program_sees) {
   EXPECT_TRUE(feed.can_take(InputRequest::mouse_motion));
 }
 
+// A click that only takes the mouse back, or answers a wait for a key,
+// never reaches the program, not even when it is let go.
+TEST(button_feed, unseen_presses_stay_out_until_released) {
+  ButtonFeed feed;
+  feed.set_held_unseen(0x1);
+  EXPECT_EQ(feed.word(), 0x0);
+  EXPECT_TRUE(feed.set_held(0x3));  // another button, pressed as usual
+  EXPECT_EQ(feed.word(), 0x2);
+  feed.request_done(InputRequest::mouse_state);
+  EXPECT_FALSE(feed.set_held(0x2));  // the unseen one let go
+  feed.request_done(InputRequest::mouse_state);
+  EXPECT_TRUE(feed.set_held(0x3));  // and pressed again: seen
+  EXPECT_EQ(feed.word(), 0x3);
+}
+
 TEST(frame_pacer, presents_at_most_once_per_refresh_and_never_later) {
   using namespace std::chrono_literals;
   FramePacer pacer(50.0);  // 20 ms

@@ -37,8 +37,9 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; skips the test (exit 0)
-# only when no X server can be started at all.
+# Starts Xvfb on a free display (screen `xvfb_screen`, 1024x768 unless set)
+# and exports DISPLAY; skips the test (exit 0) only when no X server can be
+# started at all.
 start_xvfb() {
   if ! command -v Xvfb >/dev/null; then
     echo "SKIPPED: Xvfb is not installed (scripts/install-deps.sh installs it)"
@@ -47,7 +48,7 @@ start_xvfb() {
   command -v xdotool >/dev/null || fail "xdotool is not installed"
   "$python" -c "import Xlib" 2>/dev/null || fail "python3-xlib is not installed"
   local display_file="$work_dir/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$work_dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768}x24" -nolisten tcp 3>"$display_file" 2>"$work_dir/xvfb.log" &
   started_pids+=($!)
   local tries
   for tries in $(seq 100); do
@@ -62,6 +63,14 @@ start_xvfb() {
   fi
   export DISPLAY=":$(head -n1 "$display_file")"
   unset WAYLAND_DISPLAY
+  xvfb_pid="${started_pids[-1]}"
+}
+
+# Ends the program and the X server of start_xvfb, so that another can start.
+stop_xvfb() {
+  kill "$pid" "$xvfb_pid" 2>/dev/null
+  wait "$pid" "$xvfb_pid" 2>/dev/null
+  rm -f "$work_dir/display"
 }
 
 # Runs korvantise in the work directory with the given arguments; sets `pid`.

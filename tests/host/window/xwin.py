@@ -3,7 +3,10 @@ way a window manager's close button does, and look at PNG pictures.
 
   xwin.py find TITLE_PREFIX SECONDS      print the id of a visible window
   xwin.py title WINDOW                   print its title
-  xwin.py spot WINDOW COLUMN ROW         window point over a text cell (1-based)
+  xwin.py spot WINDOW COLUMN ROW [SCALE] window point over a text cell (1-based);
+                                         SCALE: automatic (default), integer, fit
+  xwin.py size WINDOW                    print WIDTH HEIGHT of the window
+  xwin.py focus_away                     give the keyboard focus to a new window
   xwin.py close WINDOW                   send WM_DELETE_WINDOW
   xwin.py picture FILE                   print WIDTH HEIGHT LIT_PIXELS_RIGHT_OF_LABELS
   xwin.py differ FILE_A FILE_B           exit 0 when the two pictures differ
@@ -61,20 +64,54 @@ def title(wid):
     return 0
 
 
-def spot(wid, column, row):
-    """The centre of a text cell, through the 4:3 box the picture fills."""
-    d = display.Display()
-    g = window_of(d, wid).get_geometry()
-    width, height = g.width, g.height
+def plan_picture(native_w, native_h, area_w, area_h, scaling):
+    """Where the window draws the picture: the host's plan_picture."""
+    width, height = area_w, area_h
     if width * 3 > height * 4:
         width = height * 4 // 3
     else:
         height = width * 3 // 4
-    left = (g.width - width) // 2
-    top = (g.height - height) // 2
+    fit = ((area_w - width) // 2, (area_h - height) // 2, width, height)
+    copies = fit[3] // native_h
+    fewest = max(1, (native_w * 3 + native_h * 4 - 1) // (native_h * 4))
+    integer = scaling == "integer" or (scaling == "automatic" and copies >= 2)
+    if not integer or copies < fewest:
+        return fit
+    height = native_h * copies
+    width = min((height * 4 + 1) // 3, area_w)
+    return ((area_w - width) // 2, (area_h - height) // 2, width, height)
+
+
+def spot(wid, column, row, scaling="automatic"):
+    """The centre of a text cell (640 x 350 text screen) in the window."""
+    d = display.Display()
+    g = window_of(d, wid).get_geometry()
+    left, top, width, height = plan_picture(640, 350, g.width, g.height, scaling)
     x = left + (8 * (int(column) - 1) + 4) * width // 640
     y = top + (8 * (int(row) - 1) + 4) * height // 200
     print(x, y)
+    return 0
+
+
+def size(wid):
+    d = display.Display()
+    g = window_of(d, wid).get_geometry()
+    print(g.width, g.height)
+    return 0
+
+
+def focus_away():
+    """Maps a small window of our own and gives it the keyboard focus, as
+    switching to another program does; keeps it for 3 seconds."""
+    d = display.Display()
+    screen = d.screen()
+    other = screen.root.create_window(0, 0, 50, 50, 0, screen.root_depth)
+    other.map()
+    d.sync()
+    time.sleep(0.2)
+    other.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    time.sleep(3)
     return 0
 
 
@@ -152,7 +189,7 @@ def differ(path_a, path_b):
 
 
 def main(argv):
-    commands = {"find": find, "title": title, "spot": spot, "close": close,
+    commands = {"find": find, "title": title, "spot": spot, "size": size, "focus_away": focus_away, "close": close,
                 "picture": picture, "differ": differ}
     if len(argv) < 2 or argv[1] not in commands:
         print(__doc__, file=sys.stderr)
