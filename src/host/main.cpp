@@ -1,5 +1,6 @@
-// The korvantise process: reads the host's options, builds the emulated PC,
-// and runs the program on it in a window, headless, or to render pictures.
+// The korvantise process: reads the host's options, builds the emulated PC
+// (its drive showing mesh files as model files), and runs the program on it
+// in a window, headless, or to render pictures.
 #include <unistd.h>
 
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "app/main_cycle.h"
 #include "app/state.h"
 #include "host/headless.h"
+#include "host/mesh_translator.h"
 #include "host/options.h"
 #include "host/render.h"
 #ifdef KORV_HAVE_WINDOW
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   host::HostOptions options = *parsed.options;
   options.machine.stdout_copy = &std::cout;
   options.machine.stderr_copy = &std::cerr;
+  // Mesh files open, and are listed, as the model files the converter makes.
+  options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;
   // Every run starts from the program's state as DOS loads it, all zero,
   // as a render that runs the program once per adapter needs.

@@ -1,0 +1,47 @@
+// Arbitrary bytes as a mesh file of the format the first byte picks, read by
+// Assimp from memory and converted.  Whatever the bytes, the conversion
+// ends with a model that fits the default arena or with a message, and
+// never crashes or hangs.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "convert/budget.h"
+#include "convert/converter.h"
+
+namespace {
+
+// PLY is left out: Assimp 5.2's PLY reader can loop without end on a damaged
+// header (this target found one), which is Assimp's to mend, not ours.
+constexpr const char* kHints[] = {"obj", "stl", "off", "gltf", "glb", "3ds", "dae"};
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "convert_file_fuzz: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+// Assimp's importers leak a little on some damaged files (the glTF reader,
+// for one); that is Assimp's to mend.  Leaks of our own code still count.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::string hint = kHints[data[0] % std::size(kHints)];
+  std::string error;
+  auto conversion = convert::convert_memory(data + 1, size - 1, hint, convert::ConvertOptions{}, error);
+  if (!conversion) {
+    if (error.empty() || error.find('\n') != std::string::npos) fail("a failure without a one-line message");
+    return 0;
+  }
+  if (conversion->bytes > convert::default_arena_bytes()) fail("the model does not fit the arena");
+  std::istringstream in(conversion->text);
+  long n = -1;
+  in >> n;
+  if (n < 0 || n > 32767) fail("a vertex count outside 16 bits");
+  return 0;
+}

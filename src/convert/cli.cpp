@@ -1,0 +1,206 @@
+#include "convert/cli.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "convert/budget.h"
+#include "convert/converter.h"
+#include "platform/machine.h"
+
+namespace convert {
+
+namespace {
+
+constexpr char kName[] = "korvantise-convert";
+
+constexpr char kUsage[] =
+    "Usage: korvantise-convert [OPTION]... INPUT OUTPUT.3d\n"
+    "Converts a mesh file (OBJ, STL, PLY, OFF, glTF, GLB, 3DS, DAE, FBX and every\n"
+    "other format Assimp reads) into a model file for korvantise: every edge drawn\n"
+    "once, the pen lifted as seldom as possible, and the whole model within the\n"
+    "viewer's memory (simplified when it would not fit).\n"
+    "\n"
+    "  --crease=DEG     leave out edges between faces that meet at less than DEG\n"
+    "                   degrees (0 to 180, default 1: flat faces lose their diagonals)\n"
+    "  --all-edges      keep every edge\n"
+    "  --color=N        draw everything in colour N (1 to 15) instead of the\n"
+    "                   materials' nearest EGA colours\n"
+    "  --memory=BYTES   fit the viewer started with this much free memory (as its\n"
+    "                   --memory; default 560000)\n"
+    "  --force          overwrite OUTPUT if it exists\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "One line on standard error says what was done.  Exit status: 0 done, 1 the\n"
+    "input cannot be converted (no output is left), 2 a bad command line.\n";
+
+struct Command {
+  ConvertOptions options;
+  bool force = false;
+  std::string input;
+  std::string output;
+};
+
+struct Parsed {
+  std::optional<Command> command;
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Parsed usage_error(const std::string& message) {
+  return {std::nullopt, 2, "", std::string(kName) + ": " + message + "\nTry '" + kName + " --help'.\n"};
+}
+
+template <typename T>
+std::optional<T> parse_number(std::string_view text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> valued_option(std::string_view name, std::string_view value, Command& command) {
+  const std::string shown(value);
+  if (name == "--crease") {
+    auto degrees = parse_number<double>(value);
+    if (!degrees || !std::isfinite(*degrees) || *degrees < 0 || *degrees > 180)
+      return "--crease needs an angle from 0 to 180 degrees, not '" + shown + "'";
+    command.options.edges.crease_degrees = *degrees;
+  } else if (name == "--color") {
+    auto color = parse_number<int>(value);
+    if (!color || *color < 1 || *color > 15) return "--color needs a colour number from 1 to 15, not '" + shown + "'";
+    command.options.color = static_cast<uint8_t>(*color);
+  } else if (name == "--memory") {
+    auto bytes = parse_number<uint32_t>(value);
+    if (!bytes || *bytes > platform::kMaxDosFreeBytes)
+      return "--memory needs a byte count from 0 to " + std::to_string(platform::kMaxDosFreeBytes) + ", not '" + shown + "'";
+    auto arena = arena_for_memory(*bytes);
+    if (!arena) return "the viewer cannot start with --memory=" + shown + ": too little memory";
+    command.options.arena_bytes = *arena;
+  } else {
+    return "unknown option '" + std::string(name) + "'";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> flag_option(std::string_view name, Command& command) {
+  if (name == "--all-edges") command.options.edges.all_edges = true;
+  else if (name == "--force") command.force = true;
+  else if (name == "--crease" || name == "--color" || name == "--memory")
+    return std::string(name) + " needs a value: " + std::string(name) + "=...";
+  else return "unknown option '" + std::string(name) + "'";
+  return std::nullopt;
+}
+
+Parsed parse(const std::vector<std::string>& args) {
+  Command command;
+  std::vector<std::string> files;
+  bool options_ended = false;
+  for (const std::string& word : args) {
+    if (options_ended || word.size() < 2 || word.substr(0, 2) != "--") {
+      files.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (word == "--help") return {std::nullopt, 0, kUsage, ""};
+    if (word == "--version") return {std::nullopt, 0, std::string(kName) + " " + KORV_VERSION + "\n", ""};
+    size_t equals = word.find('=');
+    std::string_view name = std::string_view(word).substr(0, equals);
+    auto problem = equals == std::string::npos ? flag_option(name, command)
+                                               : valued_option(name, std::string_view(word).substr(equals + 1), command);
+    if (problem) return usage_error(*problem);
+  }
+  if (files.size() != 2) return usage_error(files.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many files");
+  command.input = files[0];
+  command.output = files[1];
+  if (command.input.empty() || command.output.empty()) return usage_error("a file name is empty");
+  return {command, 0, "", ""};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+bool write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The text under a temporary name beside the output, then renamed over it
+// (or, without --force, only where no file of that name has appeared).
+std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
+  bool written = write_all(fd, text);
+  int saved = errno;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  written = (::fchmod(fd, 0666 & ~mask) == 0) && written;
+  written = (::close(fd) == 0) && written;
+  if (!written) {
+    ::unlink(temp.c_str());
+    return std::string("cannot write: ") + std::strerror(saved ? saved : EIO);
+  }
+  int renamed = force ? ::rename(temp.c_str(), path.c_str())
+                      : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && !force && errno == EINVAL) {
+    // A file system without the no-replace rename: link fails on an existing name too.
+    renamed = ::link(temp.c_str(), path.c_str());
+  }
+  saved = errno;
+  ::unlink(temp.c_str());
+  if (renamed == 0) return std::nullopt;
+  if (saved == EEXIST) return std::string("exists; --force overwrites it");
+  return std::string("cannot write: ") + std::strerror(saved);
+}
+
+int fail(std::ostream& err, const std::string& file, const std::string& message) {
+  err << kName << ": " << file << ": " << message << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int run_convert_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed parsed = parse(args);
+  out << parsed.out;
+  err << parsed.err;
+  if (!parsed.command) return parsed.status;
+  const Command& command = *parsed.command;
+  if (same_file(command.input, command.output)) return fail(err, command.output, "is the input file");
+  std::error_code ec;
+  if (!command.force && std::filesystem::symlink_status(command.output, ec).type() != std::filesystem::file_type::not_found && !ec)
+    return fail(err, command.output, "exists; --force overwrites it");
+  std::string error;
+  std::optional<Conversion> conversion = convert_file(command.input, command.options, error);
+  if (!conversion) return fail(err, command.input, error);
+  if (auto problem = write_output(command.output, conversion->text, command.force))
+    return fail(err, command.output, *problem);
+  err << summary_line(std::filesystem::path(command.input).filename().string(), *conversion) << "\n";
+  return 0;
+}
+
+}  // namespace convert

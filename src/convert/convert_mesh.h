@@ -1,0 +1,46 @@
+// A mesh as a model file: the edges it draws, the pen path, the fit into the
+// arena, and the text, with what was done counted for the summary line.
+// Free of any file format; the scene reader gives it its mesh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "convert/edges.h"
+#include "convert/mesh.h"
+
+namespace convert {
+
+struct ConvertOptions {
+  EdgeOptions edges;
+  uint8_t color = 0;  // 0: each material's own; 1 to 15: everything in that colour
+  uint32_t arena_bytes = 0;  // 0: the viewer's default
+};
+
+struct ModelCounts {
+  size_t vertices = 0;
+  size_t edges = 0;
+  size_t dots = 0;
+};
+
+struct Conversion {
+  std::string text;  // the model file
+  ModelCounts input;
+  ModelCounts output;
+  size_t pen_strokes = 0;  // drawn runs, each begun by lifting the pen
+  uint64_t bytes = 0;      // of the arena
+  uint32_t arena_bytes = 0;
+  bool simplified = false;
+  size_t triangles_before = 0;
+  size_t triangles_after = 0;
+};
+
+std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options, std::string& error);
+
+// "NAME: 1,012 vertices, 2,980 edges -> 1,012 vertices, 2,980 edges in 41
+// pen strokes; 38,120 of 56,400 bytes", with what simplifying did.
+std::string summary_line(const std::string& name, const Conversion& conversion);
+
+}  // namespace convert

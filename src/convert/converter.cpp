@@ -1,0 +1,61 @@
+#include "convert/converter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "convert/scene_reader.h"
+
+namespace convert {
+
+namespace {
+
+// Assimp's messages for a missing file or an unknown format are said
+// plainly here first.
+std::optional<std::string> unreadable(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return std::string(std::strerror(ENOENT));
+  if (std::filesystem::is_directory(status)) return std::string("is a directory");
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (extension == ".3d" || extension == ".3D") return std::string("is a model file already; the viewer reads it as it is");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string(std::strerror(EACCES));
+  return std::nullopt;
+}
+
+// Some of Assimp's messages, said in the user's words.
+void say_plainly(std::string& error) {
+  auto says = [&error](const char* text) { return error.find(text) != std::string::npos; };
+  if (says("No suitable reader found")) error = "not a mesh format the converter reads";
+  else if (says("contains no faces") || says("mNumMeshes is 0")) error = "no geometry to draw";
+  else if (says("STL storage representation")) error = "truncated or damaged: not a whole STL file";
+}
+
+}  // namespace
+
+std::optional<Conversion> convert_file(const std::string& path, const ConvertOptions& options, std::string& error) {
+  if (auto problem = unreadable(path)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  std::optional<Mesh> mesh = read_scene_file(path, error);
+  if (!mesh) {
+    say_plainly(error);
+    return std::nullopt;
+  }
+  return convert_mesh(std::move(*mesh), options, error);
+}
+
+std::optional<Conversion> convert_memory(const void* data, size_t size, const std::string& hint,
+                                         const ConvertOptions& options, std::string& error) {
+  std::optional<Mesh> mesh = read_scene_memory(data, size, hint, error);
+  if (!mesh) {
+    say_plainly(error);
+    return std::nullopt;
+  }
+  return convert_mesh(std::move(*mesh), options, error);
+}
+
+}  // namespace convert

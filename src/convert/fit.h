@@ -1,0 +1,38 @@
+// Fitting a mesh into the arena: its edge graph and pen path as they are
+// when they fit, else the mesh simplified with meshoptimizer (borders kept)
+// until they do.  A surface whose every edge the crease filter would leave
+// out is finer than the viewer can show, and is simplified too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "convert/edges.h"
+#include "convert/mesh.h"
+#include "convert/pen_path.h"
+
+namespace convert {
+
+struct Drawing {
+  Mesh mesh;  // the mesh drawn: the input, or its simplified form
+  EdgeGraph graph;
+  PenPath path;
+  size_t vertices = 0;  // vertices the path uses
+  uint64_t bytes = 0;   // of the arena, as the loader counts them
+  size_t input_edges = 0;  // distinct edges of the input mesh, before any was left out
+  bool simplified = false;
+  size_t triangles_before = 0;  // when simplified
+  size_t triangles_after = 0;
+};
+
+// A count as people read it: 56,400.
+std::string with_commas(uint64_t value);
+
+// The drawing of `mesh` within `arena_bytes`, or nothing with the reason in
+// `error` when even the simplest form does not fit.
+std::optional<Drawing> fit_drawing(const Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes,
+                                   std::string& error);
+
+}  // namespace convert

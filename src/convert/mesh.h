@@ -1,0 +1,66 @@
+// The converter's own picture of a mesh, free of any file format: welded
+// vertex positions, polygons, line segments and points, each with its pen
+// colour.  The edge graph, the pen path and the budget work on this alone,
+// so they can be tested and fuzzed from plain lists.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace convert {
+
+using Point3 = std::array<float, 3>;
+
+// Pen colours 1 to 15; white where a mesh says nothing.
+inline constexpr uint8_t kWhite = 15;
+
+struct Polygon {
+  uint32_t first = 0;  // index of its first corner in Mesh::corners
+  uint32_t count = 0;  // corners, at least 3
+  uint8_t color = kWhite;
+};
+
+struct Segment {
+  uint32_t a = 0;
+  uint32_t b = 0;
+  uint8_t color = kWhite;
+};
+
+struct Dot {
+  uint32_t vertex = 0;
+  uint8_t color = kWhite;
+};
+
+struct Mesh {
+  std::vector<Point3> positions;
+  std::vector<uint32_t> corners;  // the polygons' vertex numbers, one polygon after another
+  std::vector<Polygon> polygons;
+  std::vector<Segment> segments;
+  std::vector<Dot> dots;
+};
+
+// Builds a mesh whose vertices are welded: one vertex for each distinct
+// position, whichever part of the scene it came from.  The positions are
+// found again through an open-addressed table of vertex numbers, which
+// allocates nothing per vertex.
+class MeshBuilder {
+ public:
+  uint32_t vertex(const Point3& position);
+  void polygon(const std::vector<uint32_t>& vertices, uint8_t color);
+  void segment(uint32_t a, uint32_t b, uint8_t color);
+  void dot(uint32_t vertex, uint8_t color);
+  Mesh take() { return std::move(mesh_); }
+  const Mesh& mesh() const { return mesh_; }
+
+ private:
+  void grow();
+
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  Mesh mesh_;
+  std::vector<uint32_t> slots_;  // vertex numbers; a power of two of them, at most half full
+};
+
+}  // namespace convert

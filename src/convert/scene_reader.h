@@ -1,0 +1,24 @@
+// Reading a scene with Assimp into the converter's mesh: every mesh of the
+// scene placed by its node's transform, vertices welded by position,
+// polygons kept whole (no triangulation), lines as segments and points as
+// dots, each coloured by its material.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/mesh.h"
+
+namespace convert {
+
+std::optional<Mesh> read_scene_file(const std::string& path, std::string& error);
+// `hint` is the file's extension without the dot, as for a file name.
+std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error);
+
+// Whether a file of this name is one the converter reads, by its extension:
+// any that Assimp reads for meshes except ".3d", the viewer's own model files.
+bool reads_file_name(std::string_view file_name);
+
+}  // namespace convert

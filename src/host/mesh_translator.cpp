@@ -1,0 +1,58 @@
+#include "host/mesh_translator.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "convert/budget.h"
+#include "convert/converter.h"
+#include "convert/scene_reader.h"
+
+namespace host {
+
+namespace {
+
+// Conversions kept at most; a directory of meshes is shown a few at a time.
+constexpr size_t kMostKept = 32;
+
+}  // namespace
+
+MeshTranslator::MeshTranslator(uint32_t dos_free_bytes) {
+  // With too little memory the viewer stops at start-up; any arena will do.
+  options_.arena_bytes = convert::arena_for_memory(dos_free_bytes).value_or(convert::default_arena_bytes());
+}
+
+bool MeshTranslator::translates(std::string_view linux_name) const { return convert::reads_file_name(linux_name); }
+
+std::optional<std::string> MeshTranslator::translate(const std::string& linux_path, std::string& error) const {
+  struct stat status {};
+  if (::stat(linux_path.c_str(), &status) != 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  auto found = kept_.find(linux_path);
+  if (found != kept_.end() && found->second.size == uintmax_t(status.st_size) &&
+      found->second.changed == status.st_mtim.tv_sec && found->second.changed_ns == status.st_mtim.tv_nsec) {
+    error = found->second.error;
+    return found->second.text;
+  }
+  Kept kept;
+  kept.size = uintmax_t(status.st_size);
+  kept.changed = status.st_mtim.tv_sec;
+  kept.changed_ns = status.st_mtim.tv_nsec;
+  ++conversions_;
+  if (std::optional<convert::Conversion> conversion = convert::convert_file(linux_path, options_, kept.error))
+    kept.text = std::move(conversion->text);
+  if (kept_.size() >= kMostKept && found == kept_.end()) kept_.erase(kept_.begin());
+  error = kept.error;
+  std::optional<std::string> text = kept.text;
+  kept_[linux_path] = std::move(kept);
+  return text;
+}
+
+std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes) {
+  return std::make_shared<MeshTranslator>(dos_free_bytes);
+}
+
+}  // namespace host

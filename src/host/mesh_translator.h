@@ -1,0 +1,48 @@
+// Mesh files on the DOS drive: the host shows every file the converter reads
+// (OBJ, STL, glTF and the rest; never the viewer's own .3d files) as the
+// model file the converter makes of it, so the program opens a mesh as it
+// opens any model.  Conversions are kept while the file stays the same, so
+// showing a model again does not convert it again.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/convert_mesh.h"
+#include "platform/file_translator.h"
+
+namespace host {
+
+class MeshTranslator : public platform::FileTranslator {
+ public:
+  // Models are fitted to the arena the viewer takes from this much memory.
+  explicit MeshTranslator(uint32_t dos_free_bytes);
+
+  bool translates(std::string_view linux_name) const override;
+  std::optional<std::string> translate(const std::string& linux_path, std::string& error) const override;
+
+  // How many conversions have run (the rest came from what was kept).
+  int conversions() const { return conversions_; }
+
+ private:
+  struct Kept {
+    uintmax_t size = 0;
+    std::time_t changed = 0;
+    long changed_ns = 0;
+    std::optional<std::string> text;
+    std::string error;
+  };
+
+  convert::ConvertOptions options_;
+  mutable std::map<std::string, Kept> kept_;
+  mutable int conversions_ = 0;
+};
+
+std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes);
+
+}  // namespace host

@@ -1,0 +1,288 @@
+#include "convert/fixtures.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace fixtures {
+
+namespace {
+
+template <typename T>
+void put(std::string& out, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+std::string number(float value) {
+  std::ostringstream s;
+  s.precision(9);
+  s << value;
+  return s.str();
+}
+
+std::string point_text(const Point& p) { return number(p[0]) + " " + number(p[1]) + " " + number(p[2]); }
+
+std::vector<std::array<uint32_t, 3>> triangles(const Shape& shape) {
+  std::vector<std::array<uint32_t, 3>> out;
+  for (const auto& face : shape.faces) {
+    for (size_t i = 1; i + 1 < face.size(); ++i) out.push_back({face[0], face[i], face[i + 1]});
+  }
+  return out;
+}
+
+std::string base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t chunk = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) chunk |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) chunk |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[(chunk >> 18) & 63];
+    out += kDigits[(chunk >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(chunk >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[chunk & 63] : '=';
+  }
+  return out;
+}
+
+// The positions then the indices (16-bit), and the glTF JSON describing
+// them with the buffer given by `buffer_json`.
+struct GltfParts {
+  std::string binary;
+  std::string json;
+};
+
+GltfParts gltf_parts(const Shape& shape, const std::string& buffer_uri, std::array<float, 3> color) {
+  GltfParts parts;
+  Point low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+  for (const Point& p : shape.vertices) {
+    for (int k = 0; k < 3; ++k) {
+      put(parts.binary, p[k]);
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
+    }
+  }
+  const size_t position_bytes = parts.binary.size();
+  auto tris = triangles(shape);
+  for (const auto& t : tris) {
+    for (uint32_t v : t) put(parts.binary, static_cast<uint16_t>(v));
+  }
+  while (parts.binary.size() % 4) parts.binary += '\0';
+  std::ostringstream j;
+  j << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+    << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":4)"
+    << (color[0] >= 0 ? R"(,"material":0)" : "") << "}]}],";
+  if (color[0] >= 0)
+    j << R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[)" << color[0] << "," << color[1] << ","
+      << color[2] << ",1]}}],";
+  j << R"("buffers":[{"byteLength":)" << parts.binary.size() << buffer_uri << "}],"
+    << R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":)" << position_bytes
+    << R"(},{"buffer":0,"byteOffset":)" << position_bytes << R"(,"byteLength":)" << tris.size() * 6 << "}],"
+    << R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" << shape.vertices.size()
+    << R"(,"type":"VEC3","min":[)" << low[0] << "," << low[1] << "," << low[2] << "],\"max\":[" << high[0] << ","
+    << high[1] << "," << high[2] << "]},"
+    << R"({"bufferView":1,"componentType":5123,"count":)" << tris.size() * 3 << R"(,"type":"SCALAR"}]})";
+  parts.json = j.str();
+  return parts;
+}
+
+std::string ply_header(const Shape& shape, const char* format) {
+  return std::string("ply\nformat ") + format + " 1.0\nelement vertex " + std::to_string(shape.vertices.size()) +
+         "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(shape.faces.size()) +
+         "\nproperty list uchar int vertex_indices\nend_header\n";
+}
+
+}  // namespace
+
+Shape box_of_quads(Point offset) {
+  Shape shape;
+  for (int i = 0; i < 8; ++i) {
+    shape.vertices.push_back({offset[0] + (i & 1 ? 1.f : -1.f), offset[1] + (i & 2 ? 1.f : -1.f),
+                              offset[2] + (i & 4 ? 1.f : -1.f)});
+  }
+  shape.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  return shape;
+}
+
+Shape box_of_triangles() {
+  Shape quads = box_of_quads();
+  Shape shape;
+  shape.vertices = quads.vertices;
+  for (const auto& t : triangles(quads)) shape.faces.push_back({t[0], t[1], t[2]});
+  return shape;
+}
+
+Shape bumpy_grid(int columns, int rows) {
+  Shape shape;
+  for (int y = 0; y <= rows; ++y) {
+    for (int x = 0; x <= columns; ++x) {
+      float height = 0.3f * std::sin(1.3f * x) * std::cos(0.9f * y) + 0.05f * ((x * 7 + y * 13) % 5);
+      shape.vertices.push_back({float(x), float(y), height});
+    }
+  }
+  auto at = [columns](int x, int y) { return static_cast<uint32_t>(y * (columns + 1) + x); };
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) shape.faces.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)});
+  }
+  return shape;
+}
+
+std::string obj(const Shape& shape) {
+  std::string out;
+  for (const Point& p : shape.vertices) out += "v " + point_text(p) + "\n";
+  for (const auto& face : shape.faces) {
+    out += "f";
+    for (uint32_t v : face) out += " " + std::to_string(v + 1);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string stl_ascii(const Shape& shape) {
+  std::string out = "solid fixture\n";
+  for (const auto& t : triangles(shape)) {
+    out += "facet normal 0 0 0\nouter loop\n";
+    for (uint32_t v : t) out += "vertex " + point_text(shape.vertices[v]) + "\n";
+    out += "endloop\nendfacet\n";
+  }
+  return out + "endsolid fixture\n";
+}
+
+std::string stl_binary(const Shape& shape) {
+  std::string out(80, ' ');
+  out.replace(0, 14, "binary fixture");
+  auto tris = triangles(shape);
+  put(out, static_cast<uint32_t>(tris.size()));
+  for (const auto& t : tris) {
+    for (int k = 0; k < 3; ++k) put(out, 0.0f);
+    for (uint32_t v : t) {
+      for (float c : shape.vertices[v]) put(out, c);
+    }
+    put(out, uint16_t{0});
+  }
+  return out;
+}
+
+std::string ply_ascii(const Shape& shape) {
+  std::string out = ply_header(shape, "ascii");
+  for (const Point& p : shape.vertices) out += point_text(p) + "\n";
+  for (const auto& face : shape.faces) {
+    out += std::to_string(face.size());
+    for (uint32_t v : face) out += " " + std::to_string(v);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string ply_binary(const Shape& shape) {
+  std::string out = ply_header(shape, "binary_little_endian");
+  for (const Point& p : shape.vertices) {
+    for (float c : p) put(out, c);
+  }
+  for (const auto& face : shape.faces) {
+    put(out, static_cast<uint8_t>(face.size()));
+    for (uint32_t v : face) put(out, static_cast<int32_t>(v));
+  }
+  return out;
+}
+
+std::string off(const Shape& shape) {
+  std::string out = "OFF\n" + std::to_string(shape.vertices.size()) + " " + std::to_string(shape.faces.size()) + " 0\n";
+  for (const Point& p : shape.vertices) out += point_text(p) + "\n";
+  for (const auto& face : shape.faces) {
+    out += std::to_string(face.size());
+    for (uint32_t v : face) out += " " + std::to_string(v);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string gltf(const Shape& shape, std::array<float, 3> base_color) {
+  GltfParts probe = gltf_parts(shape, "", base_color);
+  std::string uri = R"(,"uri":"data:application/octet-stream;base64,)" + base64(probe.binary) + "\"";
+  return gltf_parts(shape, uri, base_color).json;
+}
+
+std::string glb(const Shape& shape) {
+  GltfParts parts = gltf_parts(shape, "", {-1, -1, -1});
+  while (parts.json.size() % 4) parts.json += ' ';
+  std::string out = "glTF";
+  put(out, uint32_t{2});
+  put(out, static_cast<uint32_t>(12 + 8 + parts.json.size() + 8 + parts.binary.size()));
+  put(out, static_cast<uint32_t>(parts.json.size()));
+  out += "JSON" + parts.json;
+  put(out, static_cast<uint32_t>(parts.binary.size()));
+  out += std::string("BIN\0", 4) + parts.binary;
+  return out;
+}
+
+// 3DS chunks: an id, the length with this six-byte header, the body.
+std::string chunk(uint16_t id, const std::string& body) {
+  std::string out;
+  put(out, id);
+  put(out, static_cast<uint32_t>(6 + body.size()));
+  return out + body;
+}
+
+std::string three_ds(const Shape& shape) {
+  std::string vertices;
+  put(vertices, static_cast<uint16_t>(shape.vertices.size()));
+  for (const Point& p : shape.vertices) {
+    for (float c : p) put(vertices, c);
+  }
+  auto tris = triangles(shape);
+  std::string faces;
+  put(faces, static_cast<uint16_t>(tris.size()));
+  for (const auto& t : tris) {
+    for (uint32_t v : t) put(faces, static_cast<uint16_t>(v));
+    put(faces, uint16_t{0});
+  }
+  std::string version;
+  put(version, uint32_t{3});
+  std::string object = chunk(0x4000, std::string("box", 4) + chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faces)));
+  return chunk(0x4D4D, chunk(0x0002, version) + chunk(0x3D3D, object));
+}
+
+Segment segment(Point a, Point b) { return a < b ? Segment{a, b} : Segment{b, a}; }
+
+std::set<Segment> edges_of(const Shape& shape) {
+  std::set<Segment> edges;
+  for (const auto& face : shape.faces) {
+    for (size_t i = 0; i < face.size(); ++i)
+      edges.insert(segment(shape.vertices[face[i]], shape.vertices[face[(i + 1) % face.size()]]));
+  }
+  return edges;
+}
+
+Drawn read_model(const std::string& text) {
+  Drawn drawn;
+  std::istringstream in(text);
+  size_t n = 0, m = 0;
+  in >> n;
+  drawn.vertices.resize(n);
+  for (Point& p : drawn.vertices) in >> p[0] >> p[1] >> p[2];
+  in >> m;
+  int previous = 0;
+  bool last_was_move = true;
+  for (size_t j = 0; j < m && in; ++j) {
+    int vertex = 0, color = 0;
+    in >> vertex >> color;
+    drawn.strokes.push_back({vertex, color});
+    if (color == 0) {
+      ++drawn.runs;
+      if (j > 0 && last_was_move) drawn.runs_well_formed = false;
+    } else {
+      if (j == 0) drawn.runs_well_formed = false;
+      drawn.segments.insert(segment(drawn.vertices.at(previous - 1), drawn.vertices.at(vertex - 1)));
+      drawn.colors.insert(color);
+    }
+    last_was_move = color == 0;
+    previous = vertex;
+  }
+  if (m > 0 && last_was_move) drawn.runs_well_formed = false;
+  return drawn;
+}
+
+}  // namespace fixtures

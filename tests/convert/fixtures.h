@@ -1,0 +1,54 @@
+// Mesh files written by the tests: a small mesh as OBJ, STL (ASCII and
+// binary), PLY (ASCII and binary), OFF, glTF and GLB, and the drawing a
+// model file makes, read back for comparison.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fixtures {
+
+using Point = std::array<float, 3>;
+
+struct Shape {
+  std::vector<Point> vertices;
+  std::vector<std::vector<uint32_t>> faces;  // 0-based, counter-clockwise seen from outside
+};
+
+Shape box_of_quads(Point offset = {0, 0, 0});
+Shape box_of_triangles();
+// A grid of quads over a bumpy surface: every edge is a crease.
+Shape bumpy_grid(int columns, int rows);
+
+std::string obj(const Shape& shape);
+std::string stl_ascii(const Shape& shape);
+std::string stl_binary(const Shape& shape);
+std::string ply_ascii(const Shape& shape);
+std::string ply_binary(const Shape& shape);
+std::string off(const Shape& shape);
+// Triangles with a base colour (red, green, blue from 0 to 1; none when negative).
+std::string gltf(const Shape& shape, std::array<float, 3> base_color = {-1, -1, -1});
+std::string glb(const Shape& shape);
+std::string three_ds(const Shape& shape);  // triangles of one object, no material
+
+using Segment = std::pair<Point, Point>;  // the smaller end first
+
+// What a model file draws, read as the loader reads it.
+struct Drawn {
+  std::vector<Point> vertices;
+  std::vector<std::pair<int, int>> strokes;  // 1-based vertex, colour
+  std::multiset<Segment> segments;           // every coloured stroke
+  std::set<int> colors;                      // the colours drawn with
+  int runs = 0;                              // moves (colour 0)
+  bool runs_well_formed = true;              // begins with a move, no move follows a move or ends the path
+};
+Drawn read_model(const std::string& text);
+
+std::set<Segment> edges_of(const Shape& shape);  // the faces' outlines, each edge once
+Segment segment(Point a, Point b);
+
+}  // namespace fixtures

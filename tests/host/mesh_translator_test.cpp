@@ -1,0 +1,69 @@
+// The host's translator of mesh files: which names it takes, the model text
+// it gives, and that an unchanged file is not converted again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "convert/converter.h"
+#include "host/mesh_translator.h"
+#include "platform/machine.h"
+
+namespace {
+
+const char kTriangleObj[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const char kSquareObj[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+
+struct TempDir {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("korv-translator-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir() { std::filesystem::create_directories(path); }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+    return (path / name).string();
+  }
+};
+
+TEST(mesh_translator, takes_mesh_names_but_never_model_files) {
+  host::MeshTranslator translator(platform::kDefaultDosFreeBytes);
+  for (const char* name : {"teapot.obj", "TEAPOT.OBJ", "part.stl", "scan.ply", "shape.off", "scene.gltf", "scene.glb",
+                           "room.3ds", "robot.dae", "rig.fbx", "a.b.obj"})
+    EXPECT_TRUE(translator.translates(name)) << name;
+  for (const char* name : {"cube.3d", "CUBE.3D", "notes.txt", "obj", ".obj", "teapot.obj.bak", "readme", "data.xml", "walk.bvh"})
+    EXPECT_FALSE(translator.translates(name)) << name;
+}
+
+TEST(mesh_translator, gives_the_converters_model_and_converts_only_when_the_file_changes) {
+  TempDir dir;
+  const std::string path = dir.write("shape.obj", kTriangleObj);
+  host::MeshTranslator translator(platform::kDefaultDosFreeBytes);
+  std::string error;
+  std::optional<std::string> first = translator.translate(path, error);
+  ASSERT_TRUE(first) << error;
+  std::optional<convert::Conversion> expected = convert::convert_file(path, {}, error);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(*first, expected->text);
+  EXPECT_EQ(translator.translate(path, error), first);
+  EXPECT_EQ(translator.conversions(), 1);
+
+  dir.write("shape.obj", kSquareObj);
+  std::optional<std::string> second = translator.translate(path, error);
+  ASSERT_TRUE(second) << error;
+  EXPECT_EQ(translator.conversions(), 2);
+  EXPECT_NE(*second, *first);
+}
+
+TEST(mesh_translator, says_why_a_file_cannot_be_translated) {
+  TempDir dir;
+  host::MeshTranslator translator(platform::kDefaultDosFreeBytes);
+  std::string error;
+  EXPECT_FALSE(translator.translate(dir.write("bad.obj", "v 0 0 0\nf 1 2 3\n"), error));
+  EXPECT_EQ(error, "OBJ: vertex index out of range");
+  EXPECT_FALSE(translator.translate((dir.path / "gone.obj").string(), error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
