@@ -58,7 +58,7 @@ TEST(graph_text, bios_path_places_the_cursor_and_writes_in_colour_2) {
   const platform::ColorCard& card = pc.machine.color_card();
   for (int line = 0; line < 14; ++line) {
     uint16_t offset = static_cast<uint16_t>(0x8000 + (3 * 14 + line) * 80 + 2);
-    EXPECT_EQ(card.plane_byte(1, offset), platform::kFont8x14['L'][line]) << line;
+    EXPECT_EQ(card.plane_byte(1, offset), platform::kFont8x14[uint8_t{'L'}][line]) << line;
     for (int plane : {0, 2, 3}) EXPECT_EQ(card.plane_byte(plane, offset), 0);
   }
 }

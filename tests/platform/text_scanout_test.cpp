@@ -64,7 +64,7 @@ TEST(text_scanout, glyph_rows_map_to_pixels_left_bit_first) {
   const Rgb yellow{0xFF, 0xFF, 0x55}, blue{0x00, 0x00, 0xAA};
   for (int y = 0; y < 14; ++y) {
     for (int x = 0; x < 8; ++x) {
-      bool on = platform::kFont8x14['T'][y] & (0x80 >> x);
+      bool on = platform::kFont8x14[uint8_t{'T'}][y] & (0x80 >> x);
       ASSERT_EQ(image.at(3 * 8 + x, 2 * 14 + y), on ? yellow : blue) << x << "," << y;
     }
   }

@@ -98,7 +98,7 @@ TEST(video_bios, teletype_in_mode_10h_draws_the_8x14_glyph_on_the_named_page) {
   const platform::ColorCard& card = pc.machine.color_card();
   for (int line = 0; line < 14; ++line) {
     uint16_t offset = static_cast<uint16_t>(0x8000 + (2 * 14 + line) * 80 + 3);
-    uint8_t glyph = platform::kFont8x14['A'][line];
+    uint8_t glyph = platform::kFont8x14[uint8_t{'A'}][line];
     EXPECT_EQ(card.plane_byte(0, offset), glyph) << line;
     EXPECT_EQ(card.plane_byte(1, offset), 0);
     EXPECT_EQ(card.plane_byte(2, offset), glyph);
@@ -127,7 +127,7 @@ TEST(video_bios, teletype_in_the_cga_modes_draws_8x8_glyphs) {
       int y = 8 + line;
       uint16_t bank = (y & 1) ? 0xBA00 : 0xB800;
       uint16_t at = static_cast<uint16_t>((y >> 1) * 80 + 5 * c.cell_bytes);
-      uint8_t glyph = platform::kFont8x8['H'][line];
+      uint8_t glyph = platform::kFont8x8[uint8_t{'H'}][line];
       if (c.cell_bytes == 1) {
         EXPECT_EQ(platform::peekb(bank, at), glyph) << line;
         continue;
@@ -173,7 +173,7 @@ TEST(video_bios, line_feed_on_the_last_row_scrolls_the_graphics_page_up_a_cell_r
   EXPECT_EQ(cursor_word(0), 0x1801);
   for (int line = 0; line < 14; ++line) {
     for (int plane = 0; plane < 4; ++plane) {
-      EXPECT_EQ(card.plane_byte(plane, static_cast<uint16_t>((23 * 14 + line) * 80)), platform::kFont8x14['A'][line]);
+      EXPECT_EQ(card.plane_byte(plane, static_cast<uint16_t>((23 * 14 + line) * 80)), platform::kFont8x14[uint8_t{'A'}][line]);
       EXPECT_EQ(card.plane_byte(plane, static_cast<uint16_t>((24 * 14 + line) * 80)), 0);
     }
   }
