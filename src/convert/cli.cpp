@@ -16,6 +16,7 @@
 
 #include "convert/budget.h"
 #include "convert/converter.h"
+#include "convert/guarded.h"
 #include "platform/machine.h"
 
 namespace convert {
@@ -195,7 +196,7 @@ int run_convert_command(const std::vector<std::string>& args, std::ostream& out,
   if (!command.force && std::filesystem::symlink_status(command.output, ec).type() != std::filesystem::file_type::not_found && !ec)
     return fail(err, command.output, "exists; --force overwrites it");
   std::string error;
-  std::optional<Conversion> conversion = convert_file(command.input, command.options, error);
+  std::optional<Conversion> conversion = convert_file_guarded(command.input, command.options, error);
   if (!conversion) return fail(err, command.input, error);
   if (auto problem = write_output(command.output, conversion->text, command.force))
     return fail(err, command.output, *problem);

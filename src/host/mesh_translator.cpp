@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "convert/budget.h"
-#include "convert/converter.h"
+#include "convert/guarded.h"
 #include "convert/scene_reader.h"
 
 namespace host {
@@ -42,7 +42,7 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
   kept.changed = status.st_mtim.tv_sec;
   kept.changed_ns = status.st_mtim.tv_nsec;
   ++conversions_;
-  if (std::optional<convert::Conversion> conversion = convert::convert_file(linux_path, options_, kept.error))
+  if (std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, kept.error))
     kept.text = std::move(conversion->text);
   if (kept_.size() >= kMostKept && found == kept_.end()) kept_.erase(kept_.begin());
   error = kept.error;

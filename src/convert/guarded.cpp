@@ -1,0 +1,140 @@
+#include "convert/guarded.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+#include "convert/converter.h"
+
+namespace convert {
+
+namespace {
+
+// The numbers of a Conversion, in the order the child writes them.
+constexpr size_t kNumberCount = 12;
+using Numbers = std::array<uint64_t, kNumberCount>;
+
+Numbers numbers_of(const Conversion& c) {
+  return {c.input.vertices, c.input.edges, c.input.dots, c.output.vertices, c.output.edges,      c.output.dots,
+          c.pen_strokes,    c.bytes,       c.arena_bytes,  c.simplified,      c.triangles_before, c.triangles_after};
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// In the child: a status byte, then the numbers and the model text, or the
+// error.
+[[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options) {
+  std::string error;
+  std::optional<Conversion> conversion = convert_file(path, options, error);
+  const char ok = conversion ? 1 : 0;
+  bool written = write_all(fd, &ok, 1);
+  if (conversion) {
+    const Numbers numbers = numbers_of(*conversion);
+    written = written && write_all(fd, numbers.data(), sizeof numbers) &&
+              write_all(fd, conversion->text.data(), conversion->text.size());
+  } else {
+    written = written && write_all(fd, error.data(), error.size());
+  }
+  ::_exit(written ? 0 : 1);
+}
+
+// Reads the child's answer until it closes the pipe or the time is up.
+bool read_answer(int fd, int limit_seconds, std::string& answer) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
+  std::array<char, 65536> chunk{};
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return false;
+    if (ready < 0) return true;  // nothing more will come; the exit status says why
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    answer.append(chunk.data(), static_cast<size_t>(got));
+  }
+}
+
+std::optional<Conversion> parse_answer(const std::string& answer, std::string& error) {
+  if (answer.empty()) {
+    error = "the mesh reader stopped without an answer (the file may be damaged)";
+    return std::nullopt;
+  }
+  if (answer[0] != 1) {
+    error = answer.substr(1);
+    return std::nullopt;
+  }
+  Numbers n{};
+  if (answer.size() < 1 + sizeof n) {
+    error = "the mesh reader's answer was cut short";
+    return std::nullopt;
+  }
+  std::memcpy(n.data(), answer.data() + 1, sizeof n);
+  Conversion c;
+  c.input = {static_cast<size_t>(n[0]), static_cast<size_t>(n[1]), static_cast<size_t>(n[2])};
+  c.output = {static_cast<size_t>(n[3]), static_cast<size_t>(n[4]), static_cast<size_t>(n[5])};
+  c.pen_strokes = static_cast<size_t>(n[6]);
+  c.bytes = n[7];
+  c.arena_bytes = static_cast<uint32_t>(n[8]);
+  c.simplified = n[9] != 0;
+  c.triangles_before = static_cast<size_t>(n[10]);
+  c.triangles_after = static_cast<size_t>(n[11]);
+  c.text = answer.substr(1 + sizeof n);
+  return c;
+}
+
+}  // namespace
+
+std::optional<Conversion> convert_file_guarded(const std::string& path, const ConvertOptions& options,
+                                               std::string& error, int limit_seconds) {
+  int ends[2] = {-1, -1};
+  if (::pipe(ends) != 0) return convert_file(path, options, error);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return convert_file(path, options, error);
+  }
+  if (child == 0) {
+    ::close(ends[0]);
+    convert_in_child(ends[1], path, options);
+  }
+  ::close(ends[1]);
+  std::string answer;
+  const bool answered = read_answer(ends[0], limit_seconds, answer);
+  ::close(ends[0]);
+  if (!answered) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!answered) {
+    error = "still reading after " + std::to_string(limit_seconds) + " s; the file may be damaged";
+    return std::nullopt;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "the mesh reader failed on this file (it may be damaged)";
+    return std::nullopt;
+  }
+  return parse_answer(answer, error);
+}
+
+}  // namespace convert
