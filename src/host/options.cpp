@@ -169,6 +169,11 @@ constexpr std::string_view kValuedOptions[] = {"--script",    "--drive",     "--
 constexpr std::string_view kRenderOptions[] = {"--mode",      "--projection", "--longitude", "--latitude",
                                                "--turntable", "--fps",        "--aspect",    "--scale"};
 constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
+// --scale is the window's integer or fit, and a render's whole factor.
+bool is_whole_number(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 constexpr std::string_view kWindowValuedOptions[] = {"--scale", "--window", "--shot-dir"};
 
 constexpr std::pair<std::string_view, Scaling> kScalings[] = {{"integer", Scaling::integer}, {"fit", Scaling::fit}};
@@ -345,10 +350,7 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
     auto sensitivity = parse_sensitivity(value);
     if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
     options_.sensitivity = *sensitivity;
-  } else if (name == "--scale" && !find_choice(value, kScalings) && !parse_count(value, 1, kMaxScale)) {
-    return usage_error("--scale needs integer or fit (the window) or a whole factor from 1 to " +
-                       std::to_string(kMaxScale) + " (a render), not '" + shown + "'");
-  } else if (name == "--scale" ? find_choice(value, kScalings).has_value() : is_one_of(name, kWindowValuedOptions)) {
+  } else if (name == "--scale" ? !is_whole_number(value) : is_one_of(name, kWindowValuedOptions)) {
     return window_option(name, value);
   } else if (name == "--render" || is_one_of(name, kRenderOptions)) {
     return render_option(name, value);
@@ -364,7 +366,9 @@ std::optional<ParseResult> Parser::window_option(std::string_view name, std::str
   const std::string shown(value);
   if (name == "--scale") {
     auto scaling = find_choice(value, kScalings);
-    if (!scaling) return usage_error("--scale must be integer or fit, not '" + shown + "'");
+    if (!scaling) {
+      return usage_error("--scale must be integer or fit, or a whole factor for --render, not '" + shown + "'");
+    }
     options_.scaling = *scaling;
   } else if (name == "--window") {
     auto size = parse_window_size(value);
