@@ -6,6 +6,8 @@
 #include <numbers>
 #include <numeric>
 
+#include "convert/pieces.h"
+
 namespace convert {
 
 namespace {
@@ -119,27 +121,10 @@ class CreaseTest {
   std::vector<Normal> normals_;
 };
 
-class PieceSets {
- public:
-  explicit PieceSets(size_t vertices) : parent_(vertices) { std::iota(parent_.begin(), parent_.end(), 0u); }
-  uint32_t find(uint32_t v) {
-    while (parent_[v] != v) v = parent_[v] = parent_[parent_[v]];
-    return v;
-  }
-  void join(uint32_t a, uint32_t b) {
-    a = find(a);
-    b = find(b);
-    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
-  }
-
- private:
-  std::vector<uint32_t> parent_;
-};
-
 // Whether some piece of polygons, joined through their shared edges, keeps
 // none of its edges.
 bool has_hidden_surface(const Mesh& mesh, const std::vector<EdgeUse>& uses, const std::vector<Edge>& kept) {
-  PieceSets pieces(mesh.positions.size());
+  Pieces pieces(mesh.positions.size());
   for (const EdgeUse& use : uses) {
     if (use.polygon != kNoPolygon) pieces.join(static_cast<uint32_t>(use.key >> 32), static_cast<uint32_t>(use.key));
   }

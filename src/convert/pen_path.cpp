@@ -5,6 +5,8 @@
 #include <limits>
 #include <numeric>
 
+#include "convert/pieces.h"
+
 namespace convert {
 
 namespace {
@@ -39,23 +41,6 @@ LocalGraph localise(const EdgeGraph& graph) {
   local.real_edges = graph.edges.size();
   return local;
 }
-
-class Pieces {
- public:
-  explicit Pieces(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0u); }
-  uint32_t find(uint32_t v) {
-    while (parent_[v] != v) v = parent_[v] = parent_[parent_[v]];
-    return v;
-  }
-  void join(uint32_t a, uint32_t b) {
-    a = find(a);
-    b = find(b);
-    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
-  }
-
- private:
-  std::vector<uint32_t> parent_;
-};
 
 // Position along a Z-order curve through the box of the points, 21 bits an axis.
 class MortonKeys {
