@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/line_walk.h"
 #include "display/mode.h"
 #include "display/profile.h"
-#include "platform/bios.h"
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/dos/bios.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/pc.h"
 
 namespace {
 

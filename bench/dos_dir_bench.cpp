@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/mode.h"
 #include "display/profile.h"
 #include "model/loader.h"
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/machine.h"
 #include "view/frame.h"
 #include "view/view.h"
 

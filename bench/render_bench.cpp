@@ -12,13 +12,13 @@
 #include <string>
 
 #include "app/main_cycle.h"
-#include "app/state.h"
+#include "core/state.h"
 #include "display/mode.h"
 #include "display/profile.h"
 #include "host/render.h"
 #include "model/loader.h"
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/machine.h"
 #include "view/frame.h"
 #include "view/view.h"
 

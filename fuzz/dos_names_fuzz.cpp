@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/dos_names.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/machine/dos_names.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

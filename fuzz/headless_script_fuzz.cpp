@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "host/headless.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/profile.h"
 #include "model/arena.h"
 #include "model/loader.h"
-#include "platform/dos_memory.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/pc.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
+#include "platform/dos/pc.h"
 #include "view/frame.h"
 #include "view/view.h"
 

@@ -20,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/profile.h"
 #include "model/arena.h"
 #include "model/loader.h"
-#include "platform/dos_file.h"
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/pc.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/fatal.h"
-#include "app/state.h"
+#include "core/fatal.h"
+#include "core/state.h"
 #include "display/mode.h"
 #include "display/profile.h"
 #include "model/loader.h"
-#include "platform/conio.h"
-#include "platform/dos_memory.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/dos/mouse.h"
+#include "platform/dos/pc.h"
 #include "ui/options.h"
 #include "view/view.h"
 

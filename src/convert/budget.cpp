@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
+#include "platform/machine/dos_heap.h"
+#include "platform/machine/machine.h"
 
 namespace convert {
 

@@ -17,7 +17,7 @@
 #include "convert/budget.h"
 #include "convert/converter.h"
 #include "convert/guarded.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace convert {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/palette.h"
+#include "platform/machine/palette.h"
 
 namespace convert {
 

@@ -1,8 +1,8 @@
 #include "display/graph_text.h"
 
-#include "app/state.h"
-#include "platform/bios.h"
-#include "platform/pc.h"
+#include "core/state.h"
+#include "platform/dos/bios.h"
+#include "platform/dos/pc.h"
 
 namespace korvantise {
 

@@ -1,7 +1,7 @@
 #include "display/mode.h"
 
-#include "platform/bios.h"
-#include "platform/pc.h"
+#include "platform/dos/bios.h"
+#include "platform/dos/pc.h"
 
 namespace korvantise {
 

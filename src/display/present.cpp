@@ -1,8 +1,8 @@
 #include "display/present.h"
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/mode.h"
-#include "platform/bios.h"
+#include "platform/dos/bios.h"
 
 namespace korvantise {
 

@@ -1,6 +1,6 @@
 #include "display/profile.h"
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/present.h"
 #include "display/raster.h"
 

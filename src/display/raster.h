@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "platform/dos/pc.h"
 
 namespace korvantise {
 

@@ -4,7 +4,7 @@
 // pixels are asked for.
 #pragma once
 
-#include "platform/image.h"
+#include "platform/machine/image.h"
 
 namespace host {
 

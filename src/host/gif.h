@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/machine/image.h"
 
 struct GifFileType;
 

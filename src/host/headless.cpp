@@ -13,10 +13,10 @@
 #include "host/output_file.h"
 #include "host/picture_file.h"
 #include "host/screen_dump.h"
-#include "platform/color_card.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/console.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace host {
 

@@ -33,7 +33,7 @@
 
 #include "host/aspect.h"
 #include "host/options.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_cycle.h"
-#include "app/state.h"
+#include "core/state.h"
 #include "host/headless.h"
 #include "host/mesh_translator.h"
 #include "host/options.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "convert/convert_mesh.h"
-#include "platform/file_translator.h"
+#include "platform/machine/file_translator.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/aspect.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace host {
 

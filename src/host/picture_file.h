@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/aspect.h"
-#include "platform/image.h"
-#include "platform/machine.h"
+#include "platform/machine/image.h"
+#include "platform/machine/machine.h"
 
 namespace host {
 

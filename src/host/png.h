@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/image.h"
+#include "platform/machine/image.h"
 
 namespace host {
 

@@ -17,9 +17,9 @@
 #include "host/gif.h"
 #include "host/output_file.h"
 #include "host/picture_file.h"
-#include "platform/color_card.h"
-#include "platform/fonts.h"
-#include "platform/hercules.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/fonts.h"
+#include "platform/machine/hercules.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include "host/screen_dump.h"
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/machine/console.h"
+#include "platform/machine/cp437.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/state.h"
-#include "platform/pc.h"
+#include "core/state.h"
+#include "platform/dos/pc.h"
 
 namespace korvantise {
 

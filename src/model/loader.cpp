@@ -6,12 +6,12 @@
 #include <string>
 #include <type_traits>
 
-#include "app/fatal.h"
-#include "app/state.h"
+#include "core/fatal.h"
+#include "core/state.h"
 #include "model/arena.h"
-#include "platform/bios.h"
-#include "platform/conio.h"
-#include "platform/dos_file.h"
+#include "platform/dos/bios.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/dos_file.h"
 
 namespace korvantise {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "ui/options.h"
 
 namespace korvantise {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/fatal.h"
-#include "platform/dos_find.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "core/fatal.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/mouse.h"
+#include "platform/dos/pc.h"
 #include "ui/menu.h"
 #include "ui/scratch.h"
 

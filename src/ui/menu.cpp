@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/fatal.h"
-#include "platform/conio.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "core/fatal.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/mouse.h"
+#include "platform/dos/pc.h"
 #include "ui/scratch.h"
 
 namespace korvantise {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/conio.h"
-#include "platform/mouse.h"
+#include "platform/dos/bios.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/mouse.h"
 #include "ui/file_picker.h"
 
 namespace korvantise {

@@ -1,8 +1,8 @@
 #include "ui/scratch.h"
 
-#include "app/fatal.h"
-#include "app/state.h"
-#include "platform/pc.h"
+#include "core/fatal.h"
+#include "core/state.h"
+#include "platform/dos/pc.h"
 
 namespace korvantise {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/graph_text.h"
 #include "model/arena.h"
 

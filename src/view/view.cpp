@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/graph_text.h"
-#include "platform/bios.h"
-#include "platform/mouse.h"
+#include "platform/dos/bios.h"
+#include "platform/dos/mouse.h"
 #include "view/frame.h"
 
 namespace korvantise {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/main_cycle.h"
-#include "app/state.h"
-#include "platform/color_card.h"
-#include "platform/dos_memory.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/pc.h"
+#include "core/state.h"
+#include "platform/machine/color_card.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/dos/pc.h"
 #include "support/test_support.h"
 
 namespace {

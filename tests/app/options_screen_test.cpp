@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/color_card.h"
-#include "platform/conio.h"
-#include "platform/mouse.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/color_card.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/mouse.h"
+#include "platform/machine/mouse_driver.h"
 #include "support/test_support.h"
 #include "ui/options.h"
 

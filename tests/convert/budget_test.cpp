@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/main_cycle.h"
-#include "app/state.h"
+#include "core/state.h"
 #include "convert/budget.h"
 #include "convert/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "support/test_support.h"
 
 namespace {

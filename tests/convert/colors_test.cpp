@@ -8,7 +8,7 @@
 #include "convert/ega_color.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
-#include "platform/palette.h"
+#include "platform/machine/palette.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/raster.h"
-#include "platform/color_card.h"
-#include "platform/dos_memory.h"
-#include "platform/hercules.h"
-#include "platform/memory.h"
-#include "platform/pc.h"
+#include "platform/machine/color_card.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/machine/hercules.h"
+#include "platform/machine/memory.h"
+#include "platform/dos/pc.h"
 
 namespace display_testing {
 

@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/graph_text.h"
 #include "display/mode.h"
 #include "display/profile.h"
 #include "display/display_support.h"
-#include "platform/color_card.h"
-#include "platform/hercules.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/hercules.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

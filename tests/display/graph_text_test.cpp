@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/display_support.h"
 #include "display/graph_text.h"
 #include "display/mode.h"
-#include "platform/color_card.h"
-#include "platform/fonts.h"
-#include "platform/pc.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/fonts.h"
+#include "platform/dos/pc.h"
 
 namespace {
 

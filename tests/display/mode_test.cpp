@@ -4,11 +4,11 @@
 
 #include "display/display_support.h"
 #include "display/mode.h"
-#include "platform/bios.h"
-#include "platform/color_card.h"
-#include "platform/hercules.h"
-#include "platform/pc.h"
-#include "platform/ports.h"
+#include "platform/dos/bios.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/hercules.h"
+#include "platform/dos/pc.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

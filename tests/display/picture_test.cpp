@@ -3,7 +3,7 @@
 // compared with a golden image.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/display_support.h"
 #include "display/graph_text.h"
 #include "display/mode.h"

@@ -2,14 +2,14 @@
 // that the left strip of every row is never touched.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/display_support.h"
 #include "display/mode.h"
 #include "display/present.h"
-#include "platform/bios.h"
-#include "platform/color_card.h"
-#include "platform/hercules.h"
-#include "platform/pc.h"
+#include "platform/dos/bios.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/hercules.h"
+#include "platform/dos/pc.h"
 
 namespace {
 

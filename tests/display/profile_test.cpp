@@ -2,7 +2,7 @@
 // where each profile's draw_line puts its pixels.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/display_support.h"
 #include "display/present.h"
 #include "display/profile.h"

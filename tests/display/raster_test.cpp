@@ -5,11 +5,11 @@
 #include <random>
 
 #include "display/display_support.h"
-#include "app/state.h"
+#include "core/state.h"
 #include "display/raster.h"
-#include "platform/color_card.h"
-#include "platform/pc.h"
-#include "platform/ports.h"
+#include "platform/machine/color_card.h"
+#include "platform/dos/pc.h"
+#include "platform/machine/ports.h"
 
 namespace {
 

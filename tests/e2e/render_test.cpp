@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "display/graph_text.h"
 #include "display/mode.h"
 #include "display/profile.h"
@@ -20,7 +20,7 @@
 #include "host/aspect.h"
 #include "host/png.h"
 #include "host/render.h"
-#include "platform/palette.h"
+#include "platform/machine/palette.h"
 #include "support/test_support.h"
 #include "view/frame.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "host/screen_dump.h"
-#include "platform/conio.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/mouse_driver.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/keyboard.h"
+#include "platform/dos/mouse.h"
+#include "platform/machine/mouse_driver.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "convert/converter.h"
 #include "host/mesh_translator.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "support/test_support.h"
 
 namespace {

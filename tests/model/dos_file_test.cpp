@@ -1,4 +1,4 @@
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 #include <gtest/gtest.h>
 

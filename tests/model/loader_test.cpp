@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "model/arena.h"
 #include "model/model_support.h"
-#include "platform/color_card.h"
-#include "platform/conio.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "platform/machine/color_card.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "platform/dos_memory.h"
+#include "core/state.h"
+#include "platform/dos/dos_memory.h"
 
 namespace model_testing {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "model/arena.h"
 #include "model/loader.h"
 #include "model/model_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "support/test_support.h"
 #include "view/frame.h"
 #include "view/view.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "host/png.h"
 
 namespace testing_support {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_translator.h"
-#include "platform/image.h"
-#include "platform/machine.h"
+#include "platform/machine/file_translator.h"
+#include "platform/machine/image.h"
+#include "platform/machine/machine.h"
 
 namespace testing_support {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "platform/conio.h"
-#include "platform/mouse.h"
+#include "core/state.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/mouse.h"
 #include "ui/file_picker.h"
 #include "ui/ui_support.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "platform/conio.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "core/state.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/mouse.h"
+#include "platform/dos/pc.h"
 #include "ui/menu.h"
 #include "ui/ui_support.h"
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "app/state.h"
-#include "platform/pc.h"
+#include "core/state.h"
+#include "platform/dos/pc.h"
 #include "ui/scratch.h"
 #include "ui/ui_support.h"
 

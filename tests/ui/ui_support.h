@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
-#include "platform/pc.h"
+#include "core/state.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/dos/pc.h"
 #include "support/test_support.h"
 
 namespace ui_testing {

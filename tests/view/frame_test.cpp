@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "model/arena.h"
 #include "model/model_support.h"
 #include "support/test_support.h"

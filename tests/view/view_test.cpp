@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "model/model_support.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 #include "support/test_support.h"
 
 namespace {

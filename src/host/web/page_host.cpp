@@ -4,10 +4,10 @@
 
 #include "host/aspect.h"
 #include "host/web/page_glue.h"
-#include "platform/color_card.h"
-#include "platform/hercules.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/hercules.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace host::web {
 

@@ -7,7 +7,7 @@ set(KORV_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the page's files a
 # The program ends through an exception that unwinds to the host, and the
 # host hands the browser control back in the middle of the program's polls.
 set(KORV_WEB_COMPILE -fexceptions)
-foreach(lib korv_platform korv_program)
+foreach(lib korv_machine korv_dos korv_program)
   target_compile_options(${lib} PRIVATE ${KORV_WEB_COMPILE})
 endforeach()
 
@@ -24,7 +24,7 @@ add_executable(korvantise_web
   src/host/window/frame_pacer.cpp
   src/host/window/screen_fit.cpp)
 target_compile_options(korvantise_web PRIVATE ${KORV_WEB_COMPILE})
-target_link_libraries(korvantise_web PRIVATE korv_program korv_platform)
+target_link_libraries(korvantise_web PRIVATE korv_program korv_machine)
 set_target_properties(korvantise_web PROPERTIES
   OUTPUT_NAME korvantise SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
 

@@ -18,7 +18,7 @@
 #include "host/web/page_glue.h"
 #include "host/web/page_host.h"
 #include "host/web/web_keys.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "host/options.h"
 #include "host/window/screen_fit.h"
-#include "platform/image.h"
+#include "platform/machine/image.h"
 
 namespace host::window {
 

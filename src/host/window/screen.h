@@ -15,7 +15,7 @@
 #include "host/window/frame_times.h"
 #include "host/window/scaler.h"
 #include "host/window/screen_fit.h"
-#include "platform/image.h"
+#include "platform/machine/image.h"
 
 namespace host::window {
 

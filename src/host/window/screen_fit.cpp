@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace host::window {
 

@@ -5,10 +5,10 @@
 
 #include "host/window/pc_keys.h"
 #include "host/window/shots.h"
-#include "platform/color_card.h"
-#include "platform/hercules.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/hercules.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace host::window {
 

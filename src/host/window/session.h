@@ -15,7 +15,7 @@
 #include "host/window/button_feed.h"
 #include "host/window/frame_pacer.h"
 #include "host/window/screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace host::window {
 

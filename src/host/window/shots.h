@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/image.h"
+#include "platform/machine/image.h"
 
 namespace host::window {
 

@@ -1,9 +1,0 @@
-#include "app/state.h"
-
-namespace korvantise {
-
-ProgramState program;
-
-void reset_program_state() { program = ProgramState{}; }
-
-}  // namespace korvantise

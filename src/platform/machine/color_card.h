@@ -1,0 +1,151 @@
+// The colour card: a VGA that runs the 80 x 25 colour text mode (03h), the
+// CGA graphics modes 04h and 06h from its memory at B800h, and the EGA
+// 640 x 350 16-colour mode 10h from four bit planes behind A000h, with the
+// graphics controller (3CEh/3CFh), sequencer (3C4h/3C5h), CRTC start
+// address (3D4h/3D5h) and the CGA colour select register (3D9h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/machine/image.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
+
+namespace platform {
+
+class Machine;
+
+struct TextCell {
+  int column = 0;  // 0-based
+  int row = 0;
+};
+
+// Graphics controller registers 0 to 8, by their names.
+struct GraphicsController {
+  uint8_t index = 0;
+  uint8_t set_reset = 0;         // 0
+  uint8_t enable_set_reset = 0;  // 1
+  uint8_t color_compare = 0;     // 2
+  uint8_t data_rotate = 0;       // 3: bits 0-2 rotate count, bits 3-4 function
+  uint8_t read_map_select = 0;   // 4
+  uint8_t mode = 0;              // 5: bits 0-1 write mode, bit 3 read mode
+  uint8_t miscellaneous = 0;     // 6
+  uint8_t color_dont_care = 0x0F;  // 7
+  uint8_t bit_mask = 0xFF;       // 8
+};
+
+// Data rotate register bits 3-4: how written data meets the latches.
+enum class LatchFunction : uint8_t { replace = 0, and_latch = 1, or_latch = 2, xor_latch = 3 };
+
+struct Sequencer {
+  uint8_t index = 0;
+  uint8_t map_mask = 0x0F;  // register 2: the planes a write reaches
+};
+
+class ColorCard : public MemoryWindow, public PortDevice {
+ public:
+  static constexpr uint32_t kTextBase = 0xB8000;
+  static constexpr uint32_t kTextBytes = 0x8000;  // 32 KB at B800h
+  static constexpr uint32_t kPlaneBase = 0xA0000;
+  static constexpr uint32_t kPlaneBytes = 0x10000;  // 64 KB of each plane behind A000h
+
+  static constexpr uint16_t kSequencerIndex = 0x3C4;
+  static constexpr uint16_t kSequencerData = 0x3C5;
+  static constexpr uint16_t kGraphicsIndex = 0x3CE;
+  static constexpr uint16_t kGraphicsData = 0x3CF;
+  static constexpr uint16_t kCrtcIndex = 0x3D4;
+  static constexpr uint16_t kCrtcData = 0x3D5;
+  static constexpr uint16_t kColorSelect = 0x3D9;
+
+  // Register numbers used by the BIOS and the scan-out.
+  static constexpr uint8_t kMapMaskRegister = 0x02;
+  static constexpr uint8_t kDataRotateRegister = 0x03;
+  static constexpr uint8_t kReadMapRegister = 0x04;
+  static constexpr uint8_t kBitMaskRegister = 0x08;
+  static constexpr uint8_t kStartAddressHigh = 0x0C;
+  static constexpr uint8_t kStartAddressLow = 0x0D;
+
+  explicit ColorCard(Machine& machine);
+
+  // The modes this card runs: 03h, 04h, 06h and 10h.
+  static bool supports_mode(uint8_t mode);
+  // Called by the video BIOS mode set with a supported mode: clears display
+  // memory and loads the mode's register defaults.
+  void set_mode(uint8_t mode);
+  uint8_t mode() const { return mode_; }
+  bool text_mode() const { return mode_ == 0x03; }
+
+  // B800h memory (text and CGA modes) as the card holds it.
+  uint8_t* text_memory() { return text_memory_.data(); }
+  const uint8_t* text_memory() const { return text_memory_.data(); }
+
+  // Observers for tests and the scan-out.
+  uint8_t plane_byte(int plane, uint16_t offset) const;
+  uint32_t planes_at(uint16_t offset) const { return planes_[offset]; }  // plane p in byte p
+  uint32_t latches() const { return latches_; }
+  const GraphicsController& graphics() const { return graphics_; }
+  const Sequencer& sequencer() const { return sequencer_; }
+  uint16_t start_address() const;
+  uint8_t color_select() const { return color_select_; }
+
+  // The picture at the mode's own resolution; in text mode the cell under
+  // the mouse pointer is drawn inverted when `pointer` is given.
+  Image scanout(std::optional<TextCell> pointer) const;
+  // Every colour the scan-out of the current mode can hold, and no other:
+  // sixteen in text and 640 x 350, the background and three in 320 x 200,
+  // black and the foreground in 640 x 200.
+  std::vector<Rgb> scanout_colors() const;
+
+  uint8_t read(uint32_t address) override;
+  void write(uint32_t address, uint8_t value) override;
+  void write16(uint32_t address, uint16_t value) override;
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+
+ private:
+  static constexpr int kCrtcRegisters = 0x19;
+
+  // The graphics controller's and sequencer's write state, decoded once for
+  // every store until one of their registers is written again.
+  struct PlaneWrite {
+    bool current = false;
+    bool plain = false;  // no rotation, set/reset or bit mask, replace
+    uint8_t rotate = 0;
+    uint32_t forced = 0;     // plane bytes that take set/reset
+    uint32_t set_reset = 0;  // set/reset, in the forced plane bytes
+    LatchFunction function = LatchFunction::replace;
+    uint32_t kept = 0;  // bits the bit mask keeps from the latches
+    uint32_t enabled = 0;  // plane bytes the map mask lets through
+  };
+
+  uint8_t read_plane_window(uint16_t offset);
+  void write_plane_window(uint16_t offset, uint8_t value);
+  void write_plane_window_exact(uint16_t offset, uint8_t value);
+  const PlaneWrite& plane_write();
+  void write_graphics_register(uint8_t value);
+  uint8_t graphics_register() const;
+  Image scan_planes() const;
+  Image scan_cga_high() const;
+  Image scan_cga_low() const;
+  std::array<Rgb, 4> cga_low_colors() const;
+
+  Machine& machine_;
+  bool fast_writes_ = true;
+  PlaneWrite plane_write_{};
+  uint8_t mode_ = 0x03;
+  std::vector<uint8_t> text_memory_;
+  // Byte p of each entry is plane p at that offset: the four planes side by
+  // side, as the latches hold them.
+  std::vector<uint32_t> planes_;
+  uint32_t latches_ = 0;
+  GraphicsController graphics_{};
+  Sequencer sequencer_{};
+  uint8_t crtc_index_ = 0;
+  std::array<uint8_t, kCrtcRegisters> crtc_{};
+  uint8_t color_select_ = 0x30;
+};
+
+}  // namespace platform

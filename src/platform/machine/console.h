@@ -1,0 +1,71 @@
+// The text console over the 80 x 25 colour text screen at B800h, with the
+// conio-style operations the program uses, and standard output and standard
+// error as the console device.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+#include "platform/dos/text_info.h"
+
+namespace platform {
+
+class Machine;
+
+class Console {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  // Page 0 of the colour text screen, 2 bytes a cell (character, attribute).
+  static constexpr uint32_t kTextBase = 0xB8000;
+  // BIOS data area 0040:0050: cursor of page 0, low byte column, high byte
+  // row, both 0-based.
+  static constexpr uint32_t kBiosCursor = 0x450;
+
+  explicit Console(Machine& machine);
+
+  void clear_screen();
+  // Coordinates off the screen are ignored, as conio ignores them.
+  void place_cursor(int column, int row);
+  int cursor_column() const { return column_; }
+  int cursor_row() const { return row_; }
+  void put_char(uint8_t code);
+  void put_string(std::string_view text);
+  void set_attribute(uint8_t attribute) { attribute_ = attribute; }
+  uint8_t attribute() const { return attribute_; }
+  TextInfo text_info() const;
+  // Rectangles are 1-based and inclusive; the buffer is in the program's
+  // data segment (a near offset), 2 bytes a cell.  False, and nothing
+  // copied, when the rectangle is not on the screen.
+  bool save_rect(int left, int top, int right, int bottom, uint16_t buffer);
+  bool restore_rect(int left, int top, int right, int bottom, uint16_t buffer);
+  // The BIOS key word: scan code in the high byte, character in the low.
+  uint16_t read_key();
+  // As getch: the character, or 0 and then the scan code of an extended key.
+  int read_char();
+
+  // The console device behind standard output and standard error.
+  void write_stdout(std::string_view text);
+  void write_stderr(std::string_view text);
+
+ private:
+  static uint32_t cell_address(int column, int row);
+  static bool on_screen(int column, int row);
+  static bool valid_rect(int left, int top, int right, int bottom);
+  void write_cell(int column, int row, uint8_t code, uint8_t attribute);
+  void advance();
+  void line_feed();
+  void scroll_up();
+  void mirror_cursor();
+  void echo(std::string_view text);
+  void write_device(std::string_view text, std::ostream* copy);
+
+  Machine& machine_;
+  uint8_t attribute_ = 0x07;
+  int column_ = 1;
+  int row_ = 1;
+  int pending_scan_code_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/machine/dos_heap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
+
+namespace platform {
+
+DosMemory::DosMemory(Machine& machine) : machine_(machine) {
+  uint32_t total = std::min(machine.config().dos_free_bytes, kMaxDosFreeBytes);
+  uint32_t segment = std::min<uint32_t>(total, kSegmentBytes);
+  uint32_t fixed = kStaticDataBytes + kStackBytes;
+  near_free_ = static_cast<uint16_t>(segment > fixed ? segment - fixed : 0);
+  far_free_ = total > kSegmentBytes ? total - kSegmentBytes : 0;
+}
+
+uint16_t DosMemory::near_malloc(uint16_t bytes) {
+  if (bytes == 0 || bytes > near_free_) return 0;
+  uint16_t block = near_next_;
+  near_next_ = static_cast<uint16_t>(near_next_ + bytes);
+  near_free_ = static_cast<uint16_t>(near_free_ - bytes);
+  return block;
+}
+
+FarPtr DosMemory::far_calloc(uint32_t count, uint32_t size) {
+  uint64_t bytes = static_cast<uint64_t>(count) * size;
+  // DOS hands out whole paragraphs, plus one for the arena header.
+  uint64_t paragraphs = (bytes + 15) / 16 + 1;
+  if (bytes == 0 || paragraphs * 16 > far_free_) return {};
+  FarPtr block{static_cast<uint16_t>(far_next_segment_ + 1), 0};
+  std::memset(machine_.memory().ram() + linear_address(block.segment, 0), 0, static_cast<size_t>(bytes));
+  far_next_segment_ = static_cast<uint16_t>(far_next_segment_ + paragraphs);
+  far_free_ -= static_cast<uint32_t>(paragraphs * 16);
+  return block;
+}
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/machine/machine.h"
+
+#include "platform/machine/color_card.h"
+#include "platform/machine/console.h"
+#include "platform/machine/dos_heap.h"
+#include "platform/machine/hercules.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/video_bios.h"
+
+namespace platform {
+
+namespace {
+
+Machine* g_current = nullptr;
+
+// B800h belongs to the colour card, except while the Hercules card has its
+// second page enabled and is in graphics mode: the two cards share that
+// window on a machine that carries both.
+class UpperVideoWindow : public MemoryWindow {
+ public:
+  UpperVideoWindow(ColorCard& color, HerculesCard& hercules) : color_(color), hercules_(hercules) {}
+  uint8_t read(uint32_t address) override {
+    return hercules_.owns_upper_page() ? hercules_.read(address) : color_.read(address);
+  }
+  void write(uint32_t address, uint8_t value) override {
+    if (hercules_.owns_upper_page()) hercules_.write(address, value);
+    else color_.write(address, value);
+  }
+  void write16(uint32_t address, uint16_t value) override {
+    if (hercules_.owns_upper_page()) hercules_.write16(address, value);
+    else color_.write16(address, value);
+  }
+
+ private:
+  ColorCard& color_;
+  HerculesCard& hercules_;
+};
+
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : config_(config),
+      memory_(std::make_unique<Memory>()),
+      ports_(std::make_unique<PortBus>()) {
+  // The cards first, wired to their memory windows, so that the BIOS can
+  // set up the boot screen and the console can read it.
+  color_card_ = std::make_unique<ColorCard>(*this);
+  hercules_ = std::make_unique<HerculesCard>(*this);
+  memory_->map(ColorCard::kPlaneBase, ColorCard::kPlaneBytes, color_card_.get());
+  memory_->map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
+  upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
+  memory_->map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
+
+  video_bios_ = std::make_unique<VideoBios>(*this);
+  mouse_ = std::make_unique<MouseDriver>(*this);
+  keyboard_ = std::make_unique<Keyboard>(*this);
+  console_ = std::make_unique<Console>(*this);
+  dos_memory_ = std::make_unique<DosMemory>(*this);
+
+  // Vector 33h: the driver's entry point, or nothing when no driver is loaded.
+  uint16_t mouse_segment = config_.mouse == MouseSetup::no_driver ? 0 : MouseDriver::kDriverSegment;
+  memory_->write16(0x33 * 4, 0x0000);
+  memory_->write16(0x33 * 4 + 2, mouse_segment);
+}
+
+Machine::~Machine() = default;
+
+void Machine::int86(uint8_t vector, Regs& regs) {
+  switch (vector) {
+    case 0x10: video_bios_->call(regs); break;
+    case 0x33:
+      // With no driver the vector is empty; a call would crash a real PC, so
+      // the program never makes one, and here it does nothing.
+      if (memory_->read16(0x33 * 4 + 2) != 0) mouse_->call(regs);
+      break;
+    default: break;
+  }
+}
+
+void Machine::request_input(InputRequest what) {
+  if (host_) host_->on_input_request(*this, what);
+}
+
+void Machine::halt(int status) { throw ProgramHalt{status}; }
+
+Image Machine::scanout(PointerCell pointer_cell) const {
+  if (hercules_->shows_graphics()) return hercules_->scanout(config_.mono_tint);
+  std::optional<TextCell> pointer;
+  if (mouse_->pointer_shown() && pointer_cell == PointerCell::drawn) {
+    pointer = TextCell{mouse_->x() / 8, mouse_->y() / 8};
+  }
+  return color_card_->scanout(pointer);
+}
+
+void Machine::set_last_error(std::string message) {
+  last_error_ = std::move(message);
+  file_history_.failed_since = true;
+  ++file_history_.events;
+}
+
+void Machine::note_file_opened(std::string dos_name) {
+  file_history_.last_opened = std::move(dos_name);
+  file_history_.failed_since = false;
+  ++file_history_.events;
+}
+
+std::vector<Rgb> Machine::scanout_colors() const {
+  if (hercules_->shows_graphics()) return {Rgb{}, HerculesCard::lit_color(config_.mono_tint)};
+  return color_card_->scanout_colors();
+}
+
+Machine& current_machine() { return *g_current; }
+bool has_current_machine() { return g_current != nullptr; }
+
+MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }
+MachineScope::~MachineScope() { g_current = previous_; }
+
+int run_program(Machine& machine, const std::function<void()>& entry) {
+  MachineScope scope(machine);
+  try {
+    entry();
+  } catch (const ProgramHalt& halt) {
+    return halt.status;
+  }
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,264 @@
+#include "platform/machine/video_bios.h"
+
+#include <algorithm>
+
+#include "platform/machine/color_card.h"
+#include "platform/machine/fonts.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/ports.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kTextMemory = 0xB8000;
+constexpr uint32_t kTextPageBytes = 0x1000;
+constexpr uint32_t kPlaneMemory = 0xA0000;
+constexpr uint32_t kPlanePageBytes = 0x8000;
+constexpr uint32_t kCgaOddBank = 0x2000;
+constexpr int kRowBytes = 80;
+constexpr int kPlaneCellLines = 14;  // mode 10h cells are 8 x 14
+constexpr int kCgaCellLines = 8;     // modes 04h and 06h: 8 x 8
+constexpr int kCgaBankBytes = 8000;  // 100 scan lines of 80 bytes
+constexpr int kCgaCellRowBytes = kCgaCellLines / 2 * kRowBytes;  // per bank
+constexpr int kPlaneCellRowBytes = kPlaneCellLines * kRowBytes;
+constexpr int kTextColumns = 80;
+constexpr uint8_t kMapMaskAll = 0x0F;
+
+// Physical address of scan line y of a CGA graphics mode.
+constexpr uint32_t cga_line(int y) { return kTextMemory + (y & 1) * kCgaOddBank + (y >> 1) * kRowBytes; }
+
+// A glyph row at 2 bits a pixel: each lit pixel takes the colour's two bits.
+constexpr uint16_t expand_to_pairs(uint8_t glyph_row, uint8_t color) {
+  uint16_t pairs = 0;
+  for (int pixel = 0; pixel < 8; ++pixel)
+    if (glyph_row & (0x80 >> pixel)) pairs |= static_cast<uint16_t>((color & 3) << (14 - 2 * pixel));
+  return pairs;
+}
+
+}  // namespace
+
+VideoBios::VideoBios(Machine& machine) : machine_(machine) {
+  uint8_t* rom = machine_.memory().rom();
+  for (int code = 0; code < 128; ++code)
+    std::copy(kFont8x8[code], kFont8x8[code] + 8, rom + kFontOffset + 8 * code);
+  set_mode(0x03);
+}
+
+void VideoBios::call(Regs& regs) {
+  switch (regs.ah()) {
+    case 0x00: set_mode(regs.al() & 0x7F); break;
+    case 0x02: set_cursor(regs.bh(), Cursor{regs.dh(), regs.dl()}); break;
+    case 0x03: read_cursor(regs); break;
+    case 0x05: select_page(regs.al()); break;
+    case 0x06: scroll_up(regs); break;
+    case 0x0E: teletype(regs.al(), regs.bh(), regs.bl()); break;
+    case 0x0F: read_mode(regs); break;
+    default: break;
+  }
+}
+
+uint8_t VideoBios::read8(uint32_t address) const { return machine_.memory().read8(address); }
+void VideoBios::write8(uint32_t address, uint8_t value) { machine_.memory().write8(address, value); }
+
+void VideoBios::write_register(uint16_t index_port, uint8_t index, uint8_t value) {
+  machine_.ports().out16(index_port, Regs::pack(value, index));
+}
+
+uint8_t VideoBios::mode() const { return read8(kModeByte); }
+int VideoBios::columns() const { return mode() == 0x04 ? 40 : kTextColumns; }
+uint8_t VideoBios::active_page() const { return read8(kActivePageByte); }
+
+int VideoBios::pages() const {
+  switch (mode()) {
+    case 0x03: return 8;
+    case 0x10: return 2;
+    default: return 1;
+  }
+}
+
+VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
+  uint32_t at = kCursorWords + 2u * (page & 7);
+  return Cursor{read8(at + 1), read8(at)};
+}
+
+// Modes the card does not run are refused and leave everything as it was.
+void VideoBios::set_mode(uint8_t mode) {
+  if (!ColorCard::supports_mode(mode)) return;
+  machine_.color_card().set_mode(mode);
+  write8(kModeByte, mode);
+  write8(kColumnsWord, static_cast<uint8_t>(columns()));
+  write8(kColumnsWord + 1, 0);
+  for (uint32_t i = 0; i < 16; ++i) write8(kCursorWords + i, 0);
+  write8(kActivePageByte, 0);
+}
+
+void VideoBios::set_cursor(uint8_t page, Cursor at) {
+  uint32_t word = kCursorWords + 2u * (page & 7);
+  write8(word, at.column);
+  write8(word + 1, at.row);
+}
+
+void VideoBios::read_cursor(Regs& regs) {
+  Cursor at = cursor(regs.bh());
+  regs.dx = Regs::pack(at.row, at.column);
+  regs.cx = 0x0607;  // the colour text mode's underline cursor
+}
+
+void VideoBios::read_mode(Regs& regs) {
+  regs.ax = Regs::pack(static_cast<uint8_t>(columns()), mode());
+  regs.bx = Regs::pack(active_page(), regs.bl());
+}
+
+// The CRTC start address moves the display to the page: in text mode it
+// counts cells (a page is 2,000h of them), in mode 10h plane bytes.
+void VideoBios::select_page(uint8_t page) {
+  if (page >= pages() || pages() == 1) return;
+  uint16_t start = static_cast<uint16_t>(mode() == 0x10 ? page * kPlanePageBytes : page * kTextPageBytes / 2);
+  write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressHigh, static_cast<uint8_t>(start >> 8));
+  write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressLow, static_cast<uint8_t>(start));
+  write8(kActivePageByte, page);
+}
+
+// Function 06h in text mode on the active page; a line count of 0, or one
+// larger than the window, blanks the whole window.  The cursor stays.
+void VideoBios::scroll_up(const Regs& regs) {
+  if (mode() != 0x03) return;
+  Cursor top_left{regs.ch(), regs.cl()};
+  Cursor bottom_right{static_cast<uint8_t>(std::min<int>(regs.dh(), kRows - 1)),
+                      static_cast<uint8_t>(std::min<int>(regs.dl(), kTextColumns - 1))};
+  if (top_left.row > bottom_right.row || top_left.column > bottom_right.column) return;
+  scroll_text(active_page(), regs.al(), regs.bh(), top_left, bottom_right);
+}
+
+void VideoBios::scroll_text(uint8_t page, int lines, uint8_t attribute, Cursor top_left, Cursor bottom_right) {
+  int height = bottom_right.row - top_left.row + 1;
+  if (lines == 0 || lines > height) lines = height;
+  uint32_t base = kTextMemory + page * kTextPageBytes;
+  for (int row = top_left.row; row <= bottom_right.row; ++row) {
+    int source = row + lines;
+    for (int column = top_left.column; column <= bottom_right.column; ++column) {
+      uint32_t cell = base + 2u * (row * kTextColumns + column);
+      bool blank = source > bottom_right.row;
+      uint32_t from = base + 2u * (source * kTextColumns + column);
+      write8(cell, blank ? ' ' : read8(from));
+      write8(cell + 1, blank ? attribute : read8(from + 1));
+    }
+  }
+}
+
+// Bell, backspace, line feed and carriage return act; every other code is
+// drawn at the page's cursor, which moves on and wraps, scrolling the page
+// up a cell row at the bottom.
+void VideoBios::teletype(uint8_t code, uint8_t page, uint8_t color) {
+  page &= 7;
+  Cursor at = cursor(page);
+  switch (code) {
+    case 0x07: return;
+    case 0x08:
+      if (at.column > 0) --at.column;
+      break;
+    case 0x0A: new_line(page, at); break;
+    case 0x0D: at.column = 0; break;
+    default:
+      if (at.row < kRows && at.column < columns()) draw_cell(page, at, code, color);
+      if (++at.column >= columns()) {
+        at.column = 0;
+        new_line(page, at);
+      }
+      break;
+  }
+  set_cursor(page, at);
+}
+
+void VideoBios::draw_cell(uint8_t page, Cursor at, uint8_t code, uint8_t color) {
+  switch (mode()) {
+    case 0x10: draw_plane_cell(page, at, code, color); break;
+    case 0x04:
+    case 0x06: draw_cga_cell(at, code, color); break;
+    default: draw_text_cell(page, at, code); break;
+  }
+}
+
+void VideoBios::new_line(uint8_t page, Cursor& at) {
+  if (at.row + 1 < kRows) {
+    ++at.row;
+    return;
+  }
+  at.row = kRows - 1;
+  switch (mode()) {
+    case 0x10: scroll_planes(page); break;
+    case 0x04:
+    case 0x06: scroll_cga(); break;
+    default: {
+      uint8_t attribute = read8(kTextMemory + page * kTextPageBytes + 2u * (at.row * kTextColumns + at.column % kTextColumns) + 1);
+      scroll_text(page, 1, attribute, Cursor{0, 0}, Cursor{kRows - 1, kTextColumns - 1});
+      break;
+    }
+  }
+}
+
+void VideoBios::draw_text_cell(uint8_t page, Cursor cell, uint8_t code) {
+  write8(kTextMemory + page * kTextPageBytes + 2u * (cell.row * kTextColumns + cell.column), code);
+}
+
+// Mode 10h: the cell is cleared in all planes, then the glyph written into
+// the colour's planes, with the controller in replace mode; it is left in
+// the mode's default state (replace, rotate 0, bit mask FFh, all planes).
+void VideoBios::draw_plane_cell(uint8_t page, Cursor cell, uint8_t code, uint8_t color) {
+  if (page >= pages()) return;
+  uint32_t first = kPlaneMemory + page * kPlanePageBytes + cell.row * kPlaneCellRowBytes + cell.column;
+  write_register(ColorCard::kGraphicsIndex, 0x01, 0x00);  // set/reset disabled
+  write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
+  write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
+  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
+  for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kRowBytes, 0);
+  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, color & kMapMaskAll);
+  for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kRowBytes, kFont8x14[code][line]);
+  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
+}
+
+// Modes 04h and 06h: one page of 8 x 8 cells; mode 06h copies the glyph
+// bytes as they are, mode 04h gives each lit pixel the colour's two bits.
+void VideoBios::draw_cga_cell(Cursor cell, uint8_t code, uint8_t color) {
+  bool two_bits = mode() == 0x04;
+  int cell_bytes = two_bits ? 2 : 1;
+  for (int line = 0; line < kCgaCellLines; ++line) {
+    uint32_t at = cga_line(cell.row * kCgaCellLines + line) + cell.column * cell_bytes;
+    uint8_t glyph_row = kFont8x8[code][line];
+    if (!two_bits) {
+      write8(at, glyph_row);
+      continue;
+    }
+    uint16_t pairs = expand_to_pairs(glyph_row, color);
+    write8(at, static_cast<uint8_t>(pairs >> 8));
+    write8(at + 1, static_cast<uint8_t>(pairs));
+  }
+}
+
+// Each plane in turn, selected for reading and alone in the map mask, is
+// moved up one cell row; then the bottom row is cleared in all planes.
+void VideoBios::scroll_planes(uint8_t page) {
+  uint32_t base = kPlaneMemory + page * kPlanePageBytes;
+  constexpr int kMoved = (kRows - 1) * kPlaneCellRowBytes;
+  write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
+  write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    write_register(ColorCard::kGraphicsIndex, ColorCard::kReadMapRegister, plane);
+    write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, static_cast<uint8_t>(1 << plane));
+    for (int i = 0; i < kMoved; ++i) write8(base + i, read8(base + i + kPlaneCellRowBytes));
+  }
+  write_register(ColorCard::kGraphicsIndex, ColorCard::kReadMapRegister, 0);
+  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
+  for (int i = 0; i < kPlaneCellRowBytes; ++i) write8(base + kMoved + i, 0);
+}
+
+void VideoBios::scroll_cga() {
+  for (uint32_t bank : {kTextMemory, kTextMemory + kCgaOddBank}) {
+    for (int i = 0; i < kCgaBankBytes - kCgaCellRowBytes; ++i) write8(bank + i, read8(bank + i + kCgaCellRowBytes));
+    for (int i = kCgaBankBytes - kCgaCellRowBytes; i < kCgaBankBytes; ++i) write8(bank + i, 0);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// The colour card's mode set: display memory cleared and the controller
+// registers back in their defaults, whatever came before.
+#include <gtest/gtest.h>
+
+#include "platform/dos/bios.h"
+#include "platform/machine/color_card.h"
+#include "platform/dos/pc.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::FreshPc;
+
+TEST(color_card, mode_set_clears_memory_and_restores_the_register_defaults) {
+  for (uint8_t mode : {0x03, 0x04, 0x06, 0x10}) {
+    SCOPED_TRACE(mode);
+    FreshPc pc;
+    platform::pokeb(0xB800, 0x1234, 0x55);
+    platform::pokeb(0xA000, 0x4321, 0x66);
+    platform::outpw(0x3CE, 0x1803);
+    platform::outpw(0x3CE, 0x0F01);
+    platform::outpw(0x3CE, 0x0108);
+    platform::outpw(0x3C4, 0x0302);
+    platform::outpw(0x3D4, 0x400C);
+    platform::bios_set_mode(mode);
+    const platform::ColorCard& card = pc.machine.color_card();
+    EXPECT_EQ(card.mode(), mode);
+    uint16_t blank = mode == 0x03 ? 0x0720 : 0x0000;
+    EXPECT_EQ(platform::peekw(0xB800, 0x1234), blank);
+    EXPECT_EQ(platform::peekw(0xB800, 0x7FFE), blank);
+    for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(card.plane_byte(plane, 0x4321), 0);
+    EXPECT_EQ(card.graphics().data_rotate, 0x00);
+    EXPECT_EQ(card.graphics().enable_set_reset, 0x00);
+    EXPECT_EQ(card.graphics().bit_mask, 0xFF);
+    EXPECT_EQ(card.graphics().mode, 0x00);
+    EXPECT_EQ(card.sequencer().map_mask, 0x0F);
+    EXPECT_EQ(card.start_address(), 0);
+  }
+}
+
+TEST(color_card, modes_it_does_not_run_are_refused) {
+  FreshPc pc;
+  platform::bios_set_mode(0x10);
+  platform::bios_set_mode(0x13);
+  EXPECT_EQ(pc.machine.color_card().mode(), 0x10);
+}
+
+TEST(color_card, text_picture_follows_the_start_address) {
+  FreshPc pc;
+  platform::pokeb(0xB800, 0x1000, 'A');
+  platform::pokeb(0xB800, 0x1001, 0x1F);
+  platform::Image page0 = pc.machine.scanout();
+  platform::bios_select_page(1);
+  EXPECT_EQ(pc.machine.color_card().start_address(), 0x0800);
+  platform::Image page1 = pc.machine.scanout();
+  EXPECT_EQ(page0.width, 640);
+  EXPECT_NE(page0.rgb, page1.rgb);
+}
+
+}  // namespace
