@@ -82,7 +82,7 @@ struct World {
     model_path = std::string(name) + "/model.3d";
     machine.set_host(&host);
     arena = platform::near_malloc(kArenaBytes);
-    offscreen = platform::far_calloc(6000, 2);
+    offscreen = platform::far_calloc(korvantise::kOffscreenWords, 2);
     spots[korvantise::kSpotFile] = korvantise::OptionSpot{17, 17, 3};
     // The file is named by its full path, so the fuzzer's own relative
     // paths keep working; the field holds up to 37 characters.
