@@ -20,7 +20,7 @@ struct MemoryState {
   uint16_t arena = 0;          // near address of the arena
   uint16_t scratch_floor = 0;  // same address: lowest the scratch stack reaches, start of model_vertices
   uint16_t scratch_top = 0;
-  platform::FarPtr offscreen{};  // kOffscreenWords words
+  platform::FarPtr offscreen{};  // the off-screen bitmap, kOffscreenWords words
 };
 
 using ColorOf = int16_t (*)(int16_t color);

@@ -7,8 +7,9 @@ namespace korvantise {
 
 namespace {
 
-// The numbers a row states; the centre's y and the perspective distance
-// follow from the screen height and the view width.
+// An adapter's display profile from the numbers its row states; the
+// centre's y and the perspective distance follow from the screen height and
+// the view width.
 constexpr DisplayProfile profile_of(int16_t screen_height, double view_width, int16_t center_x, int16_t aspect_num,
                                     int16_t aspect_den, ColorOf color_of, DrawLine draw_line,
                                     PresentPage present_page) {

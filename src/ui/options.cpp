@@ -22,6 +22,8 @@ constexpr uint8_t kOpenMark = 9;      // ○, the glyph of code 9
 constexpr int16_t kFileNameOffset = 10;
 constexpr int kFileNameBlanks = 31;
 
+// Spots 1 to 4 are the adapters, each numbered as its profile id (the
+// Adapter enum); 5 and 6 the projections, then FILE, SHOW and EXIT.
 constexpr SpotTable kSpots = {{
     {0, 0, 0},
     {13, 11, 1},
