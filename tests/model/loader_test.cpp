@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/dos/pc.h"
 #include "model/arena.h"
 #include "model/model_support.h"
 #include "platform/machine/color_card.h"
 #include "platform/dos/conio.h"
-#include "platform/dos/pc.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
