@@ -29,7 +29,7 @@ constexpr int16_t kAdapterCgaHigh = 2;
 constexpr int16_t kAdapterCgaLow = 3;
 constexpr int16_t kAdapterHercules = 4;
 
-// A longer name is cut to the field's 37 characters; the host refuses such
+// A longer name is cut to the field's capacity; the host refuses such
 // names before the program starts, since a cut name opens another file.
 void take_file_name(const std::vector<std::string>& args, FileField& file_field) {
   file_field.bytes[0] = FileField::kCapacity;
