@@ -44,15 +44,22 @@ std::vector<platform::Rgb> distinct_colors(const std::vector<platform::Rgb>& col
   return distinct;
 }
 
+// An empty slot holds a colour that belongs in another slot (black, or in
+// black's own slot a colour that is not black), so it is never a hit.
 ColorIndex::ColorIndex(const std::vector<platform::Rgb>& palette) {
   for (const platform::Rgb& c : palette) colors_.push_back(packed(c));
+  seen_[seen_slot(0)].color = 1;
   if (!colors_.empty()) last_color_ = colors_.front();
 }
 
 uint8_t ColorIndex::index_of(uint32_t color) {
+  Seen& seen = seen_[seen_slot(color)];
+  if (seen.color != color) {
+    const auto at = std::find(colors_.begin(), colors_.end(), color);
+    seen = {color, static_cast<uint8_t>(at == colors_.end() ? 0 : at - colors_.begin())};
+  }
   last_color_ = color;
-  const auto at = std::find(colors_.begin(), colors_.end(), color);
-  last_index_ = static_cast<uint8_t>(at == colors_.end() ? 0 : at - colors_.begin());
+  last_index_ = seen.index;
   return last_index_;
 }
 

@@ -3,6 +3,8 @@
 // from, and nothing else, so a wireframe GIF stays small.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,17 +17,24 @@ struct GifFileType;
 namespace host {
 
 // Palette indices of RGB pixels.  A picture is mostly one colour, so the
-// colour found last is tried first; a colour not in the palette becomes its
-// first entry.
+// colour found last is tried first, then a small table of colours seen;
+// a colour not in the palette becomes its first entry.
 class ColorIndex {
  public:
   explicit ColorIndex(const std::vector<platform::Rgb>& palette);
   void index_row(const uint8_t* rgb, int pixels, uint8_t* indices);
 
  private:
+  struct Seen {
+    uint32_t color = 0;
+    uint8_t index = 0;
+  };
+  static constexpr int kSeenBits = 6;
+  static std::size_t seen_slot(uint32_t color) { return (color * 2654435761u) >> (32 - kSeenBits); }
   uint8_t index_of(uint32_t color);
 
   std::vector<uint32_t> colors_;  // 0xRRGGBB by palette index
+  std::array<Seen, std::size_t{1} << kSeenBits> seen_{};
   uint32_t last_color_ = 0;
   uint8_t last_index_ = 0;
 };

@@ -80,9 +80,11 @@ bool GifAnimation::add(platform::Image native, std::string& error) {
 
 // The output rectangle `out` as palette indices into patch_, from the
 // source rectangle `source` that it is scaled from.  Each source row is
-// indexed once; a repeated row is copied.
+// indexed once, straight into the output when the columns are not scaled;
+// a repeated row is copied.
 void GifAnimation::scale_indices(const platform::Image& native, const PixelRect& source, const PixelRect& out) {
   const std::size_t out_width = static_cast<std::size_t>(out.width);
+  const bool same_columns = map_.size().width == native.width;
   patch_.resize(out_width * static_cast<std::size_t>(out.height));
   source_row_.resize(static_cast<std::size_t>(source.width));
   for (int y = 0; y < out.height; ++y) {
@@ -94,7 +96,8 @@ void GifAnimation::scale_indices(const platform::Image& native, const PixelRect&
     }
     const std::size_t at = (static_cast<std::size_t>(source_y) * static_cast<std::size_t>(native.width) +
                             static_cast<std::size_t>(source.left)) * 3;
-    index_.index_row(native.rgb.data() + at, source.width, source_row_.data());
+    index_.index_row(native.rgb.data() + at, source.width, same_columns ? row : source_row_.data());
+    if (same_columns) continue;
     for (int x = 0; x < out.width; ++x) {
       row[x] = source_row_[static_cast<std::size_t>(map_.source_x(out.left + x) - source.left)];
     }
