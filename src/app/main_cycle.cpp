@@ -113,6 +113,9 @@ void viewing_run(const Options& options, const SpotTable& spots, FileField& file
 }  // namespace
 
 void program_main(const std::vector<std::string>& args) {
+  // What the C start-up does before main: static data starts at zero, so a
+  // host may run the program again (a render runs it once per adapter).
+  reset_program_state();
   Options options{};
   SpotTable spots{};
   FileField file_field{};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/dos/pc.h"
 #include "model/arena.h"
 #include "model/model_support.h"
 #include "platform/machine/color_card.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/dos/pc.h"
 #include "model/arena.h"
 #include "model/model_support.h"
 #include "support/test_support.h"
