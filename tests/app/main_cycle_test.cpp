@@ -10,6 +10,7 @@
 #include "app/main_cycle.h"
 #include "core/state.h"
 #include "platform/machine/color_card.h"
+#include "platform/machine/dos_heap.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"

@@ -12,6 +12,7 @@
 #include "model/model_support.h"
 #include "platform/machine/color_card.h"
 #include "platform/dos/conio.h"
+#include "platform/dos/pc.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"

@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "model/arena.h"
 #include "model/model_support.h"
+#include "platform/dos/pc.h"
 #include "support/test_support.h"
 
 namespace {
