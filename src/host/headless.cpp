@@ -352,7 +352,7 @@ int run_headless(const HostOptions& options, const std::function<void()>& progra
     script = std::move(*loaded);
   }
   platform::Machine machine(with_process_streams(options.machine));
-  HeadlessHost host(std::move(script), std::cerr);
+  HeadlessHost host(script, std::cerr);
   machine.set_host(&host);
   const int status = platform::run_program(machine, program);
   std::cout.flush();
