@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/far_ptr.h"
+#include "platform/shared/far_ptr.h"
 
 namespace korvantise {
 

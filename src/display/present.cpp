@@ -3,7 +3,7 @@
 #include "core/state.h"
 #include "display/mode.h"
 #include "platform/dos/bios.h"
-#include "platform/dos/video_memory.h"
+#include "platform/shared/video_memory.h"
 
 namespace korvantise {
 

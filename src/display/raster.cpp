@@ -2,7 +2,7 @@
 
 #include "core/state.h"
 #include "display/line_walk.h"
-#include "platform/dos/video_memory.h"
+#include "platform/shared/video_memory.h"
 
 namespace korvantise {
 

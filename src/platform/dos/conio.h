@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/text_info.h"
+#include "platform/shared/text_info.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/dos/far_ptr.h"
-#include "platform/dos/regs.h"
+#include "platform/shared/far_ptr.h"
+#include "platform/shared/regs.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos/video_memory.h"
+#include "platform/shared/video_memory.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/palette.h"
 #include "platform/machine/text_scanout.h"

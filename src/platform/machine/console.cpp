@@ -8,7 +8,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "platform/dos/far_ptr.h"
+#include "platform/shared/far_ptr.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "platform/dos/text_info.h"
+#include "platform/shared/text_info.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dos/video_memory.h"
+#include "platform/shared/video_memory.h"
 #include "platform/machine/image.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"

@@ -13,7 +13,7 @@
 
 #include "platform/machine/file_translator.h"
 #include "platform/machine/image.h"
-#include "platform/dos/regs.h"
+#include "platform/shared/regs.h"
 
 namespace platform {
 

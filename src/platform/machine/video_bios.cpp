@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos/video_memory.h"
+#include "platform/shared/video_memory.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/fonts.h"
 #include "platform/machine/machine.h"

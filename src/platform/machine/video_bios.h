@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/regs.h"
+#include "platform/shared/regs.h"
 
 namespace platform {
 
