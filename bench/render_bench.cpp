@@ -33,18 +33,15 @@ constexpr host::RenderMode kModes[] = {host::RenderMode::ega, host::RenderMode::
 std::string models_dir() { return std::string(KORV_SOURCE_DIR) + "/models"; }
 
 void BM_turntable_360(benchmark::State& state) {
-  std::filesystem::current_path(models_dir());
   const std::filesystem::path out_dir = std::filesystem::temp_directory_path() / ("korv-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(out_dir);
   host::HostOptions options;
+  options.machine.drive_dir = models_dir();
   options.program_args = {"wave.3d"};
   options.render.out = (out_dir / "turntable.gif").string();
   options.render.mode = kModes[state.range(0) - 1];
   options.render.turntable_frames = kTurntableFrames;
-  auto run_program = [] {
-    korvantise::reset_program_state();
-    korvantise::program_main({"wave.3d"});
-  };
+  auto run_program = [] { korvantise::program_main({"wave.3d"}); };
   for (auto _ : state) {
     std::ostringstream out;
     std::ostringstream errors;
@@ -62,10 +59,11 @@ BENCHMARK(BM_turntable_360)->ArgName("profile")->DenseRange(1, 4)->Unit(benchmar
 // The bare frames: the model loaded once, then 360 frames of one turn.
 void BM_bare_frames_360(benchmark::State& state) {
   auto profile = static_cast<int16_t>(state.range(0));
-  platform::Machine machine;
+  platform::MachineConfig config;
+  config.drive_dir = models_dir();
+  platform::Machine machine(config);
   platform::MachineScope scope(machine);
   korvantise::reset_program_state();
-  std::filesystem::current_path(models_dir());
   korvantise::MemoryState& memory = program.memory;
   memory.arena_size = static_cast<uint16_t>(platform::heap_free_bytes() - 600);
   memory.arena = memory.scratch_floor = platform::near_malloc(memory.arena_size);
