@@ -14,7 +14,7 @@
 
 namespace platform {
 
-class HerculesCard : public MemoryWindow, public PortDevice {
+class HerculesCard final : public MemoryWindow, public PortDevice {
  public:
   static constexpr uint32_t kMemoryBase = 0xB0000;
   static constexpr uint32_t kMemoryBytes = 0x10000;
