@@ -51,6 +51,10 @@ Machine::Machine(MachineConfig config)
   memory_.map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
   upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
   memory_.map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
+  if (config_.fast_video_writes) {
+    memory_.map_direct(HerculesCard::kMemoryBase, HerculesCard::kPageBytes, hercules_->memory());
+    route_upper_page();
+  }
 
   video_bios_ = std::make_unique<VideoBios>(*this);
   mouse_ = std::make_unique<MouseDriver>(*this);
@@ -113,7 +117,19 @@ std::vector<Rgb> Machine::scanout_colors() const {
 MachineScope::MachineScope(Machine& machine) : previous_(detail::current) { detail::current = &machine; }
 MachineScope::~MachineScope() { detail::current = previous_; }
 
-uint64_t Machine::picture_generation() const { return picture_generation_ + color_card_->planes().stores(); }
+uint64_t Machine::picture_generation() const {
+  return picture_generation_ + color_card_->planes().stores() + memory_.direct_stores();
+}
+
+// With the fast path the bytes behind B800h are stored to directly, so the
+// window follows the card that owns it; without it UpperVideoWindow asks on
+// every access.
+void Machine::route_upper_page() {
+  if (!config_.fast_video_writes) return;
+  uint8_t* bytes = hercules_->owns_upper_page() ? hercules_->memory() + HerculesCard::kPageBytes
+                                                : color_card_->text_memory();
+  memory_.map_direct(ColorCard::kTextBase, ColorCard::kTextBytes, bytes);
+}
 
 int run_program(Machine& machine, const std::function<void()>& entry) {
   MachineScope scope(machine);

@@ -134,6 +134,9 @@ class Machine {
   // Grows whenever anything that scanout() depends on may have changed.
   uint64_t picture_generation() const;
   void touch_picture() { ++picture_generation_; }
+  // Called by the Hercules card when its configuration or mode changes
+  // which card answers at B800h.
+  void route_upper_page();
 
   // DOS's message for the last failed file operation (what strerror gives).
   const std::string& last_error() const { return last_error_; }

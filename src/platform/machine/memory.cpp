@@ -28,6 +28,11 @@ void Memory::write16_device(uint32_t address, uint16_t value) {
   write8(address + 1, static_cast<uint8_t>(value >> 8));
 }
 
+void Memory::map_direct(uint32_t base, uint32_t size, uint8_t* bytes) {
+  for (uint32_t at = 0; at < size; at += 1u << kGranuleShift)
+    direct_[((base + at) & kAddressMask) >> kGranuleShift] = bytes ? bytes + at : nullptr;
+}
+
 void Memory::map(uint32_t base, uint32_t size, MemoryWindow* window) {
   for (uint32_t a = base; a < base + size; a += 1u << kGranuleShift) windows_[(a & kAddressMask) >> kGranuleShift] = window;
 }

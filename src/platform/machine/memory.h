@@ -1,8 +1,8 @@
 // The 1 MB physical address space: RAM below A0000h, the video windows
-// (routed to the cards), and the system ROM at F0000h.  RAM and the EGA
-// planes at A000h are reached inline, since the program's drawing and
-// clearing store to them byte by byte; the other windows through their
-// devices' virtual read and write.
+// (routed to the cards), and the system ROM at F0000h.  RAM, the EGA
+// planes at A000h and windows of plain bytes (CGA and Hercules memory) are
+// reached inline, since the program's drawing and clearing load and store
+// byte by byte; other windows through their devices' virtual read and write.
 #pragma once
 
 #include <array>
@@ -42,6 +42,7 @@ class Memory {
     if (address < kRamBytes) return ram_[address];
     if (const uint32_t offset = address - kPlaneWindowBase; offset < EgaPlanes::kBytes && planes_)
       return planes_->read(static_cast<uint16_t>(offset));
+    if (const uint8_t* bytes = direct_[address >> kGranuleShift]) return bytes[address & kGranuleMask];
     return read_device(address);
   }
   void write8(uint32_t address, uint8_t value) {
@@ -50,6 +51,9 @@ class Memory {
       ram_[address] = value;
     } else if (const uint32_t offset = address - kPlaneWindowBase; offset < EgaPlanes::kBytes && planes_) {
       planes_->write(static_cast<uint16_t>(offset), value);
+    } else if (uint8_t* bytes = direct_[address >> kGranuleShift]) {
+      bytes[address & kGranuleMask] = value;
+      ++direct_stores_;
     } else {
       write_device(address, value);
     }
@@ -70,6 +74,10 @@ class Memory {
     } else if (const uint32_t offset = address - kPlaneWindowBase; offset + 1 < EgaPlanes::kBytes && planes_) {
       planes_->write(static_cast<uint16_t>(offset), static_cast<uint8_t>(value));
       planes_->write(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+    } else if (uint8_t* bytes = direct_[address >> kGranuleShift]; bytes && (address & kGranuleMask) != kGranuleMask) {
+      bytes[address & kGranuleMask] = static_cast<uint8_t>(value);
+      bytes[(address & kGranuleMask) + 1] = static_cast<uint8_t>(value >> 8);
+      ++direct_stores_;
     } else {
       write16_device(address, value);
     }
@@ -79,6 +87,13 @@ class Memory {
   void map(uint32_t base, uint32_t size, MemoryWindow* window);
   // The 64 KB at A000h go to the EGA planes.
   void map_planes(EgaPlanes* planes) { planes_ = planes; }
+  // Loads and stores in [base, base + size) go straight to `bytes`, a
+  // device's memory that holds what is stored and has no other effect;
+  // null hands the range back to its window.  Multiples of 16 KB.
+  void map_direct(uint32_t base, uint32_t size, uint8_t* bytes);
+  // Grows with every store to a direct range, so the machine can tell the
+  // picture may have changed.
+  uint64_t direct_stores() const { return direct_stores_; }
 
   uint8_t* ram() { return ram_.data(); }
   const uint8_t* ram() const { return ram_.data(); }
@@ -90,9 +105,12 @@ class Memory {
   void write16_device(uint32_t address, uint16_t value);
 
   static constexpr uint32_t kGranuleShift = 14;  // 16 KB
+  static constexpr uint32_t kGranuleMask = (1u << kGranuleShift) - 1;
   std::vector<uint8_t> ram_;
   std::vector<uint8_t> rom_;
   std::array<MemoryWindow*, 64> windows_{};
+  std::array<uint8_t*, 64> direct_{};  // each a granule's first byte
+  uint64_t direct_stores_ = 0;
   EgaPlanes* planes_ = nullptr;
 };
 
