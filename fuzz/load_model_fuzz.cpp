@@ -148,7 +148,6 @@ void draw_at_angles(int16_t perspective) {
 void run_one(int16_t profile, int16_t perspective) {
   prepare(profile);
   World& w = world();
-  korvantise::reset_arena_faults();
   uint8_t* segment = platform::data_segment();
   static std::vector<uint8_t> before(0x10000);
   std::memcpy(before.data(), segment, before.size());
@@ -159,7 +158,7 @@ void run_one(int16_t profile, int16_t perspective) {
   });
   if (status != 0 && status != 1) fail("the program ended in an unexpected way");
   if (result != 0 && result != -1 && status == 0) fail("load_model returned neither 0 nor -1");
-  if (korvantise::arena_faults() != 0) fail("an access outside the arena");
+  if (korvantise::program.arena_faults != 0) fail("an access outside the arena");
   size_t arena_end = size_t{w.arena} + kArenaBytes;
   if (std::memcmp(segment, before.data(), w.arena) != 0 ||
       std::memcmp(segment + arena_end, before.data() + arena_end, before.size() - arena_end) != 0)

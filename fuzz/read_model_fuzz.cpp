@@ -186,7 +186,6 @@ void prepare(int16_t profile) {
   program.memory.arena_size = kArenaBytes;
   program.memory.scratch_top = static_cast<uint16_t>((w.arena + kArenaBytes) & ~1u);
   korvantise::set_profile(profile);
-  korvantise::reset_arena_faults();
 }
 
 // A readable model may still be refused for its size alone.
@@ -264,7 +263,7 @@ void check_segment() {
   World& w = world();
   const uint8_t* segment = platform::data_segment();
   size_t arena_end = size_t{w.arena} + kArenaBytes;
-  if (korvantise::arena_faults() != 0) fail("an access outside the arena");
+  if (korvantise::program.arena_faults != 0) fail("an access outside the arena");
   if (std::memcmp(segment, w.segment_before.data(), w.arena) != 0 ||
       std::memcmp(segment + arena_end, w.segment_before.data() + arena_end, 0x10000 - arena_end) != 0)
     fail("a byte outside the arena changed");

@@ -29,7 +29,7 @@ constexpr int16_t kAdapterCgaHigh = 2;
 constexpr int16_t kAdapterCgaLow = 3;
 constexpr int16_t kAdapterHercules = 4;
 
-// A longer name is cut to the field's 37 characters; the host refuses such
+// A longer name is cut to the field's capacity; the host refuses such
 // names before the program starts, since a cut name opens another file.
 void take_file_name(const std::vector<std::string>& args, FileField& file_field) {
   file_field.bytes[0] = FileField::kCapacity;
@@ -113,6 +113,9 @@ void viewing_run(const Options& options, const SpotTable& spots, FileField& file
 }  // namespace
 
 void program_main(const std::vector<std::string>& args) {
+  // What the C start-up does before main: static data starts at zero, so a
+  // host may run the program again (a render runs it once per adapter).
+  reset_program_state();
   Options options{};
   SpotTable spots{};
   FileField file_field{};

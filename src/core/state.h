@@ -75,6 +75,8 @@ struct ProgramState {
   RunFlags flags;
   ModelState model;
   ViewState view;
+  // Arena accesses refused by the bounds checks of the model data (model/arena.h).
+  uint32_t arena_faults = 0;
 };
 
 extern ProgramState program;

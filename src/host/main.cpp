@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/main_cycle.h"
-#include "core/state.h"
 #include "host/headless.h"
 #include "host/mesh_translator.h"
 #include "host/options.h"
@@ -29,12 +28,7 @@ int main(int argc, char** argv) {
   // Mesh files open, and are listed, as the model files the converter makes.
   options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;
-  // Every run starts from the program's state as DOS loads it, all zero,
-  // as a render that runs the program once per adapter needs.
-  auto program = [&program_args] {
-    korvantise::reset_program_state();
-    korvantise::program_main(program_args);
-  };
+  auto program = [&program_args] { korvantise::program_main(program_args); };
   if (!options.render.out.empty()) {
     return host::run_render(options, program, std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
   }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/file_field.h"
 #include "host/frame_names.h"
 #include "host/picture_file.h"
 
@@ -17,8 +18,9 @@ namespace host {
 
 namespace {
 
-// The program's file field holds 37 characters.
-constexpr size_t kMaxModelNameLength = 37;
+// The program's file field holds no more; a longer name would be cut to
+// another file's name.
+constexpr size_t kMaxModelNameLength = korvantise::FileField::kCapacity;
 constexpr double kMaxSensitivity = 100.0;
 
 constexpr char kUsage[] =
@@ -250,7 +252,8 @@ ParseResult Parser::run() {
   if (auto refused = check_dashed_model()) return *refused;
   drive_from_model();
   if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
-    return usage_error("model file name longer than 37 characters: " + options_.program_args.front());
+    return usage_error("model file name longer than " + std::to_string(kMaxModelNameLength) +
+                       " characters: " + options_.program_args.front());
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
   if (auto refused = check_render()) return *refused;

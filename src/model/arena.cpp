@@ -9,7 +9,6 @@
 namespace korvantise {
 
 namespace {
-uint32_t g_faults = 0;
 constexpr uint32_t kSegmentBytes = 0x10000;
 }  // namespace
 
@@ -20,7 +19,7 @@ ArenaView::ArenaView()
 
 bool ArenaView::holds(uint16_t address, uint32_t bytes) const {
   if (address >= first_ && uint32_t{address} + bytes <= end_) return true;
-  ++g_faults;
+  ++program.arena_faults;
   return false;
 }
 
@@ -45,8 +44,5 @@ float ArenaView::read_float(uint16_t address) const {
 void ArenaView::write_float(uint16_t address, float value) {
   if (holds(address, 4)) std::memcpy(segment_ + address, &value, sizeof value);
 }
-
-uint32_t arena_faults() { return g_faults; }
-void reset_arena_faults() { g_faults = 0; }
 
 }  // namespace korvantise

@@ -21,11 +21,7 @@ constexpr char kNotice[] = "LOADING...";
 constexpr char kNoticeBlanks[] = "          ";
 constexpr int kNoticeColumnOffset = 10;
 constexpr int kNoticeRowOffset = 2;
-
-constexpr uint32_t kFloatVertexBytes = 12;
-constexpr uint32_t kIntVertexBytes = 6;
-constexpr uint32_t kPointBytes = 4;
-constexpr uint32_t kStrokeBytes = 4;
+constexpr char kRefusedFileError[] = "Invalid data";
 
 constexpr float kStartMinimum = 1e30f;
 constexpr float kStartMaximum = -1e30f;
@@ -70,8 +66,6 @@ Problem read_count(platform::DosTextFile& file, const std::string& item, int16_t
   return std::nullopt;
 }
 
-uint16_t arena_address(uint32_t offset) { return static_cast<uint16_t>(program.memory.arena + offset); }
-
 // The float vertices at the bottom of the arena, with the
 // running minimum in bbox_center and the running maximum in half_extent.
 Problem read_vertices(platform::DosTextFile& file, ArenaView& arena) {
@@ -85,7 +79,7 @@ Problem read_vertices(platform::DosTextFile& file, ArenaView& arena) {
       platform::NumberRead<float> read = file.read_float();
       // The item is named only for a message: most files have none to give.
       if (read.status != platform::NumberStatus::ok) return read_problem(read, axis_item(k, axis));
-      arena.write_float(arena_address(kFloatVertexBytes * (k - 1) + 4 * axis), read.value);
+      arena.write_float(float_vertex_at(program.memory.scratch_floor, k).axis[axis], read.value);
       if (read.value < model.bbox_center[axis]) model.bbox_center[axis] = read.value;
       if (read.value > model.half_extent[axis]) model.half_extent[axis] = read.value;
     }
@@ -127,19 +121,21 @@ Problem compute_scale(int16_t perspective) {
 Problem convert_vertices(ArenaView& arena, int16_t perspective) {
   const ModelState& model = program.model;
   double limit = model_radius(perspective) * (1.0 + kRadiusTolerance);
+  const uint16_t floor = program.memory.scratch_floor;
   for (int32_t k = 1; k <= model.vertex_count; ++k) {
     double scaled[3] = {0, 0, 0};
     double norm2 = 0.0;
+    const VertexPlace from = float_vertex_at(floor, k);
     for (int axis = 0; axis < 3; ++axis) {
-      float coordinate = arena.read_float(arena_address(kFloatVertexBytes * (k - 1) + 4 * axis));
+      float coordinate = arena.read_float(from.axis[axis]);
       scaled[axis] = (double{coordinate} - double{model.bbox_center[axis]}) * double{model.model_scale};
       norm2 += scaled[axis] * scaled[axis];
     }
     if (!(norm2 <= limit * limit))
       return "vertex " + std::to_string(k) +
              " does not fit the screen: its coordinates are too large for the model's size";
-    for (int axis = 0; axis < 3; ++axis)
-      arena.write16(arena_address(kIntVertexBytes * (k - 1) + 2 * axis), static_cast<int16_t>(scaled[axis]));
+    const VertexPlace to = vertex_at(floor, k);
+    for (int axis = 0; axis < 3; ++axis) arena.write16(to.axis[axis], static_cast<int16_t>(scaled[axis]));
   }
   return std::nullopt;
 }
@@ -158,25 +154,38 @@ Problem read_strokes(platform::DosTextFile& file, ArenaView& arena) {
     }
     platform::NumberRead<int16_t> color = file.read_int16();
     if (color.status != platform::NumberStatus::ok) return read_problem(color, item("colour"));
-    uint16_t entry = static_cast<uint16_t>(model.stroke_list + kStrokeBytes * (j - 1));
-    arena.write16(entry, index.value);
-    arena.write16(static_cast<uint16_t>(entry + 2), program.profile.color_of(color.value));
+    const StrokePlace entry = stroke_at(model.stroke_list, j);
+    arena.write16(entry.vertex, index.value);
+    arena.write16(entry.color, program.profile.color_of(color.value));
   }
   return std::nullopt;
 }
 
 // The file cannot be used: say why on a blank screen and wait for a key.
-int16_t file_failure() {
+int16_t file_failure(const std::string& why) {
   platform::bios_scroll_up(0, 0x07, 0, 0, 24, 79);
-  platform::std_perror("File error");
+  platform::std_eputs(("File error: " + why).c_str());
   platform::cputs("  Press any key...");
   platform::getch();
   return -1;
 }
 
 std::string file_name(const FileField& file_field) {
-  const char* name = file_field.name();
-  return std::string(name, strnlen(name, sizeof file_field.bytes - 2));
+  return std::string(file_field.name(), strnlen(file_field.name(), FileField::kCapacity + 1));
+}
+
+// The model from the file the field names, or what is wrong: for a file
+// that cannot be opened, the system's message.
+Problem read_named_model(const FileField& file_field, int16_t perspective) {
+  platform::DosTextFile file;
+  if (!file.open(file_name(file_field).c_str())) return platform::dos_error_message();
+  Problem problem = read_model(file, perspective);
+  file.close();
+  // DOS is told of a refused file as of one it could not open ("Invalid
+  // data", its error 0Dh), so a front end that names the model in use
+  // forgets this one; the user reads the loader's own words.
+  if (problem) platform::set_dos_error(kRefusedFileError);
+  return problem;
 }
 
 }  // namespace
@@ -185,17 +194,14 @@ Problem read_model(platform::DosTextFile& file, int16_t perspective) {
   ModelState& model = program.model;
   ArenaView arena;
   if (Problem problem = read_count(file, "the vertex count", model.vertex_count)) return problem;
-  if (kFloatVertexBytes * uint32_t(model.vertex_count) > program.memory.arena_size) fatal("OUT OF MEMORY");
+  if (float_vertices_bytes(model.vertex_count) > program.memory.arena_size) fatal("OUT OF MEMORY");
   if (Problem problem = read_vertices(file, arena)) return problem;
   if (Problem problem = compute_scale(perspective)) return problem;
   if (Problem problem = convert_vertices(arena, perspective)) return problem;
-  uint32_t n = static_cast<uint32_t>(model.vertex_count);
-  model.screen_points = arena_address(kIntVertexBytes * n);
-  model.stroke_list = static_cast<uint16_t>(model.screen_points + kPointBytes * n + kPointBytes);
+  model.screen_points = points_behind(program.memory.scratch_floor, model.vertex_count);
+  model.stroke_list = strokes_behind(model.screen_points, model.vertex_count);
   if (Problem problem = read_count(file, "the stroke count", model.stroke_count)) return problem;
-  uint32_t m = static_cast<uint32_t>(model.stroke_count);
-  uint32_t model_bytes = (kIntVertexBytes + kPointBytes) * n + kStrokeBytes * m + kPointBytes;
-  if (model_bytes > program.memory.arena_size) fatal("OUT OF MEMORY");
+  if (model_bytes(model.vertex_count, model.stroke_count) > program.memory.arena_size) fatal("OUT OF MEMORY");
   return read_strokes(file, arena);
 }
 
@@ -213,14 +219,7 @@ int16_t load_model(const FileField& file_field, const SpotTable& spots, int16_t 
   platform::gotoxy(notice_column, notice_row);
   platform::cputs(kNotice);
 
-  platform::DosTextFile file;
-  if (!file.open(file_name(file_field).c_str())) return file_failure();
-  Problem problem = read_model(file, perspective);
-  file.close();
-  if (problem) {
-    platform::set_dos_error(*problem);
-    return file_failure();
-  }
+  if (Problem problem = read_named_model(file_field, perspective)) return file_failure(*problem);
   platform::gotoxy(notice_column, notice_row);
   platform::cputs(kNoticeBlanks);
   platform::gotoxy(saved_column, saved_row);

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "core/file_field.h"
 #include "platform/dos/dos_file.h"
-#include "ui/options.h"
+#include "ui/options.h"  // the spot table, which places the notice
 
 namespace korvantise {
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/file_field.h"
+
 namespace korvantise {
 
 struct OptionSpot {
@@ -17,16 +19,6 @@ struct OptionSpot {
 using Options = std::array<int16_t, 6>;
 // Entries 1 to 9; entry 0 is not used.
 using SpotTable = std::array<OptionSpot, 10>;
-
-// A console-input style buffer: capacity byte (37), length byte, then the
-// NUL-terminated name.
-struct FileField {
-  static constexpr uint8_t kCapacity = 37;
-  uint8_t bytes[40] = {};
-  uint8_t length() const { return bytes[1]; }
-  char* name() { return reinterpret_cast<char*>(bytes + 2); }
-  const char* name() const { return reinterpret_cast<const char*>(bytes + 2); }
-};
 
 // The version shown on the options screen; the build defines it.
 inline constexpr char kVersion[] = KORV_VERSION;

@@ -12,9 +12,6 @@ namespace korvantise {
 namespace {
 
 constexpr int32_t kMatrixScale = 128;
-constexpr uint16_t kVertexBytes = 6;
-constexpr uint16_t kPointBytes = 4;
-constexpr uint16_t kStrokeBytes = 4;
 constexpr double kDegreesPerRadian = 57.296;
 // Code page 437's degree sign.
 constexpr char kDegreeSign = static_cast<char>(248);
@@ -53,18 +50,18 @@ Point project(const int16_t m[9], int16_t x, int16_t y, int16_t z, int16_t persp
 void project_all(ArenaView& arena, const int16_t matrix[9], int16_t vertex_count, uint16_t vertices,
                  uint16_t points, int16_t perspective) {
   for (int32_t i = 1; i <= vertex_count; ++i) {
-    uint16_t vertex = static_cast<uint16_t>(vertices + kVertexBytes * (i - 1));
-    Point p = project(matrix, arena.read16(vertex), arena.read16(static_cast<uint16_t>(vertex + 2)),
-                      arena.read16(static_cast<uint16_t>(vertex + 4)), perspective);
-    uint16_t point = static_cast<uint16_t>(points + kPointBytes * i);
-    arena.write16(point, p.x);
-    arena.write16(static_cast<uint16_t>(point + 2), p.y);
+    const VertexPlace vertex = vertex_at(vertices, i);
+    Point p = project(matrix, arena.read16(vertex.axis[0]), arena.read16(vertex.axis[1]),
+                      arena.read16(vertex.axis[2]), perspective);
+    const PointPlace point = point_at(points, i);
+    arena.write16(point.x, p.x);
+    arena.write16(point.y, p.y);
   }
 }
 
 Point point_of(const ArenaView& arena, uint16_t points, int16_t index) {
-  uint16_t point = static_cast<uint16_t>(points + kPointBytes * index);
-  return Point{arena.read16(point), arena.read16(static_cast<uint16_t>(point + 2))};
+  const PointPlace point = point_at(points, index);
+  return Point{arena.read16(point.x), arena.read16(point.y)};
 }
 
 // The pen path.  The loader admits only vertex numbers 1 to vertex_count;
@@ -73,11 +70,11 @@ void walk_strokes(const ArenaView& arena, int16_t vertex_count, int16_t stroke_c
                   uint16_t points, int16_t page) {
   if (stroke_count <= 0) return;
   auto valid = [vertex_count](int16_t index) { return index >= 1 && index <= vertex_count; };
-  int16_t previous = arena.read16(strokes);
-  for (int32_t j = 0; j < stroke_count; ++j) {
-    uint16_t entry = static_cast<uint16_t>(strokes + kStrokeBytes * j);
-    int16_t index = arena.read16(entry);
-    int16_t color = arena.read16(static_cast<uint16_t>(entry + 2));
+  int16_t previous = arena.read16(stroke_at(strokes, 1).vertex);
+  for (int32_t j = 1; j <= stroke_count; ++j) {
+    const StrokePlace entry = stroke_at(strokes, j);
+    int16_t index = arena.read16(entry.vertex);
+    int16_t color = arena.read16(entry.color);
     if (!valid(index)) continue;
     if (color != 0) {
       Point from = point_of(arena, points, valid(previous) ? previous : index);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/dos/pc.h"
 #include "model/arena.h"
 #include "model/model_support.h"
 #include "platform/machine/color_card.h"
@@ -311,7 +312,7 @@ TEST_P(Malformed, goes_through_the_failure_path) {
   EXPECT_EQ(run.result, -1);
   EXPECT_EQ(run.err.str(), std::string("File error: ") + c.message + "\n");
   EXPECT_EQ(run.host.requests(), 1);
-  EXPECT_EQ(korvantise::arena_faults(), 0u);
+  EXPECT_EQ(korvantise::program.arena_faults, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

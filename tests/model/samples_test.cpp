@@ -79,7 +79,7 @@ TEST_P(Sample, loads_and_stays_on_every_surface) {
             << "," << line.y1 << " to " << line.x2 << "," << line.y2;
       }
       EXPECT_FALSE(g_lines.empty());
-      EXPECT_EQ(korvantise::arena_faults(), 0u);
+      EXPECT_EQ(korvantise::program.arena_faults, 0u);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/dos/pc.h"
 #include "model/arena.h"
 #include "model/model_support.h"
 #include "support/test_support.h"
@@ -115,7 +116,7 @@ TEST_P(StrokeWalk, draws_coloured_entries_from_the_pen_position) {
   draw(kFlat, 1);
   EXPECT_EQ(g_lines, c.lines);
   EXPECT_EQ(g_presents, std::vector<int16_t>{1}) << "presented once, whatever was drawn";
-  EXPECT_EQ(korvantise::arena_faults(), 0u);
+  EXPECT_EQ(korvantise::program.arena_faults, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,14 +145,12 @@ TEST(Frame, model_addresses_outside_the_arena_are_refused) {
   testing_support::FreshPc pc;
   use_profile(kEga);
   place({{1, 2, 3}}, {{1, 1}});
-  korvantise::reset_arena_faults();
   uint16_t beyond = static_cast<uint16_t>(program.memory.arena + program.memory.arena_size - 2);
   uint8_t* segment = platform::data_segment();
   uint8_t guard = segment[beyond + 2];
   korvantise::draw_frame(kFlat, 1, program.memory.scratch_floor, 1, program.model.stroke_list, beyond, 0, 0);
-  EXPECT_GT(korvantise::arena_faults(), 0u);
+  EXPECT_GT(korvantise::program.arena_faults, 0u);
   EXPECT_EQ(segment[beyond + 2], guard);
-  korvantise::reset_arena_faults();
 }
 
 struct ReadoutCase {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_cycle.h"
+#include "core/file_field.h"
 #include "host/web/dropped_file.h"
 #include "host/web/page_glue.h"
 #include "host/web/page_host.h"
@@ -31,7 +32,7 @@ constexpr const char* kDriveDir = "/dos";
 constexpr const char* kFirstModel = "cube.3d";
 // The program's file field holds no more; a longer name would be cut to
 // another file's name.
-constexpr size_t kLongestModelName = 37;
+constexpr size_t kLongestModelName = korvantise::FileField::kCapacity;
 
 PageHost* g_host = nullptr;
 std::string g_reply;  // the text last handed to the page's script

@@ -69,6 +69,12 @@ void std_puts(const char* text) {
   console().write_stdout(line);
 }
 
+void std_eputs(const char* text) {
+  std::string line = text ? text : "";
+  line += '\n';
+  console().write_stderr(line);
+}
+
 // As perror: without a text of its own the line is the message alone.
 void std_perror(const char* text) {
   std::string line;

@@ -27,6 +27,8 @@ int getch();
 
 // Standard output: text and a new line.
 void std_puts(const char* text);
+// Standard error: text and a new line.
+void std_eputs(const char* text);
 // Standard error: text, ": ", the system's message for the last failed file
 // operation, a new line.
 void std_perror(const char* text);

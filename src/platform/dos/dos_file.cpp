@@ -304,6 +304,8 @@ NumberRead<float> DosTextFile::read_float() {
   return result;
 }
 
+std::string dos_error_message() { return current_machine().last_error(); }
+
 void set_dos_error(std::string_view message) { current_machine().set_last_error(std::string(message)); }
 
 }  // namespace platform

@@ -83,8 +83,11 @@ class DosTextFile {
   bool at_end_ = false;
 };
 
-// Sets DOS's message for the last failed file operation, as a service of the
-// runtime reports it; std_perror prints it.
+// DOS's message for the last failed file operation, as the runtime's
+// strerror gives it for errno.
+std::string dos_error_message();
+// Sets that message, as a service of the runtime reports a failure;
+// std_perror prints it.
 void set_dos_error(std::string_view message);
 
 }  // namespace platform
