@@ -58,7 +58,11 @@ void EgaPlanes::decode_write_state() {
   w.function = static_cast<LatchFunction>((graphics_.data_rotate >> 3) & 3);
   w.kept = ~spread(graphics_.bit_mask);
   w.enabled = plane_bytes(sequencer_.map_mask);
-  w.plain = w.rotate == 0 && w.forced == 0 && w.function == LatchFunction::replace && w.kept == 0;
+  w.kind = StoreKind::general;
+  if (w.rotate == 0 && w.forced == 0 && w.kept == 0) {
+    if (w.function == LatchFunction::replace) w.kind = StoreKind::copy;
+    if (w.function == LatchFunction::or_latch) w.kind = StoreKind::or_latches;
+  }
   w.current = true;
 }
 

@@ -68,10 +68,14 @@ class EgaPlanes {
   uint64_t stores() const { return stores_; }
 
  private:
+  // copy: no rotation, set/reset or bit mask, replace; or_latches: the
+  // same but OR with the latches; general: anything else.
+  enum class StoreKind : uint8_t { copy, or_latches, general };
+
   // The write state decoded once for every store until a register changes.
   struct WriteState {
     bool current = false;
-    bool plain = false;  // no rotation, set/reset or bit mask, replace
+    StoreKind kind = StoreKind::general;
     uint8_t rotate = 0;
     uint32_t forced = 0;     // plane bytes that take set/reset
     uint32_t set_reset = 0;  // set/reset, in the forced plane bytes
@@ -98,11 +102,17 @@ class EgaPlanes {
     return (data & ~write_.kept) | (latches_ & write_.kept);
   }
 
-  // The store from the decoded state: a plain one (a clear) is a masked
-  // copy of the byte into the enabled planes.
+  // The store from the decoded state, with the two states the program
+  // stores in most taken at once: a clear copies the byte into the enabled
+  // planes, a pixel ORs it into the latched byte.
   void store(uint16_t offset, uint8_t value) {
+    uint32_t data = 0;
+    switch (write_.kind) {
+      case StoreKind::copy: data = spread(value); break;
+      case StoreKind::or_latches: data = spread(value) | latches_; break;
+      case StoreKind::general: data = combine(value); break;
+    }
     uint32_t& planes = planes_[offset];
-    const uint32_t data = write_.plain ? spread(value) : combine(value);
     planes = (planes & ~write_.enabled) | (data & write_.enabled);
   }
   void store_after_change(uint16_t offset, uint8_t value);
