@@ -44,6 +44,32 @@ std::vector<platform::Rgb> distinct_colors(const std::vector<platform::Rgb>& col
   return distinct;
 }
 
+// An empty slot holds a colour that belongs in another slot (black, or in
+// black's own slot a colour that is not black), so it is never a hit.
+ColorIndex::ColorIndex(const std::vector<platform::Rgb>& palette) {
+  for (const platform::Rgb& c : palette) colors_.push_back(packed(c));
+  seen_[seen_slot(0)].color = 1;
+  if (!colors_.empty()) last_color_ = colors_.front();
+}
+
+uint8_t ColorIndex::index_of(uint32_t color) {
+  Seen& seen = seen_[seen_slot(color)];
+  if (seen.color != color) {
+    const auto at = std::find(colors_.begin(), colors_.end(), color);
+    seen = {color, static_cast<uint8_t>(at == colors_.end() ? 0 : at - colors_.begin())};
+  }
+  last_color_ = color;
+  last_index_ = seen.index;
+  return last_index_;
+}
+
+void ColorIndex::index_row(const uint8_t* rgb, int pixels, uint8_t* indices) {
+  for (int x = 0; x < pixels; ++x, rgb += 3) {
+    const uint32_t color = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+    indices[x] = color == last_color_ ? last_index_ : index_of(color);
+  }
+}
+
 GifWriter::~GifWriter() {
   if (gif_) EGifCloseFile(gif_, nullptr);
 }
@@ -69,8 +95,7 @@ bool GifWriter::open(std::FILE* stream, const std::string& name, int width, int 
   height_ = height;
   animated_ = animated;
   delay_cs_ = delay_cs;
-  colors_.clear();
-  for (const platform::Rgb& c : colors) colors_.push_back(packed(c));
+  colors_ = colors;
   const int size = palette_size(std::max<size_t>(colors_.size(), 1));
   if (colors_.empty() || size > 256) {
     error = name + ": a GIF holds 1 to 256 colours";
@@ -92,23 +117,18 @@ bool GifWriter::open(std::FILE* stream, const std::string& name, int width, int 
   return true;
 }
 
-uint8_t GifWriter::index_of(const uint8_t* rgb) {
-  const uint32_t color = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-  if (colors_[last_hit_] == color) return static_cast<uint8_t>(last_hit_);
-  for (size_t i = 0; i < colors_.size(); ++i) {
-    if (colors_[i] == color) {
-      last_hit_ = i;
-      return static_cast<uint8_t>(i);
-    }
-  }
-  return 0;
-}
-
 bool GifWriter::add_frame(const platform::Image& picture, std::string& error) {
   if (picture.width != width_ || picture.height != height_) {
     error = name_ + ": a frame of another size";
     return false;
   }
+  ColorIndex index(colors_);
+  std::vector<uint8_t> indices(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  index.index_row(picture.rgb.data(), width_ * height_, indices.data());
+  return add_patch({0, 0, width_, height_}, indices, error);
+}
+
+bool GifWriter::add_patch(const PixelRect& rect, std::vector<uint8_t>& indices, std::string& error) {
   if (animated_) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -118,19 +138,12 @@ bool GifWriter::add_frame(const platform::Image& picture, std::string& error) {
     const size_t length = EGifGCBToExtension(&control, block);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) != GIF_OK) return failed(error);
   }
-  if (EGifPutImageDesc(gif_, 0, 0, width_, height_, false, nullptr) != GIF_OK) return failed(error);
-  // Scaled pictures repeat whole rows: a row like the one before reuses its
-  // indices.
-  const size_t row_bytes = static_cast<size_t>(width_) * 3;
-  std::vector<GifPixelType> row(static_cast<size_t>(width_));
-  const uint8_t* previous = nullptr;
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* rgb = picture.rgb.data() + static_cast<size_t>(y) * row_bytes;
-    if (!previous || std::memcmp(previous, rgb, row_bytes) != 0) {
-      for (int x = 0; x < width_; ++x) row[static_cast<size_t>(x)] = index_of(rgb + 3 * x);
-    }
-    previous = rgb;
-    if (EGifPutLine(gif_, row.data(), width_) != GIF_OK) return failed(error);
+  if (EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, nullptr) != GIF_OK) {
+    return failed(error);
+  }
+  for (int y = 0; y < rect.height; ++y) {
+    GifPixelType* row = indices.data() + static_cast<size_t>(y) * static_cast<size_t>(rect.width);
+    if (EGifPutLine(gif_, row, rect.width) != GIF_OK) return failed(error);
   }
   return true;
 }

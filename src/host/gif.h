@@ -3,6 +3,9 @@
 // from, and nothing else, so a wireframe GIF stays small.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +15,39 @@
 struct GifFileType;
 
 namespace host {
+
+// Palette indices of RGB pixels.  A picture is mostly one colour, so the
+// colour found last is tried first, then a small table of colours seen;
+// a colour not in the palette becomes its first entry.
+class ColorIndex {
+ public:
+  explicit ColorIndex(const std::vector<platform::Rgb>& palette);
+  void index_row(const uint8_t* rgb, int pixels, uint8_t* indices);
+
+ private:
+  struct Seen {
+    uint32_t color = 0;
+    uint8_t index = 0;
+  };
+  static constexpr int kSeenBits = 6;
+  static std::size_t seen_slot(uint32_t color) { return (color * 2654435761u) >> (32 - kSeenBits); }
+  uint8_t index_of(uint32_t color);
+
+  std::vector<uint32_t> colors_;  // 0xRRGGBB by palette index
+  std::array<Seen, std::size_t{1} << kSeenBits> seen_{};
+  uint32_t last_color_ = 0;
+  uint8_t last_index_ = 0;
+};
+
+// A rectangle of a picture, in pixels.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
 
 class GifWriter {
  public:
@@ -26,13 +62,17 @@ class GifWriter {
   // `delay_cs` hundredths of a second.  `name` is for messages.
   bool open(std::FILE* stream, const std::string& name, int width, int height, const std::vector<platform::Rgb>& colors,
             bool animated, int delay_cs, std::string& error);
-  // A picture of the size given to open(); a colour not in the palette is
-  // drawn as its first entry.
+  // A whole picture of the size given to open(); a colour not in the
+  // palette is drawn as its first entry.
   bool add_frame(const platform::Image& picture, std::string& error);
+  // A frame that differs from the one before only inside `rect` (inside the
+  // picture, not empty), given as palette indices row by row.  Frames are
+  // never disposed, so a viewer draws it over the frame before and shows
+  // the whole picture.  The first frame must cover the picture.
+  bool add_patch(const PixelRect& rect, std::vector<uint8_t>& indices, std::string& error);
   bool close(std::string& error);
 
  private:
-  uint8_t index_of(const uint8_t* rgb);
   bool failed(std::string& error);
 
   GifFileType* gif_ = nullptr;
@@ -41,8 +81,7 @@ class GifWriter {
   int height_ = 0;
   bool animated_ = false;
   int delay_cs_ = 0;
-  std::vector<uint32_t> colors_;  // 0xRRGGBB by palette index
-  size_t last_hit_ = 0;
+  std::vector<platform::Rgb> colors_;
 };
 
 // Every distinct colour of `colors` once, in first-seen order.

@@ -12,6 +12,7 @@
 
 #include "host/output_file.h"
 #include "host/picture_file.h"
+#include "host/process_streams.h"
 #include "host/screen_dump.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/console.h"
@@ -241,6 +242,26 @@ bool is_snapshot(const ScriptStep& step) {
   return step.verb == Verb::screen || step.verb == Verb::snap || step.verb == Verb::capture;
 }
 
+// A `screen` or `snap` step: 0, or 2 with the reason on `errors`.
+int write_snapshot(platform::Machine& machine, const ScriptStep& step, const std::string& script_name,
+                   std::ostream& errors) {
+  std::string error;
+  bool written = false;
+  if (step.verb == Verb::snap) {
+    written = write_picture(step.path, machine, step.aspect, 1, error);
+  } else {
+    PendingFile out;
+    if (out.open(step.path, error)) {
+      // A failed write leaves the stream in error, which commit reports.
+      std::fputs(text_screen_utf8(machine.color_card().text_memory()).c_str(), out.stream());
+      written = out.commit(error);
+    }
+  }
+  if (written) return 0;
+  errors << script_name << ":" << step.line << ": " << error << "\n";
+  return 2;
+}
+
 // Reads until the end of the file or `limit` bytes, whichever comes first,
 // so that an endless file such as /dev/zero cannot hold the run.
 std::optional<std::string> read_at_most(int fd, size_t limit) {
@@ -303,60 +324,20 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
   return parse_script(*text, name, error);
 }
 
-HeadlessHost::HeadlessHost(Script script, std::ostream& errors, Capture capture)
-    : script_(std::move(script)), errors_(errors), capture_(std::move(capture)) {}
-
-void HeadlessHost::on_input_request(platform::Machine& machine, platform::InputRequest what) {
-  if (what == platform::InputRequest::mouse_motion) return;
-  const bool settled = last_poll_idle_;
-  last_poll_idle_ = false;
-  while (next_ < script_.steps.size()) {
-    const ScriptStep& step = script_.steps[next_];
-    if (!is_snapshot(step)) {
-      ++next_;
-      apply_input(machine, step);
-      return;
-    }
-    if (!settled) {
-      last_poll_idle_ = true;
-      return;
-    }
-    ++next_;
-    if (const int status = run_snapshot(machine, step)) {
-      next_ = script_.steps.size();
-      machine.halt(status);
+HeadlessHost::HeadlessHost(const Script& script, std::ostream& errors, Capture capture) : ScriptRunner(&errors) {
+  for (const ScriptStep& step : script.steps) {
+    if (step.verb == Verb::capture) {
+      add_snapshot([capture, frame = step.x](platform::Machine& machine) {
+        return capture ? capture(machine, frame) : 0;
+      });
+    } else if (is_snapshot(step)) {
+      add_snapshot([step, name = script.name, &errors](platform::Machine& machine) {
+        return write_snapshot(machine, step, name, errors);
+      });
+    } else {
+      add_input([step](platform::Machine& machine) { apply_input(machine, step); });
     }
   }
-  errors_ << "script ended while the program waits for input\n";
-  machine.halt(3);
-}
-
-int HeadlessHost::finish(platform::Machine& machine) {
-  while (next_ < script_.steps.size()) {
-    const ScriptStep& step = script_.steps[next_++];
-    if (!is_snapshot(step)) apply_input(machine, step);
-    else if (const int status = run_snapshot(machine, step)) return status;
-  }
-  return 0;
-}
-
-int HeadlessHost::run_snapshot(platform::Machine& machine, const ScriptStep& step) {
-  if (step.verb == Verb::capture) return capture_ ? capture_(machine, step.x) : 0;
-  std::string error;
-  bool written = false;
-  if (step.verb == Verb::snap) {
-    written = write_picture(step.path, machine, step.aspect, 1, error);
-  } else {
-    PendingFile out;
-    if (out.open(step.path, error)) {
-      // A failed write leaves the stream in error, which commit reports.
-      std::fputs(text_screen_utf8(machine.color_card().text_memory()).c_str(), out.stream());
-      written = out.commit(error);
-    }
-  }
-  if (written) return 0;
-  errors_ << script_.name << ":" << step.line << ": " << error << "\n";
-  return 2;
 }
 
 int run_headless(const HostOptions& options, const std::function<void()>& program) {
@@ -370,11 +351,8 @@ int run_headless(const HostOptions& options, const std::function<void()>& progra
     }
     script = std::move(*loaded);
   }
-  platform::MachineConfig config = options.machine;
-  config.stdout_copy = &std::cout;
-  config.stderr_copy = &std::cerr;
-  platform::Machine machine(config);
-  HeadlessHost host(std::move(script), std::cerr);
+  platform::Machine machine(with_process_streams(options.machine));
+  HeadlessHost host(script, std::cerr);
   machine.set_host(&host);
   const int status = platform::run_program(machine, program);
   std::cout.flush();

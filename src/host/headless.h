@@ -17,10 +17,9 @@
 //
 // When snapshots are taken: once the program has settled.  A `screen` or
 // `snap` waits for an input poll at which nothing new is given to the
-// program, and is taken at the poll after it: the program has then seen
-// every earlier step and come back for input with nothing more to act on,
-// so whatever a click or a motion set off (a page of the file list, a
-// frame, the viewing screen after SHOW) is on the screen.
+// program, and is taken at the poll after it, so whatever a click or a
+// motion set off (a page of the file list, a frame, the viewing screen after
+// SHOW) is on the screen.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +32,7 @@
 
 #include "host/aspect.h"
 #include "host/options.h"
+#include "host/script_runner.h"
 #include "platform/machine/machine.h"
 
 namespace host {
@@ -66,34 +66,16 @@ std::optional<Script> parse_script(std::string_view text, const std::string& nam
 // unreadable file and one over 1 MB are refused.
 std::optional<Script> load_script(const std::string& path, std::string& error);
 
-// Applies the script at the program's input requests.  At each request for
-// the mouse state or a key the next input step is applied, so that very
-// request sees it and every input state is seen by at least one poll before
-// the next.  Snapshots wait until the program has settled (see above), then
-// run before the next input step.  Requests for the motion counters take no
-// step: they follow a state poll at once.  A used-up script ends the run with
-// status 3, a snapshot that cannot be written with status 2.
-class HeadlessHost : public platform::Host {
+// Plays the script by the runner's rules (see script_runner.h): a snapshot
+// that cannot be written ends the run with status 2, and a used-up script
+// says so on `errors`.
+class HeadlessHost : public ScriptRunner {
  public:
   // Given the settled machine and the frame number of a `capture` step;
   // returns 0, or the exit status that ends the run.
   using Capture = std::function<int(platform::Machine&, int frame)>;
 
-  HeadlessHost(Script script, std::ostream& errors, Capture capture = {});
-  void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
-  // After the program has ended: runs the rest of the script, so that its
-  // snapshots show the last screen (input steps still reach the devices, but
-  // nothing reads them).  0, or the status of the snapshot that failed.
-  int finish(platform::Machine& machine);
-
- private:
-  int run_snapshot(platform::Machine& machine, const ScriptStep& step);
-
-  Script script_;
-  std::ostream& errors_;
-  Capture capture_;
-  size_t next_ = 0;
-  bool last_poll_idle_ = false;  // the previous poll was given nothing new
+  HeadlessHost(const Script& script, std::ostream& errors, Capture capture = {});
 };
 
 // Builds the machine from the options, runs the program under the script and

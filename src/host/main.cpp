@@ -23,8 +23,6 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exit_status;
 
   host::HostOptions options = *parsed.options;
-  options.machine.stdout_copy = &std::cout;
-  options.machine.stderr_copy = &std::cerr;
   // Mesh files open, and are listed, as the model files the converter makes.
   options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;

@@ -15,6 +15,7 @@
 
 #include "host/frame_names.h"
 #include "host/gif.h"
+#include "host/gif_animation.h"
 #include "host/output_file.h"
 #include "host/picture_file.h"
 #include "platform/machine/color_card.h"
@@ -131,18 +132,11 @@ class FrameSink {
     return file_.open(numbered_name(options_.out, 0), error);
   }
 
-  bool add(const Picture& native, int frame, std::string& error) {
+  bool add(Picture native, int frame, std::string& error) {
+    if (!numbered_ && is_gif_name(options_.out)) return add_to_gif(std::move(native), frame, error);
     const platform::Image picture = scale_picture(native.image, aspect_, options_.scale);
     if (numbered_) return add_numbered(picture, native.colors, frame, error);
-    if (!is_gif_name(options_.out)) return write_picture_to(file_.stream(), options_.out, picture, native.colors, error);
-    if (frame == 0) {
-      const int delay_cs = static_cast<int>(std::lround(100.0 / options_.fps));
-      if (!gif_.open(file_.stream(), options_.out, picture.width, picture.height, distinct_colors(native.colors),
-                     options_.turntable_frames > 0, delay_cs, error)) {
-        return false;
-      }
-    }
-    return gif_.add_frame(picture, error);
+    return write_picture_to(file_.stream(), options_.out, picture, native.colors, error);
   }
 
   bool commit(std::string& error) {
@@ -154,6 +148,18 @@ class FrameSink {
   }
 
  private:
+  bool add_to_gif(Picture native, int frame, std::string& error) {
+    if (frame == 0) {
+      const int delay_cs = static_cast<int>(std::lround(100.0 / options_.fps));
+      const ScaleMap map(native.image.width, native.image.height, aspect_, options_.scale);
+      if (!gif_.open(file_.stream(), options_.out, map, native.image.width, native.image.height,
+                     distinct_colors(native.colors), options_.turntable_frames > 0, delay_cs, error)) {
+        return false;
+      }
+    }
+    return gif_.add(std::move(native.image), error);
+  }
+
   bool add_numbered(const platform::Image& picture, const std::vector<platform::Rgb>& colors, int frame,
                     std::string& error) {
     const std::string name = numbered_name(options_.out, frame);
@@ -169,7 +175,7 @@ class FrameSink {
   bool numbered_ = false;
   PendingFile file_;
   PendingFile probe_;
-  GifWriter gif_;
+  GifAnimation gif_;
   std::vector<PendingFile> frames_;
 };
 
@@ -185,11 +191,7 @@ struct PackedPicture {
 PackedPicture pack(const Picture& picture) {
   PackedPicture packed{picture.image.width, picture.image.height, distinct_colors(picture.colors), {}};
   std::vector<uint8_t> indices(picture.image.rgb.size() / 3);
-  for (size_t i = 0; i < indices.size(); ++i) {
-    const platform::Rgb c{picture.image.rgb[3 * i], picture.image.rgb[3 * i + 1], picture.image.rgb[3 * i + 2]};
-    const auto at = std::find(packed.colors.begin(), packed.colors.end(), c);
-    indices[i] = static_cast<uint8_t>(at == packed.colors.end() ? 0 : at - packed.colors.begin());
-  }
+  ColorIndex(packed.colors).index_row(picture.image.rgb.data(), static_cast<int>(indices.size()), indices.data());
   uLongf size = compressBound(static_cast<uLong>(indices.size()));
   packed.deflated.resize(size);
   compress2(packed.deflated.data(), &size, indices.data(), static_cast<uLong>(indices.size()), Z_BEST_SPEED);
@@ -287,7 +289,7 @@ struct RenderRun {
   Progress progress;
 
   // One adapter's run of the program; every settled frame goes to `take`.
-  int run_adapter(RenderMode mode, const std::function<bool(const Picture&, int, std::string&)>& take) {
+  int run_adapter(RenderMode mode, const std::function<bool(Picture, int, std::string&)>& take) {
     platform::MachineConfig config = options.machine;
     config.stdout_copy = &out;
     config.stderr_copy = &errors;
@@ -312,13 +314,13 @@ struct RenderRun {
 
   int run_one(FrameSink& sink) {
     return run_adapter(options.render.mode,
-                       [&](const Picture& p, int frame, std::string& error) { return sink.add(p, frame, error); });
+                       [&](Picture p, int frame, std::string& error) { return sink.add(std::move(p), frame, error); });
   }
 
   int run_all(FrameSink& sink) {
     std::array<std::vector<PackedPicture>, 4> frames;
     for (size_t q = 0; q < kAdapters.size(); ++q) {
-      const int status = run_adapter(kAdapters[q], [&](const Picture& p, int, std::string&) {
+      const int status = run_adapter(kAdapters[q], [&](Picture p, int, std::string&) {
         frames[q].push_back(pack(p));
         return true;
       });

@@ -6,20 +6,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/cli_run.h"
-#include "host/png.h"
 #include "support/test_support.h"
 
 namespace {
 
-using e2e::golden_path;
-using e2e::run_script;
+using e2e::Dump;
 using e2e::ScratchDir;
-using testing_support::matches_golden_png;
-using testing_support::matches_golden_text;
+using e2e::ScriptCase;
 using testing_support::ProcessResult;
 
 constexpr char kModel[] = "4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n5\n1 0\n2 1\n3 1\n4 1\n1 1\n";
@@ -84,102 +83,100 @@ char32_t at(const std::vector<std::u32string>& rows, int column, int row) {
   return ::testing::AssertionSuccess();
 }
 
-void expect_script_ended(const ProcessResult& run) {
-  EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(run.err, e2e::kScriptEnded);
-  EXPECT_EQ(run.out, "");
+// A picker run: the models in its directory, the script's run, and the
+// picker frames its dumps show.
+struct Frame {
+  std::string file;
+  int top;
+  int bottom;
+};
+
+struct PickerCase {
+  int models;  // m01.3d to mNN.3d beside the entries that must not be listed
+  e2e::ScriptCase run;
+  std::vector<Frame> frames;
+};
+
+void PrintTo(const PickerCase& c, std::ostream* out) { e2e::PrintTo(c.run, out); }
+
+const std::vector<Dump> kAliasDumps = {
+    {"list.txt", "picker_alias.txt", ""},
+    {"picked.txt", "picker_alias_picked.txt", ""},
+    {"shown.png", "picker_alias_shown.png", ""},
+};
+
+// Every run ends with the script used up on the options screen.
+ScriptCase run_of(const char* name, const char* script, std::vector<Dump> dumps,
+                  std::vector<std::string> args = {}, std::vector<std::pair<std::string, std::string>> files = {}) {
+  return ScriptCase{name, script, std::move(args), std::move(files), 3, "", e2e::kScriptEnded, std::move(dumps)};
 }
 
-TEST(picker_e2e, no_model_file_gives_an_empty_frame_and_a_press_outside_keeps_the_box_empty) {
+std::vector<PickerCase> picker_cases() {
+  return {
+      // The pointer goes back onto FILE, so the press where it stands opens
+      // the same empty frame again.
+      {0,
+       run_of("no_model_file_gives_an_empty_frame_and_a_press_outside_keeps_the_box_empty", "picker_dismiss.txt",
+              {{"list.txt", "picker_empty.txt", ""},
+               {"after.txt", "picker_empty_dismissed.txt", ""},
+               {"again.txt", "picker_empty.txt", ""}}),
+       {{"list.txt", 12, 13}}},
+      {20,
+       run_of("twenty_files_fill_one_page_without_more", "picker_pick_last_of_twenty.txt",
+              {{"list.txt", "picker_twenty.txt", ""}, {"picked.txt", "picker_twenty_picked.txt", ""}}),
+       {{"list.txt", 2, 23}}},
+      {21,
+       run_of("twenty_one_files_turn_to_a_page_with_the_last_alone", "picker_more_then_outside.txt",
+              {{"page1.txt", "picker_21_page1.txt", ""},
+               {"page2.txt", "picker_21_page2.txt", ""},
+               {"after.txt", "picker_empty_dismissed.txt", ""}}),
+       {{"page1.txt", 2, 24}, {"page2.txt", 12, 14}}},
+      // The first page is the same as with twenty-one files.
+      {45,
+       run_of("forty_five_files_pick_the_third_name_of_the_second_page", "picker_second_page_third_name.txt",
+              {{"page1.txt", "picker_21_page1.txt", ""},
+               {"page2.txt", "picker_45_page2.txt", ""},
+               {"picked.txt", "picker_45_picked.txt", ""}}),
+       {{"page2.txt", 2, 24}}},
+      {45,
+       run_of("forty_five_files_end_with_a_page_of_five_and_a_press_outside", "picker_last_page_outside.txt",
+              {{"page3.txt", "picker_45_page3.txt", ""}, {"after.txt", "picker_empty_dismissed.txt", ""}}),
+       {{"page3.txt", 10, 16}}},
+      {0,
+       run_of("a_long_linux_name_is_picked_by_its_alias_and_shown", "picker_alias_show.txt", kAliasDumps,
+              {"an_earlier_longer_name.3d"}, {{"my pyramid model.3d", kPyramid}}),
+       {{"list.txt", 12, 14}}},
+      // The same pick with the models in a subdirectory that is the drive,
+      // named by --drive or by the directory of the model on the command
+      // line: FILE lists the drive, not the current directory, and the
+      // program gets the bare name.
+      {3,
+       run_of("the_drive_named_by_its_option_is_listed_and_read_instead_of_the_current_directory",
+              "picker_alias_show.txt", kAliasDumps, {"--drive=models", "an_earlier_longer_name.3d"},
+              {{"models/my pyramid model.3d", kPyramid}}),
+       {}},
+      {3,
+       run_of("the_drive_named_by_the_models_directory_is_listed_and_read_instead_of_the_current_directory",
+              "picker_alias_show.txt", kAliasDumps, {"models/an_earlier_longer_name.3d"},
+              {{"models/my pyramid model.3d", kPyramid}}),
+       {}},
+  };
+}
+
+class Picker : public ::testing::TestWithParam<PickerCase> {};
+
+TEST_P(Picker, script_ends_as_expected_and_leaves_its_dumps_and_frames) {
+  const PickerCase& c = GetParam();
   ScratchDir dir;
-  fill_directory(dir, 0);
-  ProcessResult run = run_script(dir, "picker_dismiss.txt");
-  expect_script_ended(run);
-  EXPECT_TRUE(frame_rows(dir.read("list.txt"), 12, 13));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_empty.txt"), dir.read("list.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_empty_dismissed.txt"), dir.read("after.txt")));
-  EXPECT_EQ(dir.read("again.txt"), dir.read("list.txt"));  // the pointer went back onto FILE
-}
-
-TEST(picker_e2e, twenty_files_fill_one_page_without_more) {
-  ScratchDir dir;
-  fill_directory(dir, 20);
-  ProcessResult run = run_script(dir, "picker_pick_last_of_twenty.txt");
-  expect_script_ended(run);
-  EXPECT_TRUE(frame_rows(dir.read("list.txt"), 2, 23));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_twenty.txt"), dir.read("list.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_twenty_picked.txt"), dir.read("picked.txt")));
-}
-
-TEST(picker_e2e, twenty_one_files_turn_to_a_page_with_the_last_alone) {
-  ScratchDir dir;
-  fill_directory(dir, 21);
-  ProcessResult run = run_script(dir, "picker_more_then_outside.txt");
-  expect_script_ended(run);
-  EXPECT_TRUE(frame_rows(dir.read("page1.txt"), 2, 24));
-  EXPECT_TRUE(frame_rows(dir.read("page2.txt"), 12, 14));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_21_page1.txt"), dir.read("page1.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_21_page2.txt"), dir.read("page2.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_empty_dismissed.txt"), dir.read("after.txt")));
-}
-
-TEST(picker_e2e, forty_five_files_pick_the_third_name_of_the_second_page) {
-  ScratchDir dir;
-  fill_directory(dir, 45);
-  ProcessResult run = run_script(dir, "picker_second_page_third_name.txt");
-  expect_script_ended(run);
-  // The first page is the same as with twenty-one files.
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_21_page1.txt"), dir.read("page1.txt")));
-  EXPECT_TRUE(frame_rows(dir.read("page2.txt"), 2, 24));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_45_page2.txt"), dir.read("page2.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_45_picked.txt"), dir.read("picked.txt")));
-}
-
-TEST(picker_e2e, forty_five_files_end_with_a_page_of_five_and_a_press_outside) {
-  ScratchDir dir;
-  fill_directory(dir, 45);
-  ProcessResult run = run_script(dir, "picker_last_page_outside.txt");
-  expect_script_ended(run);
-  EXPECT_TRUE(frame_rows(dir.read("page3.txt"), 10, 16));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_45_page3.txt"), dir.read("page3.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_empty_dismissed.txt"), dir.read("after.txt")));
-}
-
-TEST(picker_e2e, a_long_linux_name_is_picked_by_its_alias_and_shown) {
-  ScratchDir dir;
-  fill_directory(dir, 0);
-  dir.write("my pyramid model.3d", kPyramid);
-  ProcessResult run = run_script(dir, "picker_alias_show.txt", {"an_earlier_longer_name.3d"});
-  expect_script_ended(run);
-  EXPECT_TRUE(frame_rows(dir.read("list.txt"), 12, 14));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_alias.txt"), dir.read("list.txt")));
-  EXPECT_TRUE(matches_golden_text(golden_path("picker_alias_picked.txt"), dir.read("picked.txt")));
-  platform::Image picture;
-  std::string error;
-  ASSERT_TRUE(host::read_png(dir.file("shown.png"), picture, error)) << error;
-  EXPECT_TRUE(matches_golden_png(golden_path("picker_alias_shown.png"), picture));
-}
-
-// The same pick with the models in a subdirectory that is the drive, named
-// by --drive or by the directory of the model on the command line: FILE lists
-// the drive, not the current directory, and the program gets the bare name.
-TEST(picker_e2e, the_drive_is_listed_and_read_instead_of_the_current_directory) {
-  const std::vector<std::vector<std::string>> command_lines = {
-      {"--drive=models", "an_earlier_longer_name.3d"}, {"models/an_earlier_longer_name.3d"}};
-  for (const auto& args : command_lines) {
-    ScratchDir dir;
-    fill_directory(dir, 3);
-    std::filesystem::create_directory(dir.path / "models");
-    dir.write("models/my pyramid model.3d", kPyramid);
-    ProcessResult run = run_script(dir, "picker_alias_show.txt", args);
-    expect_script_ended(run);
-    EXPECT_TRUE(matches_golden_text(golden_path("picker_alias.txt"), dir.read("list.txt"))) << args.front();
-    EXPECT_TRUE(matches_golden_text(golden_path("picker_alias_picked.txt"), dir.read("picked.txt"))) << args.front();
-    platform::Image picture;
-    std::string error;
-    ASSERT_TRUE(host::read_png(dir.file("shown.png"), picture, error)) << error;
-    EXPECT_TRUE(matches_golden_png(golden_path("picker_alias_shown.png"), picture)) << args.front();
+  fill_directory(dir, c.models);
+  const ProcessResult run = e2e::run_case(dir, c.run);
+  e2e::expect_run(dir, c.run, run);
+  for (const Frame& frame : c.frames) {
+    EXPECT_TRUE(frame_rows(dir.read(frame.file), frame.top, frame.bottom)) << frame.file;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(picker_e2e, Picker, ::testing::ValuesIn(picker_cases()),
+                         [](const ::testing::TestParamInfo<PickerCase>& run_info) { return run_info.param.run.name; });
 
 }  // namespace

@@ -67,6 +67,8 @@ struct Gif {
   int delay_cs = -1;
 };
 
+// The frames as a viewer shows them: each one drawn over the picture so
+// far, as frames that are not disposed ask.
 Gif decode_gif(const std::string& path) {
   Gif gif;
   int error = 0;
@@ -77,11 +79,16 @@ Gif decode_gif(const std::string& path) {
       const GifColorType c = file->SColorMap->Colors[i];
       gif.palette.push_back({c.Red, c.Green, c.Blue});
     }
+    platform::Image frame(file->SWidth, file->SHeight);
     for (int k = 0; k < file->ImageCount; ++k) {
       const SavedImage& image = file->SavedImages[k];
-      platform::Image frame(image.ImageDesc.Width, image.ImageDesc.Height);
-      for (int i = 0; i < frame.width * frame.height; ++i) {
-        frame.set(i % frame.width, i / frame.width, gif.palette.at(image.RasterBits[i]));
+      const GifImageDesc& at = image.ImageDesc;
+      if (at.Left < 0 || at.Top < 0 || at.Left + at.Width > frame.width || at.Top + at.Height > frame.height) {
+        ADD_FAILURE() << "frame " << k << " reaches outside the picture";
+        break;
+      }
+      for (int i = 0; i < at.Width * at.Height; ++i) {
+        frame.set(at.Left + i % at.Width, at.Top + i / at.Width, gif.palette.at(image.RasterBits[i]));
       }
       gif.frames.push_back(frame);
       for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -89,7 +96,10 @@ Gif decode_gif(const std::string& path) {
         if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11) gif.loops = true;
       }
       GraphicsControlBlock control{};
-      if (k == 0 && DGifSavedExtensionToGCB(file, 0, &control) == GIF_OK) gif.delay_cs = control.DelayTime;
+      if (DGifSavedExtensionToGCB(file, k, &control) == GIF_OK) {
+        if (k == 0) gif.delay_cs = control.DelayTime;
+        EXPECT_TRUE(control.DisposalMode == DISPOSE_DO_NOT || control.DisposalMode == DISPOSAL_UNSPECIFIED) << k;
+      }
     }
   }
   DGifCloseFile(file, &error);

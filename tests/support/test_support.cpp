@@ -18,12 +18,9 @@ FreshPc::FreshPc(platform::MachineConfig config) : machine(config), scope(machin
   korvantise::reset_program_state();
 }
 
-void QueueHost::on_input_request(platform::Machine& machine, platform::InputRequest) {
+void QueueHost::on_input_request(platform::Machine& machine, platform::InputRequest what) {
   ++requests_;
-  if (steps_.empty()) machine.halt(3);
-  Step step = std::move(steps_.front());
-  steps_.pop_front();
-  step(machine);
+  ScriptRunner::on_input_request(machine, what);
 }
 
 DriveDir::DriveDir() {

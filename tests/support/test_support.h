@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/script_runner.h"
 #include "platform/machine/file_translator.h"
 #include "platform/machine/image.h"
 #include "platform/machine/machine.h"
@@ -44,17 +44,19 @@ class DriveDir {
   std::filesystem::path path_;
 };
 
-// A host for unit tests: at each input request it runs the next queued step;
-// when the queue is empty the run ends with status 3 (never hangs).
-class QueueHost : public platform::Host {
+// A host for unit tests, playing queued steps by the headless host's rules:
+// each request for the mouse state or a key runs the next step, a reading of
+// the motion counters takes none, and when the queue is used up the run ends
+// with status 3 (it never hangs).
+class QueueHost : public host::ScriptRunner {
  public:
-  using Step = std::function<void(platform::Machine&)>;
-  void push(Step step) { steps_.push_back(std::move(step)); }
+  using Step = Input;
+  void push(Step step) { add_input(std::move(step)); }
   void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
+  // Every request the program made, motion readings too.
   int requests() const { return requests_; }
 
  private:
-  std::deque<Step> steps_;
   int requests_ = 0;
 };
 

@@ -23,7 +23,7 @@ Step move(int dx, int dy) {
 }
 
 // A run over a one-vertex model; `polls` are the steps taken at each state
-// reading of the loop (the motion readings right after them do nothing).
+// reading of the loop.
 struct ViewRun {
   explicit ViewRun(int16_t profile, const std::vector<Step>& polls) {
     use_profile(profile);
@@ -32,11 +32,7 @@ struct ViewRun {
     program.model.screen_points = static_cast<uint16_t>(program.memory.scratch_floor + 6);
     program.model.stroke_list = static_cast<uint16_t>(program.model.screen_points + 8);
     pc.machine.set_host(&host);
-    host.push(nothing);  // the motion reading that drops what the options screen left
-    for (const Step& step : polls) {
-      host.push(step);
-      host.push(nothing);
-    }
+    for (const Step& step : polls) host.push(step);
     status = platform::run_program(pc.machine, [] { korvantise::run_view(0); });
   }
   testing_support::FreshPc pc;
@@ -66,9 +62,7 @@ TEST(View, motion_left_on_the_options_screen_is_dropped) {
   make_arena(100);
   pc.machine.set_host(&host);
   pc.machine.mouse().host_add_motion(300, 300);
-  host.push(nothing);
   host.push(press);
-  host.push(nothing);
   platform::run_program(pc.machine, [] { korvantise::run_view(1); });
   EXPECT_DOUBLE_EQ(program.view.longitude, 0.003);
   EXPECT_DOUBLE_EQ(program.view.latitude, 0.0);

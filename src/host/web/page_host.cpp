@@ -16,9 +16,6 @@ namespace {
 using platform::InputRequest;
 using platform::Machine;
 
-// Polls in a row that find no event and no new picture before the page
-// waits: the program gets a pass or two to act on what it was last given.
-constexpr int kQuietRequestsBeforeWait = 2;
 // The longest the program keeps the browser's control without waiting: the
 // page stays responsive even while the program is busy between polls.
 constexpr std::chrono::milliseconds kLongestHold{50};
@@ -150,17 +147,8 @@ void PageHost::move_pointer(const PageEvent& event) {
   machine_.mouse().host_move_to(pixel.x, pixel.y);
 }
 
-// True when this request found nothing new for a few polls in a row.
 bool PageHost::note_activity(const Pumped& pumped) {
-  const uint64_t generation = machine_.picture_generation();
-  if (pumped.took_input || generation != seen_generation_) {
-    quiet_requests_ = 0;
-  } else if (quiet_requests_ < kQuietRequestsBeforeWait) {
-    ++quiet_requests_;
-  }
-  if (generation != seen_generation_) pacer_.mark_dirty();
-  seen_generation_ = generation;
-  return quiet_requests_ >= kQuietRequestsBeforeWait;
+  return quiet_.note(pumped.took_input, machine_.picture_generation(), pacer_);
 }
 
 void PageHost::present_if_due() {

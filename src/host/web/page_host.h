@@ -14,6 +14,7 @@
 
 #include "host/window/button_feed.h"
 #include "host/window/frame_pacer.h"
+#include "host/window/quiet_polls.h"
 #include "host/window/screen_fit.h"
 #include "platform/machine/machine.h"
 
@@ -79,10 +80,9 @@ class PageHost : public platform::Host {
   std::deque<PageEvent> events_;
   window::ButtonFeed buttons_;
   window::FramePacer pacer_;
+  window::QuietPolls quiet_;
   bool graphics_ = false;
-  uint64_t seen_generation_ = 0;
   uint64_t generation_at_return_ = 0;
-  int quiet_requests_ = 0;
   Clock::time_point returned_at_{};
   Clock::time_point handed_over_at_{};
   const char* status_ = nullptr;

@@ -20,8 +20,10 @@ add_executable(korvantise_web
   src/host/web/web_keys.cpp
   src/host/web/dropped_file.cpp
   src/host/aspect.cpp
+  src/host/process_streams.cpp
   src/host/window/button_feed.cpp
   src/host/window/frame_pacer.cpp
+  src/host/window/quiet_polls.cpp
   src/host/window/screen_fit.cpp)
 target_compile_options(korvantise_web PRIVATE ${KORV_WEB_COMPILE})
 target_link_libraries(korvantise_web PRIVATE korv_program korv_machine)

@@ -15,6 +15,7 @@
 
 #include "app/main_cycle.h"
 #include "core/file_field.h"
+#include "host/process_streams.h"
 #include "host/web/dropped_file.h"
 #include "host/web/page_glue.h"
 #include "host/web/page_host.h"
@@ -175,9 +176,7 @@ int main() {
   chdir(kDriveDir);
   platform::MachineConfig config;
   config.drive_dir = kDriveDir;
-  config.stdout_copy = &std::cout;
-  config.stderr_copy = &std::cerr;
-  platform::Machine machine(config);
+  platform::Machine machine(host::with_process_streams(config));
   PageHost host(machine);
   g_host = &host;
   machine.set_host(&host);

@@ -22,9 +22,6 @@ using platform::Machine;
 // The longest sleep while the program polls: it bounds how late Ctrl+C and
 // the end of a title message are noticed.
 constexpr std::chrono::milliseconds kLongestWait{50};
-// Polls in a row that find no event and no new picture before the host
-// sleeps: the program gets a pass or two to act on what it was last given.
-constexpr int kQuietRequestsBeforeWait = 2;
 constexpr std::chrono::seconds kMessageTime{3};
 
 uint16_t button_bit(uint8_t sdl_button) {
@@ -294,17 +291,8 @@ void Session::add_mickeys(Machine& machine, int dx, int dy) {
   }
 }
 
-// True when this request found nothing new for a few polls in a row.
 bool Session::note_activity(Machine& machine, const Pumped& pumped) {
-  uint64_t generation = machine.picture_generation();
-  if (pumped.took_input || generation != seen_generation_) {
-    quiet_requests_ = 0;
-  } else if (quiet_requests_ < kQuietRequestsBeforeWait) {
-    ++quiet_requests_;
-  }
-  if (generation != seen_generation_) pacer_.mark_dirty();
-  seen_generation_ = generation;
-  return quiet_requests_ >= kQuietRequestsBeforeWait;
+  return quiet_.note(pumped.took_input, machine.picture_generation(), pacer_);
 }
 
 void Session::present_if_due(Machine& machine) {

@@ -14,6 +14,7 @@
 #include "host/options.h"
 #include "host/window/button_feed.h"
 #include "host/window/frame_pacer.h"
+#include "host/window/quiet_polls.h"
 #include "host/window/screen.h"
 #include "platform/machine/machine.h"
 
@@ -80,9 +81,8 @@ class Session : public platform::Host {
   bool input_waiting_ = false;     // input taken that no present has shown yet
   Clock::time_point input_since_{};
   std::optional<SDL_Event> next_event_;
+  QuietPolls quiet_;
   bool graphics_ = false;
-  uint64_t seen_generation_ = 0;
-  int quiet_requests_ = 0;
   double mickey_rest_x_ = 0.0;
   double mickey_rest_y_ = 0.0;
   Point pointer_at_{};                // the driver's position as the host last knew it

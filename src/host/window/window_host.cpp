@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "host/process_streams.h"
 #include "host/window/screen.h"
 #include "host/window/session.h"
 #include "host/window/window_manager.h"
@@ -95,10 +96,7 @@ int run_window_host(const HostOptions& options, const std::function<void()>& pro
   SDL_ShowCursor(SDL_DISABLE);  // over the window the emulated driver draws the pointer
   SDL_StopTextInput();
 
-  platform::MachineConfig config = options.machine;
-  config.stdout_copy = &std::cout;
-  config.stderr_copy = &std::cerr;
-  platform::Machine machine(config);
+  platform::Machine machine(with_process_streams(options.machine));
   window::Session session(*screen, options);
   machine.set_host(&session);
   InterruptCatcher interrupts;

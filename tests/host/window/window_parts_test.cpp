@@ -1,6 +1,6 @@
 // The window host's parts that need no display: where the picture stands,
 // the mapping onto the driver's virtual screen, when button changes reach
-// the program, when to present, and the BIOS key words.
+// the program, when to present, when to wait, and the BIOS key words.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -9,6 +9,7 @@
 #include "host/window/button_feed.h"
 #include "host/window/frame_pacer.h"
 #include "host/window/pc_keys.h"
+#include "host/window/quiet_polls.h"
 #include "host/window/screen_fit.h"
 
 namespace {
@@ -17,6 +18,7 @@ using host::window::Box;
 using host::window::ButtonFeed;
 using host::window::FramePacer;
 using host::window::Point;
+using host::window::QuietPolls;
 using platform::InputRequest;
 
 TEST(screen_fit, four_by_three_box_centred_in_any_window) {
@@ -161,6 +163,28 @@ TEST(frame_pacer, unknown_rates_fall_back_to_sixty_hertz) {
   for (double hz : {0.0, -1.0, 1e9}) {
     FramePacer pacer(hz);
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(pacer.period()).count(), 16666) << hz;
+  }
+}
+
+TEST(quiet_polls, two_polls_without_input_or_a_new_picture_let_the_host_wait) {
+  struct Poll {
+    bool took_input;
+    uint64_t generation;
+    bool quiet;
+    bool dirty;  // the pacer was marked
+  };
+  const Poll polls[] = {
+      {false, 0, false, false}, {false, 0, true, false}, {false, 0, true, false},  // quiet from the second
+      {true, 0, false, false},  {false, 0, false, false}, {false, 0, true, false},  // input starts again
+      {false, 1, false, true},  {false, 1, false, false}, {false, 1, true, false},  // so does a new picture
+  };
+  QuietPolls quiet;
+  int at = 0;
+  for (const Poll& poll : polls) {
+    FramePacer pacer(60.0);
+    EXPECT_EQ(quiet.note(poll.took_input, poll.generation, pacer), poll.quiet) << "poll " << at;
+    EXPECT_EQ(pacer.dirty(), poll.dirty) << "poll " << at;
+    ++at;
   }
 }
 

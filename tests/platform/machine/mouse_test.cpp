@@ -136,11 +136,8 @@ TEST(mouse, motion_counters_add_up_and_reading_resets_them) {
     FreshPc pc;
     testing_support::QueueHost host;
     pc.machine.set_host(&host);
-    host.push([&c](platform::Machine& m) {
-      for (auto [dx, dy] : c.moves) m.mouse().host_add_motion(dx, dy);
-    });
-    host.push([](platform::Machine&) {});
     platform::mouse_reset();
+    for (auto [dx, dy] : c.moves) pc.machine.mouse().host_add_motion(dx, dy);
     platform::MouseMotion first = platform::mouse_motion();
     EXPECT_EQ(first.dx, c.dx);
     EXPECT_EQ(first.dy, c.dy);
