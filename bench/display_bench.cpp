@@ -28,7 +28,7 @@ struct BenchPc {
   platform::MachineScope scope{machine};
   explicit BenchPc(platform::MachineConfig config = {}) : machine(config) {
     korvantise::reset_program_state();
-    program.memory.offscreen = platform::far_calloc(6000, 2);
+    program.memory.offscreen = platform::far_calloc(korvantise::kOffscreenWords, 2);
   }
 };
 

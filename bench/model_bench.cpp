@@ -40,7 +40,7 @@ struct ModelPc {
     memory.arena_size = static_cast<uint16_t>(platform::heap_free_bytes() - 600);
     memory.arena = memory.scratch_floor = platform::near_malloc(memory.arena_size);
     memory.scratch_top = static_cast<uint16_t>((memory.arena + memory.arena_size) & ~1u);
-    memory.offscreen = platform::far_calloc(6000, 2);
+    memory.offscreen = platform::far_calloc(korvantise::kOffscreenWords, 2);
     spots[korvantise::kSpotFile] = korvantise::OptionSpot{17, 17, 3};
     std::memcpy(field.name(), kLargestModel, sizeof kLargestModel);
     field.bytes[0] = korvantise::FileField::kCapacity;

@@ -70,7 +70,7 @@ void BM_bare_frames_360(benchmark::State& state) {
   memory.arena_size = static_cast<uint16_t>(platform::heap_free_bytes() - 600);
   memory.arena = memory.scratch_floor = platform::near_malloc(memory.arena_size);
   memory.scratch_top = static_cast<uint16_t>((memory.arena + memory.arena_size) & ~1u);
-  memory.offscreen = platform::far_calloc(6000, 2);
+  memory.offscreen = platform::far_calloc(korvantise::kOffscreenWords, 2);
   korvantise::SpotTable spots{};
   spots[korvantise::kSpotFile] = korvantise::OptionSpot{17, 17, 3};
   korvantise::FileField field;

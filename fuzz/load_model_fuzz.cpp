@@ -33,7 +33,7 @@ namespace {
 using korvantise::program;
 
 constexpr uint16_t kArenaBytes = 56'400;  // the default start-up's arena
-constexpr uint32_t kOffscreenBytes = 12'000;
+constexpr uint32_t kOffscreenBytes = 2u * korvantise::kOffscreenWords;
 // Where the video BIOS keeps the mode, the cursors and the active page.
 constexpr uint32_t kBiosDataFirst = 0x400;
 constexpr uint32_t kBiosDataEnd = 0x500;
@@ -82,7 +82,7 @@ struct World {
     model_path = std::string(name) + "/model.3d";
     machine.set_host(&host);
     arena = platform::near_malloc(kArenaBytes);
-    offscreen = platform::far_calloc(6000, 2);
+    offscreen = platform::far_calloc(korvantise::kOffscreenWords, 2);
     spots[korvantise::kSpotFile] = korvantise::OptionSpot{17, 17, 3};
     // The file is named by its full path, so the fuzzer's own relative
     // paths keep working; the field holds up to 37 characters.

@@ -5,7 +5,6 @@
 
 #include "core/fatal.h"
 #include "core/state.h"
-#include "display/mode.h"
 #include "display/profile.h"
 #include "model/loader.h"
 #include "platform/dos/conio.h"
@@ -21,13 +20,8 @@ namespace {
 
 // Left to DOS and the C library when the arena is taken.
 constexpr uint16_t kHeapReserveBytes = 600;
-constexpr uint32_t kOffscreenWords = 6000;
 // Segment half of interrupt vector 33h.
 constexpr uint16_t kMouseVectorSegment = 0x00CE;
-
-constexpr int16_t kAdapterCgaHigh = 2;
-constexpr int16_t kAdapterCgaLow = 3;
-constexpr int16_t kAdapterHercules = 4;
 
 // A longer name is cut to the field's capacity; the host refuses such
 // names before the program starts, since a cut name opens another file.
@@ -90,16 +84,11 @@ void ask_for_file_name() {
   platform::getch();
 }
 
-void set_run_flags(int16_t adapter) {
-  program.flags.single_page = (adapter == kAdapterCgaHigh || adapter == kAdapterCgaLow) ? 1 : 0;
-  program.flags.bios_text = adapter == kAdapterHercules ? 0 : 1;
-}
-
 void viewing_run(const Options& options, const SpotTable& spots, FileField& file_field) {
   const int16_t perspective = options[2] == kSpotPerspective ? 1 : 0;
   const int16_t adapter = options[1];
   set_profile(adapter);
-  set_run_flags(adapter);
+  program.flags = run_flags(adapter);
   if (load_model(file_field, spots, perspective) != 0) {
     file_field.bytes[1] = 0;
     return;

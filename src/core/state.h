@@ -8,13 +8,19 @@
 
 namespace korvantise {
 
+// The off-screen bitmap, the CGA profiles' drawing surface: 200 rows of 60
+// bytes, the part of a CGA screen row right of the labels.
+inline constexpr int16_t kOffscreenRowBytes = 60;
+inline constexpr int16_t kOffscreenRows = 200;
+inline constexpr uint16_t kOffscreenWords = kOffscreenRowBytes / 2 * kOffscreenRows;
+
 // Written once at start-up.
 struct MemoryState {
   uint16_t arena_size = 0;
   uint16_t arena = 0;          // near address of the arena
   uint16_t scratch_floor = 0;  // same address: lowest the scratch stack reaches, start of model_vertices
   uint16_t scratch_top = 0;
-  platform::FarPtr offscreen{};  // 6,000 words, the CGA drawing surface
+  platform::FarPtr offscreen{};  // the off-screen bitmap, kOffscreenWords words
 };
 
 using ColorOf = int16_t (*)(int16_t color);

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/pc.h"
+#include "platform/dos/video_memory.h"
 
 namespace korvantise {
 
@@ -11,10 +12,7 @@ namespace {
 constexpr uint8_t kTextColor = 2;
 constexpr uint16_t kFontSegment = 0xF000;
 constexpr uint16_t kFontOffset = 0xFA6E;
-constexpr uint16_t kHercCellRowBytes = 180;  // eight scan lines: two lines of each bank
-// Where glyph row j lands from the cell's first byte: rows 0-3 in the four
-// banks of one group of four scan lines, rows 4-7 in the next group.
-constexpr uint16_t kGlyphRowOffsets[8] = {0x0000, 0x2000, 0x4000, 0x6000, 0x005A, 0x205A, 0x405A, 0x605A};
+constexpr int16_t kCellLines = 8;  // the ROM font's glyphs are 8 x 8
 
 }  // namespace
 
@@ -35,11 +33,11 @@ void bios_text_out(const char* text, int16_t page) {
 
 void herc_text_out(const char* text, int16_t row, int16_t column, int16_t page) {
   uint16_t segment = page == 0 ? video_segments[2] : video_segments[3];
-  uint16_t cell = static_cast<uint16_t>(kHercCellRowBytes * row + column);
+  uint16_t cell = static_cast<uint16_t>(platform::herc_line_start(kCellLines * row) + column);
   for (const char* c = text; *c != '\0'; ++c, cell = static_cast<uint16_t>(cell + 1)) {
     uint16_t glyph = static_cast<uint16_t>(kFontOffset + 8 * static_cast<uint8_t>(*c));
-    for (uint16_t j = 0; j < 8; ++j)
-      platform::pokeb(segment, static_cast<uint16_t>(cell + kGlyphRowOffsets[j]),
+    for (uint16_t j = 0; j < kCellLines; ++j)
+      platform::pokeb(segment, static_cast<uint16_t>(cell + platform::herc_line_start(j)),
                       platform::peekb(kFontSegment, static_cast<uint16_t>(glyph + j)));
   }
 }

@@ -27,26 +27,21 @@ constexpr uint16_t kTextBlank = 0x0720;
 
 }  // namespace
 
-void enter_graphics(int16_t profile_id) {
-  switch (profile_id) {
-    case 1:
-      platform::bios_set_mode(0x10);
-      platform::bios_select_page(0);
-      break;
-    case 2: platform::bios_set_mode(0x06); break;
-    case 3: platform::bios_set_mode(0x04); break;
-    case 4:
-      herc_mode(1);
-      herc_show_page(0);
-      break;
-    default: break;
-  }
+void ega_enter() {
+  platform::bios_set_mode(0x10);
+  platform::bios_select_page(0);
 }
 
-void leave_graphics(int16_t profile_id) {
-  if (profile_id == 4) herc_mode(0);
-  else platform::bios_set_mode(0x03);
+void cga2_enter() { platform::bios_set_mode(0x06); }
+void cga4_enter() { platform::bios_set_mode(0x04); }
+
+void herc_enter() {
+  herc_mode(1);
+  herc_show_page(0);
 }
+
+void bios_leave() { platform::bios_set_mode(0x03); }
+void herc_leave() { herc_mode(0); }
 
 void herc_mode(int16_t graphics) {
   if (graphics != 0) herc_graphics();

@@ -17,8 +17,15 @@ inline constexpr CrtcTable herc_graphics_crtc = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0
 inline constexpr CrtcTable herc_text_crtc = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
                                              0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};
 
-void enter_graphics(int16_t profile_id);
-void leave_graphics(int16_t profile_id);
+// One adapter's way into its graphics mode (display memory cleared, page 0
+// shown) or back to 80 x 25 text.
+using ModeSwitch = void (*)();
+void ega_enter();   // 640 x 350, 16 colours
+void cga2_enter();  // 640 x 200, 2 colours
+void cga4_enter();  // 320 x 200, 4 colours
+void herc_enter();  // 720 x 348, 2 colours
+void bios_leave();  // the colour text mode, whatever mode was set before
+void herc_leave();
 
 void herc_mode(int16_t graphics);
 void herc_graphics();

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "display/mode.h"
 #include "platform/dos/bios.h"
+#include "platform/dos/video_memory.h"
 
 namespace korvantise {
 
@@ -15,12 +16,9 @@ constexpr int16_t kHercFirst = 22;
 constexpr int16_t kHercBytes = 68;
 constexpr int16_t kHercRows = 348;
 constexpr int16_t kCgaFirst = 20;
-constexpr int16_t kBitmapStride = 60;
-constexpr int16_t kBitmapRows = 200;
-constexpr uint16_t kBitmapWords = 6000;
-constexpr uint16_t kCgaEvenBank = 0xB800;
-constexpr uint16_t kCgaOddBank = 0xBA00;
-constexpr int16_t kCgaRowBytes = 80;
+// The two CGA banks as segments, so that each starts at offset 0.
+constexpr uint16_t kCgaEvenBank = platform::kCgaSegment;
+constexpr uint16_t kCgaOddBank = platform::kCgaSegment + platform::kCgaOddBank / 16;
 
 int16_t other_page(int16_t page) { return page == 0 ? 1 : 0; }
 
@@ -41,7 +39,7 @@ void copy_alternate_rows(uint16_t bank, int16_t first, platform::FarPtr source, 
       from = static_cast<uint16_t>(from + 2);
     }
     from = static_cast<uint16_t>(from + bytes);
-    target = static_cast<uint16_t>(target + kCgaRowBytes - bytes);
+    target = static_cast<uint16_t>(target + platform::kCgaLineBytes - bytes);
   }
 }
 
@@ -53,8 +51,8 @@ void ega_present(int16_t page) {
 }
 
 void cga_present(int16_t) {
-  cga_copy(kCgaFirst, program.memory.offscreen, kBitmapStride, kBitmapRows);
-  fill_words(program.memory.offscreen, kBitmapWords, 0);
+  cga_copy(kCgaFirst, program.memory.offscreen, kOffscreenRowBytes, kOffscreenRows);
+  fill_words(program.memory.offscreen, kOffscreenWords, 0);
 }
 
 void herc_present(int16_t page) {
@@ -73,15 +71,13 @@ void ega_clear(int16_t first, int16_t bytes, int16_t rows, uint16_t segment) {
     address = static_cast<uint16_t>(store_zero_words(segment, address, words) + skip);
 }
 
-// After each row the address moves 2000h from the row's start, to the same
-// column of the next bank; past bank 3 it wraps into bank 0, one line group on.
+// Each row starts at the same column one scan line down, in the next bank.
 void herc_clear(int16_t first, int16_t bytes, int16_t rows, uint16_t segment) {
   int16_t words = static_cast<int16_t>(bytes / 2);
-  uint16_t skip = static_cast<uint16_t>(2 * (45 - words));
   uint16_t address = static_cast<uint16_t>(first);
   for (int16_t row = 0; row < rows; ++row) {
-    address = static_cast<uint16_t>(store_zero_words(segment, address, words) + skip + 0x1FA6);
-    if (address & 0x8000) address = static_cast<uint16_t>(address + 0x805A);
+    store_zero_words(segment, address, words);
+    address = platform::herc_line_down(address);
   }
 }
 

@@ -1,7 +1,8 @@
 #include "display/raster.h"
 
+#include "core/state.h"
 #include "display/line_walk.h"
-
+#include "platform/dos/video_memory.h"
 
 namespace korvantise {
 
@@ -10,11 +11,8 @@ namespace {
 constexpr int16_t kEgaWidth = 640;
 constexpr int16_t kEgaHeight = 350;
 constexpr uint16_t kEgaRowBytes = 80;
-constexpr int16_t kBitmapRows = 200;
 constexpr int16_t kHercWidth = 720;
 constexpr int16_t kHercHeight = 348;
-constexpr uint16_t kHercRowBytes = 90;
-constexpr uint16_t kHercBank = 0x2000;
 
 // Graphics controller and sequencer, written with one word OUT each: index
 // in the low byte, value in the high byte.
@@ -68,7 +66,7 @@ struct Bitmap1Surface {
   uint16_t address = 0;
   BitMask bit{};
   int32_t width() const { return 8 * static_cast<int32_t>(stride); }
-  int32_t height() const { return kBitmapRows; }
+  int32_t height() const { return kOffscreenRows; }
   void start(int16_t x, int16_t y) {
     address = static_cast<uint16_t>(base.offset + stride * y + x / 8);
     bit.start(x);
@@ -89,7 +87,7 @@ struct Bitmap2Surface {
   uint8_t position = 0xC0;
   uint8_t color_bits = 0;
   int32_t width() const { return 4 * static_cast<int32_t>(stride); }
-  int32_t height() const { return kBitmapRows; }
+  int32_t height() const { return kOffscreenRows; }
   void start(int16_t x, int16_t y) {
     address = static_cast<uint16_t>(base.offset + stride * y + x / 4);
     position = static_cast<uint8_t>(0xC0 >> (2 * (x & 3)));
@@ -106,8 +104,7 @@ struct Bitmap2Surface {
   }
 };
 
-// Scan line y lies in bank y mod 4; a row step moves to the same place in
-// the next or previous bank, and across the group of four lines at the ends.
+// Scan lines interleave over the card's four banks.
 struct HercSurface {
   uint16_t segment = 0;
   uint16_t address = 0;
@@ -115,20 +112,11 @@ struct HercSurface {
   int32_t width() const { return kHercWidth; }
   int32_t height() const { return kHercHeight; }
   void start(int16_t x, int16_t y) {
-    address = static_cast<uint16_t>(kHercBank * (y % 4) + kHercRowBytes * (y / 4) + x / 8);
+    address = static_cast<uint16_t>(platform::herc_line_start(y) + x / 8);
     bit.start(x);
   }
   void right() { address = static_cast<uint16_t>(address + bit.right()); }
-  void row(bool up) {
-    if (up) {
-      bool in_bank_0 = address < kHercBank;
-      address = static_cast<uint16_t>(address - kHercBank);
-      if (in_bank_0) address = static_cast<uint16_t>(address + 0x7FA6);
-    } else {
-      address = static_cast<uint16_t>(address + kHercBank);
-      if (address & 0x8000) address = static_cast<uint16_t>(address + 0x805A);
-    }
-  }
+  void row(bool up) { address = up ? platform::herc_line_up(address) : platform::herc_line_down(address); }
   void plot() const {
     platform::pokeb(segment, address, static_cast<uint8_t>(platform::peekb(segment, address) | bit.mask));
   }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/file_field.h"
+#include "core/option_records.h"
 #include "platform/dos/dos_file.h"
-#include "ui/options.h"  // the spot table, which places the notice
 
 namespace korvantise {
 

@@ -4,12 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/box_chars.h"
+
 namespace korvantise {
 
 // A menu frame in code page 437: top-left corner, top edge, top-right corner,
 // left edge, right edge, bottom-left corner, bottom edge, bottom-right corner.
 using FrameChars = std::array<uint8_t, 8>;
-inline constexpr FrameChars single_box = {218, 196, 191, 179, 179, 192, 196, 217};
+inline constexpr FrameChars single_box = {box::kTopLeft,    box::kHorizontal, box::kTopRight,
+                                           box::kVertical,   box::kVertical,   box::kBottomLeft,
+                                           box::kHorizontal, box::kBottomRight};
 
 // Gives every cell of the rectangle (1-based, inclusive) the attribute in the
 // low byte of `colour`; the characters stay.

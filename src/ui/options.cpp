@@ -3,40 +3,27 @@
 #include <cstring>
 #include <string>
 
+#include "core/adapter.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/mouse.h"
+#include "ui/box_chars.h"
 #include "ui/file_picker.h"
 
 namespace korvantise {
 
 namespace {
 
-// Code page 437 characters of the page.
-constexpr char kDoubleTopLeft = '\xC9';
-constexpr char kDoubleTopRight = '\xBB';
-constexpr char kDoubleBottomLeft = '\xC8';
-constexpr char kDoubleBottomRight = '\xBC';
-constexpr char kDoubleHorizontal = '\xCD';
-constexpr char kDoubleVertical = '\xBA';
-constexpr uint8_t kTopLeft = 218;
-constexpr uint8_t kTopRight = 191;
-constexpr uint8_t kBottomLeft = 192;
-constexpr uint8_t kBottomRight = 217;
-constexpr uint8_t kHorizontal = 196;
-constexpr uint8_t kVertical = 179;
-constexpr uint8_t kChosenMark = 254;  // ■
+constexpr uint8_t kChosenMark = 254;  // ■, code page 437
 constexpr uint8_t kOpenMark = 9;      // ○, the glyph of code 9
-
-// Driver codes of the adapter detection service.
-constexpr int16_t kDetectedHercules = 7;
-constexpr int16_t kAdapterHercules = 4;
 
 // The name in the FILE box starts 10 columns right of the FILE spot; a new
 // name first blanks 31 columns (27 to 57).
 constexpr int16_t kFileNameOffset = 10;
 constexpr int kFileNameBlanks = 31;
 
+// Spots 1 to 4 are the adapters, each numbered as its profile id (the
+// Adapter enum); 5 and 6 the projections, then FILE, SHOW and EXIT.
 constexpr SpotTable kSpots = {{
     {0, 0, 0},
     {13, 11, 1},
@@ -55,6 +42,9 @@ void put_at(int column, int row, const std::string& text) {
   platform::cputs(text.c_str());
 }
 
+// `count` copies of a code page 437 character.
+std::string chars(uint8_t character, size_t count = 1) { return std::string(count, static_cast<char>(character)); }
+
 // One string holding two labels, the second starting at `second_column`.
 void put_pair(int column, int row, const std::string& first, int second_column, const std::string& second) {
   std::string text = first;
@@ -64,25 +54,23 @@ void put_pair(int column, int row, const std::string& first, int second_column, 
 
 // "┌───┐"-style box line from column 19 to 65, led by two blanks at column 17.
 std::string file_box_line(uint8_t left, uint8_t right) {
-  return std::string("  ") + static_cast<char>(left) + std::string(45, static_cast<char>(kHorizontal)) +
-         static_cast<char>(right);
+  return "  " + chars(left) + chars(box::kHorizontal, 45) + chars(right);
 }
 
 void put_strings() {
-  const std::string title_rule(12, kDoubleHorizontal);
-  put_at(33, 3, kDoubleTopLeft + title_rule + kDoubleTopRight);
-  put_at(33, 4, std::string(1, kDoubleVertical) + " KORVANTISE " + kDoubleVertical);
-  put_at(33, 5, kDoubleBottomLeft + title_rule + kDoubleBottomRight);
+  const std::string title_rule = chars(box::kDoubleHorizontal, 12);
+  put_at(33, 3, chars(box::kDoubleTopLeft) + title_rule + chars(box::kDoubleTopRight));
+  put_at(33, 4, chars(box::kDoubleVertical) + " KORVANTISE " + chars(box::kDoubleVertical));
+  put_at(33, 5, chars(box::kDoubleBottomLeft) + title_rule + chars(box::kDoubleBottomRight));
   put_at(13, 7, std::string("korvantise ") + kVersion + "  wireframe model viewer");
   put_pair(13, 10, "GRAPHICS MODE", 55, "PROJECTION");
   put_pair(13, 11, "- EGA/VGA", 55, "- Perspective");
   put_pair(13, 12, "- CGA high resolution", 55, "- Orthogonal");
   put_at(13, 13, "- CGA low resolution");
   put_at(13, 14, "- Hercules");
-  put_at(17, 16, file_box_line(kTopLeft, kTopRight));
-  put_pair(17, 17, std::string("- ") + static_cast<char>(kVertical) + " FILE:", 65,
-           std::string(1, static_cast<char>(kVertical)));
-  put_at(17, 18, file_box_line(kBottomLeft, kBottomRight));
+  put_at(17, 16, file_box_line(box::kTopLeft, box::kTopRight));
+  put_pair(17, 17, "- " + chars(box::kVertical) + " FILE:", 65, chars(box::kVertical));
+  put_at(17, 18, file_box_line(box::kBottomLeft, box::kBottomRight));
   put_pair(22, 21, "- SHOW", 43, "- EXIT");
   put_at(18, 24, "Select options by clicking mouse button");
 }
@@ -91,19 +79,19 @@ void put_strings() {
 void put_rule_row(int row, uint8_t left) {
   platform::gotoxy(1, row);
   platform::putch(left);
-  for (int column = 2; column <= 79; ++column) platform::putch(kHorizontal);
+  for (int column = 2; column <= 79; ++column) platform::putch(box::kHorizontal);
 }
 
 // Column 80 of row 25 stays blank: a character there would scroll the screen.
 void put_outer_frame() {
-  put_rule_row(1, kTopLeft);
-  platform::putch(kTopRight);
-  put_rule_row(25, kBottomLeft);
+  put_rule_row(1, box::kTopLeft);
+  platform::putch(box::kTopRight);
+  put_rule_row(25, box::kBottomLeft);
   for (int row = 2; row <= 24; ++row) {
     platform::gotoxy(1, row);
-    platform::putch(kVertical);
+    platform::putch(box::kVertical);
     platform::gotoxy(80, row);
-    platform::putch(kVertical);
+    platform::putch(box::kVertical);
   }
 }
 
@@ -143,8 +131,8 @@ void record_choice(const SpotTable& spots, Options& options, int16_t spot) {
 }  // namespace
 
 void default_options(Options& options) {
-  options = {0, 1, kSpotPerspective, 0, 0, 0};
-  if (platform::detect_adapter().driver == kDetectedHercules) options[1] = kAdapterHercules;
+  options = {0, profile_id(Adapter::ega_vga), kSpotPerspective, 0, 0, 0};
+  if (platform::detect_adapter().driver == platform::kDriverHercules) options[1] = profile_id(Adapter::hercules);
 }
 
 void options_screen(const Options& options, SpotTable& spots, const FileField& file_field) {

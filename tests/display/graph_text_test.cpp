@@ -7,6 +7,7 @@
 #include "display/display_support.h"
 #include "display/graph_text.h"
 #include "display/mode.h"
+#include "display/profile.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/fonts.h"
 #include "platform/dos/pc.h"

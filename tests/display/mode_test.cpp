@@ -4,6 +4,7 @@
 
 #include "display/display_support.h"
 #include "display/mode.h"
+#include "display/profile.h"
 #include "platform/dos/bios.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/hercules.h"

@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "display/display_support.h"
 #include "display/mode.h"
+#include "display/profile.h"
 #include "display/present.h"
 #include "platform/dos/bios.h"
 #include "platform/machine/color_card.h"

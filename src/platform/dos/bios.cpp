@@ -30,13 +30,13 @@ void bios_teletype(uint8_t character, uint8_t page, uint8_t color) {
 
 DetectedAdapter detect_adapter() {
   switch (current_machine().config().card) {
-    case Card::vga: return {9, 2};
-    case Card::ega: return {3, 1};
-    case Card::cga: return {1, 4};
-    case Card::hercules: return {7, 0};
-    case Card::none: return {-2, 0};
+    case Card::vga: return {kDriverVga, 2};
+    case Card::ega: return {kDriverEga, 1};
+    case Card::cga: return {kDriverCga, 4};
+    case Card::hercules: return {kDriverHercules, 0};
+    case Card::none: return {kDriverNotFound, 0};
   }
-  return {-2, 0};
+  return {kDriverNotFound, 0};
 }
 
 }  // namespace platform

@@ -12,8 +12,14 @@ void bios_select_page(uint8_t page);                               // int 10h, 0
 void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
 void bios_teletype(uint8_t character, uint8_t page, uint8_t color);  // int 10h, 0Eh
 
-// The adapter detection service: driver codes CGA 1, EGA 3, Hercules 7,
-// VGA 9, and a negative code when no adapter is found.
+// The adapter detection service's driver codes (the usual graphics-library
+// convention); a negative code means no adapter was found.
+inline constexpr int16_t kDriverCga = 1;
+inline constexpr int16_t kDriverEga = 3;
+inline constexpr int16_t kDriverHercules = 7;
+inline constexpr int16_t kDriverVga = 9;
+inline constexpr int16_t kDriverNotFound = -2;
+
 struct DetectedAdapter {
   int16_t driver = 0;
   int16_t mode = 0;

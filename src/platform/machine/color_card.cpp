@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos/video_memory.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/palette.h"
 #include "platform/machine/text_scanout.h"
@@ -15,7 +16,6 @@ constexpr int kEgaWidth = 640;
 constexpr int kEgaHeight = 350;
 constexpr int kRowBytes = 80;
 constexpr int kCgaHeight = 200;
-constexpr uint16_t kCgaOddBank = 0x2000;  // odd scan lines: B800:2000h, that is BA00h
 constexpr uint16_t kTextBlank = 0x0720;
 
 // The colour number of pixel `bit` (7 leftmost) from the four plane bytes.
@@ -24,11 +24,7 @@ inline int plane_color(uint32_t planes, int bit) {
   return static_cast<int>((column & 1) | ((column >> 7) & 2) | ((column >> 14) & 4) | ((column >> 21) & 8));
 }
 
-// Scan line y of the CGA graphics modes: even lines in the first bank, odd
-// lines in the second, 80 bytes each.
-inline const uint8_t* cga_line(const uint8_t* memory, int y) {
-  return memory + (y & 1) * kCgaOddBank + (y >> 1) * kRowBytes;
-}
+inline const uint8_t* cga_line(const uint8_t* memory, int y) { return memory + cga_line_start(y); }
 
 }  // namespace
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/dos/video_memory.h"
+
 namespace platform {
 
 namespace {
 
-constexpr uint16_t kBankBytes = 0x2000;  // four banks of 8 KB in a page
-constexpr uint16_t kPageMask = 0x7FFF;
+constexpr uint16_t kPageMask = kHercPageBytes - 1;
 
 }  // namespace
 
@@ -53,7 +54,7 @@ Image HerculesCard::scanout(MonoTint tint) const {
   int row_bytes = crtc_[kHorizontalDisplayed] * 2;
   const uint8_t* page = memory_.data() + ((mode_control_ & kPageOneBit) ? kPageBytes : 0);
   for (int y = 0; y < image.height; ++y) {
-    int line_start = ((y % lines_per_row) & 3) * kBankBytes + (y / lines_per_row) * row_bytes;
+    int line_start = ((y % lines_per_row) & 3) * kHercBankBytes + (y / lines_per_row) * row_bytes;
     for (int x = 0; x < image.width; ++x) {
       uint8_t byte = page[(line_start + (x >> 3)) & kPageMask];
       if (byte & (0x80 >> (x & 7))) image.set(x, y, lit);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dos/video_memory.h"
 #include "platform/machine/image.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
@@ -18,7 +19,7 @@ class HerculesCard final : public MemoryWindow, public PortDevice {
  public:
   static constexpr uint32_t kMemoryBase = 0xB0000;
   static constexpr uint32_t kMemoryBytes = 0x10000;
-  static constexpr uint32_t kPageBytes = 0x8000;
+  static constexpr uint32_t kPageBytes = kHercPageBytes;
 
   static constexpr uint16_t kCrtcIndex = 0x3B4;
   static constexpr uint16_t kCrtcData = 0x3B5;

@@ -29,8 +29,8 @@ class DosMemory;
 class MemoryWindow;
 class Machine;
 
-// What the adapter detection service reports (driver codes of the usual
-// graphics-library convention: CGA 1, EGA 3, Hercules 7, VGA 9).
+// The adapter the detection service reports (its driver codes are in
+// platform/dos/bios.h).
 enum class Card { vga, ega, cga, hercules, none };
 enum class MouseSetup { present, no_mouse, no_driver };
 enum class MonoTint { white, green, amber };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos/video_memory.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/fonts.h"
 #include "platform/machine/machine.h"
@@ -16,7 +17,6 @@ constexpr uint32_t kTextMemory = 0xB8000;
 constexpr uint32_t kTextPageBytes = 0x1000;
 constexpr uint32_t kPlaneMemory = 0xA0000;
 constexpr uint32_t kPlanePageBytes = 0x8000;
-constexpr uint32_t kCgaOddBank = 0x2000;
 constexpr int kRowBytes = 80;
 constexpr int kPlaneCellLines = 14;  // mode 10h cells are 8 x 14
 constexpr int kCgaCellLines = 8;     // modes 04h and 06h: 8 x 8
@@ -27,7 +27,7 @@ constexpr int kTextColumns = 80;
 constexpr uint8_t kMapMaskAll = 0x0F;
 
 // Physical address of scan line y of a CGA graphics mode.
-constexpr uint32_t cga_line(int y) { return kTextMemory + (y & 1) * kCgaOddBank + (y >> 1) * kRowBytes; }
+constexpr uint32_t cga_line(int y) { return kTextMemory + cga_line_start(y); }
 
 // A glyph row at 2 bits a pixel: each lit pixel takes the colour's two bits.
 constexpr uint16_t expand_to_pairs(uint8_t glyph_row, uint8_t color) {
