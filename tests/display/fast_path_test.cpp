@@ -1,6 +1,8 @@
-// The cards' fast path for stores to their windows: frames drawn, shown and
-// cleared by the program's own routines on each profile leave the same
-// display memory and the same port writes with it as without it.
+// The cards' fast path for stores to their windows (the EGA planes reached
+// inline, CGA and Hercules memory stored to directly): frames drawn, shown
+// and cleared by the program's own routines on each profile, and text mode
+// after them, leave the same display memory and the same port writes with it
+// as without it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "display/mode.h"
 #include "display/profile.h"
 #include "display/display_support.h"
+#include "platform/dos/pc.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/hercules.h"
 #include "platform/machine/machine.h"
@@ -51,6 +54,13 @@ Outcome draw_frames(int16_t profile, bool fast) {
     }
     program.profile.present_page(page);
     page = static_cast<int16_t>(page ^ 1);
+  }
+  // Back in text mode B800h is the colour card's again, whichever card
+  // answered there during the frames.
+  korvantise::leave_graphics(profile);
+  for (uint16_t offset = 0; offset < 64; ++offset) {
+    platform::pokeb(0xB800, offset, static_cast<uint8_t>(offset + platform::peekb(0xB800, offset)));
+    platform::pokew(0xB000, static_cast<uint16_t>(0x7FFF - 2 * offset), offset);
   }
   Outcome outcome;
   for (uint32_t offset = 0; offset < platform::ColorCard::kPlaneBytes; ++offset) {

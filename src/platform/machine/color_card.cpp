@@ -18,21 +18,6 @@ constexpr int kRowBytes = 80;
 constexpr int kCgaHeight = 200;
 constexpr uint16_t kTextBlank = 0x0720;
 
-// A byte copied into all four planes.
-constexpr uint32_t spread(uint8_t value) { return value * 0x01010101u; }
-
-// A plane nibble (map mask, set/reset) as a mask of whole plane bytes.
-constexpr uint32_t plane_bytes(uint8_t nibble) {
-  uint32_t mask = 0;
-  for (int plane = 0; plane < 4; ++plane)
-    if (nibble & (1 << plane)) mask |= 0xFFu << (8 * plane);
-  return mask;
-}
-
-constexpr uint8_t rotate_right(uint8_t value, int count) {
-  return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
-}
-
 // The colour number of pixel `bit` (7 leftmost) from the four plane bytes.
 inline int plane_color(uint32_t planes, int bit) {
   uint32_t column = planes >> bit;
@@ -47,7 +32,7 @@ ColorCard::ColorCard(Machine& machine)
     : machine_(machine),
       fast_writes_(machine.config().fast_video_writes),
       text_memory_(kTextBytes, 0),
-      planes_(kPlaneBytes, 0) {
+      planes_(graphics_, sequencer_, fast_writes_) {
   PortBus& ports = machine_.ports();
   ports.map(kSequencerIndex, kSequencerData, this);
   ports.map(kGraphicsIndex, kGraphicsData, this);
@@ -64,87 +49,24 @@ void ColorCard::set_mode(uint8_t mode) {
     text_memory_[i] = static_cast<uint8_t>(fill);
     text_memory_[i + 1] = static_cast<uint8_t>(fill >> 8);
   }
-  std::fill(planes_.begin(), planes_.end(), 0u);
-  latches_ = 0;
+  planes_.clear();
   graphics_ = GraphicsController{};
   sequencer_ = Sequencer{};
+  planes_.write_state_changed();
   crtc_index_ = 0;
   crtc_.fill(0);
   // The BIOS's colour select values: palette 1 at high intensity in 320 x 200,
   // a white foreground in 640 x 200.
   color_select_ = mode == 0x06 ? 0x3F : 0x30;
-  plane_write_.current = false;
   machine_.touch_picture();
 }
 
 uint8_t ColorCard::plane_byte(int plane, uint16_t offset) const {
-  return static_cast<uint8_t>(planes_[offset] >> (8 * (plane & 3)));
+  return static_cast<uint8_t>(planes_.at(offset) >> (8 * (plane & 3)));
 }
 
 uint16_t ColorCard::start_address() const {
   return static_cast<uint16_t>((crtc_[kStartAddressHigh] << 8) | crtc_[kStartAddressLow]);
-}
-
-uint8_t ColorCard::read_plane_window(uint16_t offset) {
-  // Every read loads the four latches; read mode 0 returns one plane.
-  latches_ = planes_[offset];
-  return static_cast<uint8_t>(latches_ >> (8 * (graphics_.read_map_select & 3)));
-}
-
-// Write mode 0, the only one the BIOS and the program select: the byte is
-// rotated, planes with set/reset enabled take the set/reset bit instead,
-// the function combines it with the latches, and the bit mask keeps the
-// latched bits where it is 0.  This is the register-by-register reading of
-// that; write_plane_window gives the same result from the decoded state.
-void ColorCard::write_plane_window_exact(uint16_t offset, uint8_t value) {
-  uint32_t data = spread(rotate_right(value, graphics_.data_rotate & 7));
-  uint32_t forced = plane_bytes(graphics_.enable_set_reset);
-  data = (data & ~forced) | (plane_bytes(graphics_.set_reset) & forced);
-  switch (static_cast<LatchFunction>((graphics_.data_rotate >> 3) & 3)) {
-    case LatchFunction::replace: break;
-    case LatchFunction::and_latch: data &= latches_; break;
-    case LatchFunction::or_latch: data |= latches_; break;
-    case LatchFunction::xor_latch: data ^= latches_; break;
-  }
-  uint32_t kept = ~spread(graphics_.bit_mask);
-  data = (data & ~kept) | (latches_ & kept);
-  uint32_t enabled = plane_bytes(sequencer_.map_mask);
-  planes_[offset] = (planes_[offset] & ~enabled) | (data & enabled);
-}
-
-const ColorCard::PlaneWrite& ColorCard::plane_write() {
-  PlaneWrite& w = plane_write_;
-  if (w.current) return w;
-  w.rotate = graphics_.data_rotate & 7;
-  w.forced = plane_bytes(graphics_.enable_set_reset);
-  w.set_reset = plane_bytes(graphics_.set_reset) & w.forced;
-  w.function = static_cast<LatchFunction>((graphics_.data_rotate >> 3) & 3);
-  w.kept = ~spread(graphics_.bit_mask);
-  w.enabled = plane_bytes(sequencer_.map_mask);
-  w.plain = w.rotate == 0 && w.forced == 0 && w.function == LatchFunction::replace && w.kept == 0;
-  w.current = true;
-  return w;
-}
-
-// A run of stores in one write state (a page clear: replace, all bits, all
-// planes) is a masked store of the byte in every enabled plane.
-void ColorCard::write_plane_window(uint16_t offset, uint8_t value) {
-  if (!fast_writes_) return write_plane_window_exact(offset, value);
-  const PlaneWrite& w = plane_write();
-  uint32_t& planes = planes_[offset];
-  if (w.plain) {
-    planes = (planes & ~w.enabled) | (spread(value) & w.enabled);
-    return;
-  }
-  uint32_t data = (spread(rotate_right(value, w.rotate)) & ~w.forced) | w.set_reset;
-  switch (w.function) {
-    case LatchFunction::replace: break;
-    case LatchFunction::and_latch: data &= latches_; break;
-    case LatchFunction::or_latch: data |= latches_; break;
-    case LatchFunction::xor_latch: data ^= latches_; break;
-  }
-  data = (data & ~w.kept) | (latches_ & w.kept);
-  planes = (planes & ~w.enabled) | (data & w.enabled);
 }
 
 void ColorCard::write16(uint32_t address, uint16_t value) {
@@ -155,8 +77,8 @@ void ColorCard::write16(uint32_t address, uint16_t value) {
     text_memory_[address - kTextBase] = low;
     text_memory_[address + 1 - kTextBase] = high;
   } else if (address >= kPlaneBase && address + 1 < kPlaneBase + kPlaneBytes) {
-    write_plane_window(static_cast<uint16_t>(address - kPlaneBase), low);
-    write_plane_window(static_cast<uint16_t>(address + 1 - kPlaneBase), high);
+    planes_.write(static_cast<uint16_t>(address - kPlaneBase), low);
+    planes_.write(static_cast<uint16_t>(address + 1 - kPlaneBase), high);
   } else {
     return MemoryWindow::write16(address, value);
   }
@@ -166,7 +88,7 @@ void ColorCard::write16(uint32_t address, uint16_t value) {
 uint8_t ColorCard::read(uint32_t address) {
   if (address >= kTextBase && address < kTextBase + kTextBytes) return text_memory_[address - kTextBase];
   if (address >= kPlaneBase && address < kPlaneBase + kPlaneBytes)
-    return read_plane_window(static_cast<uint16_t>(address - kPlaneBase));
+    return planes_.read(static_cast<uint16_t>(address - kPlaneBase));
   return 0xFF;
 }
 
@@ -174,7 +96,7 @@ void ColorCard::write(uint32_t address, uint8_t value) {
   if (address >= kTextBase && address < kTextBase + kTextBytes) {
     text_memory_[address - kTextBase] = value;
   } else if (address >= kPlaneBase && address < kPlaneBase + kPlaneBytes) {
-    write_plane_window(static_cast<uint16_t>(address - kPlaneBase), value);
+    planes_.write(static_cast<uint16_t>(address - kPlaneBase), value);
   } else {
     return;
   }
@@ -228,12 +150,12 @@ void ColorCard::out(uint16_t port, uint8_t value) {
     case kSequencerIndex: sequencer_.index = value; break;
     case kSequencerData:
       if (sequencer_.index == kMapMaskRegister) sequencer_.map_mask = value & 0x0F;
-      plane_write_.current = false;
+      planes_.write_state_changed();
       break;
     case kGraphicsIndex: graphics_.index = value; break;
     case kGraphicsData:
       write_graphics_register(value);
-      plane_write_.current = false;
+      planes_.write_state_changed();
       break;
     case kCrtcIndex: crtc_index_ = value; break;
     case kCrtcData:
@@ -243,6 +165,12 @@ void ColorCard::out(uint16_t port, uint8_t value) {
     default: return;
   }
   machine_.touch_picture();
+}
+
+// An index and its data in one call: how the program sets a register.
+void ColorCard::out16(uint16_t port, uint16_t value) {
+  out(port, static_cast<uint8_t>(value));
+  out(static_cast<uint16_t>((port + 1) & kPortMask), static_cast<uint8_t>(value >> 8));
 }
 
 Image ColorCard::scanout(std::optional<TextCell> pointer) const {
@@ -274,7 +202,7 @@ Image ColorCard::scan_planes() const {
   uint16_t row_start = start_address();
   for (int y = 0; y < kEgaHeight; ++y, row_start = static_cast<uint16_t>(row_start + kRowBytes)) {
     for (int column = 0; column < kRowBytes; ++column) {
-      uint32_t planes = planes_[static_cast<uint16_t>(row_start + column)];
+      uint32_t planes = planes_.at(static_cast<uint16_t>(row_start + column));
       for (int bit = 7; bit >= 0; --bit) image.set(column * 8 + 7 - bit, y, kStandardColors[plane_color(planes, bit)]);
     }
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/machine/ega_planes.h"
 #include "platform/machine/image.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/ports.h"
@@ -23,29 +24,7 @@ struct TextCell {
   int row = 0;
 };
 
-// Graphics controller registers 0 to 8, by their names.
-struct GraphicsController {
-  uint8_t index = 0;
-  uint8_t set_reset = 0;         // 0
-  uint8_t enable_set_reset = 0;  // 1
-  uint8_t color_compare = 0;     // 2
-  uint8_t data_rotate = 0;       // 3: bits 0-2 rotate count, bits 3-4 function
-  uint8_t read_map_select = 0;   // 4
-  uint8_t mode = 0;              // 5: bits 0-1 write mode, bit 3 read mode
-  uint8_t miscellaneous = 0;     // 6
-  uint8_t color_dont_care = 0x0F;  // 7
-  uint8_t bit_mask = 0xFF;       // 8
-};
-
-// Data rotate register bits 3-4: how written data meets the latches.
-enum class LatchFunction : uint8_t { replace = 0, and_latch = 1, or_latch = 2, xor_latch = 3 };
-
-struct Sequencer {
-  uint8_t index = 0;
-  uint8_t map_mask = 0x0F;  // register 2: the planes a write reaches
-};
-
-class ColorCard : public MemoryWindow, public PortDevice {
+class ColorCard final : public MemoryWindow, public PortDevice {
  public:
   static constexpr uint32_t kTextBase = 0xB8000;
   static constexpr uint32_t kTextBytes = 0x8000;  // 32 KB at B800h
@@ -78,14 +57,18 @@ class ColorCard : public MemoryWindow, public PortDevice {
   uint8_t mode() const { return mode_; }
   bool text_mode() const { return mode_ == 0x03; }
 
+  // The planes behind A000h, which the memory bus reaches directly.
+  EgaPlanes& planes() { return planes_; }
+  const EgaPlanes& planes() const { return planes_; }
+
   // B800h memory (text and CGA modes) as the card holds it.
   uint8_t* text_memory() { return text_memory_.data(); }
   const uint8_t* text_memory() const { return text_memory_.data(); }
 
   // Observers for tests and the scan-out.
   uint8_t plane_byte(int plane, uint16_t offset) const;
-  uint32_t planes_at(uint16_t offset) const { return planes_[offset]; }  // plane p in byte p
-  uint32_t latches() const { return latches_; }
+  uint32_t planes_at(uint16_t offset) const { return planes_.at(offset); }  // plane p in byte p
+  uint32_t latches() const { return planes_.latches(); }
   const GraphicsController& graphics() const { return graphics_; }
   const Sequencer& sequencer() const { return sequencer_; }
   uint16_t start_address() const;
@@ -104,27 +87,11 @@ class ColorCard : public MemoryWindow, public PortDevice {
   void write16(uint32_t address, uint16_t value) override;
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
+  void out16(uint16_t port, uint16_t value) override;
 
  private:
   static constexpr int kCrtcRegisters = 0x19;
 
-  // The graphics controller's and sequencer's write state, decoded once for
-  // every store until one of their registers is written again.
-  struct PlaneWrite {
-    bool current = false;
-    bool plain = false;  // no rotation, set/reset or bit mask, replace
-    uint8_t rotate = 0;
-    uint32_t forced = 0;     // plane bytes that take set/reset
-    uint32_t set_reset = 0;  // set/reset, in the forced plane bytes
-    LatchFunction function = LatchFunction::replace;
-    uint32_t kept = 0;  // bits the bit mask keeps from the latches
-    uint32_t enabled = 0;  // plane bytes the map mask lets through
-  };
-
-  uint8_t read_plane_window(uint16_t offset);
-  void write_plane_window(uint16_t offset, uint8_t value);
-  void write_plane_window_exact(uint16_t offset, uint8_t value);
-  const PlaneWrite& plane_write();
   void write_graphics_register(uint8_t value);
   uint8_t graphics_register() const;
   Image scan_planes() const;
@@ -134,15 +101,11 @@ class ColorCard : public MemoryWindow, public PortDevice {
 
   Machine& machine_;
   bool fast_writes_ = true;
-  PlaneWrite plane_write_{};
   uint8_t mode_ = 0x03;
   std::vector<uint8_t> text_memory_;
-  // Byte p of each entry is plane p at that offset: the four planes side by
-  // side, as the latches hold them.
-  std::vector<uint32_t> planes_;
-  uint32_t latches_ = 0;
   GraphicsController graphics_{};
   Sequencer sequencer_{};
+  EgaPlanes planes_;
   uint8_t crtc_index_ = 0;
   std::array<uint8_t, kCrtcRegisters> crtc_{};
   uint8_t color_select_ = 0x30;

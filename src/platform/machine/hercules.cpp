@@ -105,8 +105,14 @@ void HerculesCard::out(uint16_t port, uint8_t value) {
     case kCrtcData:
       if (crtc_index_ < kCrtcRegisters) crtc_[crtc_index_] = value;
       break;
-    case kModeControl: write_mode_control(value); break;
-    case kConfiguration: configuration_ = value & (kAllowGraphicsBit | kUpperPageBit); break;
+    case kModeControl:
+      write_mode_control(value);
+      machine_.route_upper_page();
+      break;
+    case kConfiguration:
+      configuration_ = value & (kAllowGraphicsBit | kUpperPageBit);
+      machine_.route_upper_page();
+      break;
     default: return;
   }
   machine_.touch_picture();

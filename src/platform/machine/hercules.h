@@ -15,7 +15,7 @@
 
 namespace platform {
 
-class HerculesCard : public MemoryWindow, public PortDevice {
+class HerculesCard final : public MemoryWindow, public PortDevice {
  public:
   static constexpr uint32_t kMemoryBase = 0xB0000;
   static constexpr uint32_t kMemoryBytes = 0x10000;
@@ -54,6 +54,7 @@ class HerculesCard : public MemoryWindow, public PortDevice {
   uint8_t configuration() const { return configuration_; }
   uint8_t crtc_register(int index) const { return crtc_[static_cast<size_t>(index) % kCrtcRegisters]; }
   const uint8_t* memory() const { return memory_.data(); }
+  uint8_t* memory() { return memory_.data(); }
 
   // The graphics raster the CRTC describes: 16 pixels a character position,
   // (maximum scan line + 1) scan lines a character row.

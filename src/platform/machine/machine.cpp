@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-Machine* g_current = nullptr;
-
 // B800h belongs to the colour card, except while the Hercules card has its
 // second page enabled and is in graphics mode: the two cards share that
 // window on a machine that carries both.
@@ -43,16 +41,20 @@ class UpperVideoWindow : public MemoryWindow {
 
 Machine::Machine(MachineConfig config)
     : config_(config),
-      memory_(std::make_unique<Memory>()),
       ports_(std::make_unique<PortBus>()) {
   // The cards first, wired to their memory windows, so that the BIOS can
   // set up the boot screen and the console can read it.
   color_card_ = std::make_unique<ColorCard>(*this);
   hercules_ = std::make_unique<HerculesCard>(*this);
-  memory_->map(ColorCard::kPlaneBase, ColorCard::kPlaneBytes, color_card_.get());
-  memory_->map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
+  memory_.map(ColorCard::kPlaneBase, ColorCard::kPlaneBytes, color_card_.get());
+  memory_.map_planes(&color_card_->planes());
+  memory_.map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
   upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
-  memory_->map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
+  memory_.map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
+  if (config_.fast_video_writes) {
+    memory_.map_direct(HerculesCard::kMemoryBase, HerculesCard::kPageBytes, hercules_->memory());
+    route_upper_page();
+  }
 
   video_bios_ = std::make_unique<VideoBios>(*this);
   mouse_ = std::make_unique<MouseDriver>(*this);
@@ -62,8 +64,8 @@ Machine::Machine(MachineConfig config)
 
   // Vector 33h: the driver's entry point, or nothing when no driver is loaded.
   uint16_t mouse_segment = config_.mouse == MouseSetup::no_driver ? 0 : MouseDriver::kDriverSegment;
-  memory_->write16(0x33 * 4, 0x0000);
-  memory_->write16(0x33 * 4 + 2, mouse_segment);
+  memory_.write16(0x33 * 4, 0x0000);
+  memory_.write16(0x33 * 4 + 2, mouse_segment);
 }
 
 Machine::~Machine() = default;
@@ -74,7 +76,7 @@ void Machine::int86(uint8_t vector, Regs& regs) {
     case 0x33:
       // With no driver the vector is empty; a call would crash a real PC, so
       // the program never makes one, and here it does nothing.
-      if (memory_->read16(0x33 * 4 + 2) != 0) mouse_->call(regs);
+      if (memory_.read16(0x33 * 4 + 2) != 0) mouse_->call(regs);
       break;
     default: break;
   }
@@ -112,11 +114,22 @@ std::vector<Rgb> Machine::scanout_colors() const {
   return color_card_->scanout_colors();
 }
 
-Machine& current_machine() { return *g_current; }
-bool has_current_machine() { return g_current != nullptr; }
+MachineScope::MachineScope(Machine& machine) : previous_(detail::current) { detail::current = &machine; }
+MachineScope::~MachineScope() { detail::current = previous_; }
 
-MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }
-MachineScope::~MachineScope() { g_current = previous_; }
+uint64_t Machine::picture_generation() const {
+  return picture_generation_ + color_card_->planes().stores() + memory_.direct_stores();
+}
+
+// With the fast path the bytes behind B800h are stored to directly, so the
+// window follows the card that owns it; without it UpperVideoWindow asks on
+// every access.
+void Machine::route_upper_page() {
+  if (!config_.fast_video_writes) return;
+  uint8_t* bytes = hercules_->owns_upper_page() ? hercules_->memory() + HerculesCard::kPageBytes
+                                                : color_card_->text_memory();
+  memory_.map_direct(ColorCard::kTextBase, ColorCard::kTextBytes, bytes);
+}
 
 int run_program(Machine& machine, const std::function<void()>& entry) {
   MachineScope scope(machine);

@@ -13,11 +13,11 @@
 
 #include "platform/machine/file_translator.h"
 #include "platform/machine/image.h"
+#include "platform/machine/memory.h"
 #include "platform/shared/regs.h"
 
 namespace platform {
 
-class Memory;
 class PortBus;
 class ColorCard;
 class HerculesCard;
@@ -102,7 +102,7 @@ class Machine {
   // Another host directory becomes the DOS drive, as if a disk were changed.
   void set_drive_dir(std::string dir) { config_.drive_dir = std::move(dir); }
 
-  Memory& memory() { return *memory_; }
+  Memory& memory() { return memory_; }
   PortBus& ports() { return *ports_; }
   ColorCard& color_card() { return *color_card_; }
   HerculesCard& hercules() { return *hercules_; }
@@ -132,8 +132,11 @@ class Machine {
   // The colours scanout() can hold in the current mode (a palette for it).
   std::vector<Rgb> scanout_colors() const;
   // Grows whenever anything that scanout() depends on may have changed.
-  uint64_t picture_generation() const { return picture_generation_; }
+  uint64_t picture_generation() const;
   void touch_picture() { ++picture_generation_; }
+  // Called by the Hercules card when its configuration or mode changes
+  // which card answers at B800h.
+  void route_upper_page();
 
   // DOS's message for the last failed file operation (what strerror gives).
   const std::string& last_error() const { return last_error_; }
@@ -144,7 +147,7 @@ class Machine {
 
  private:
   MachineConfig config_;
-  std::unique_ptr<Memory> memory_;
+  Memory memory_;
   std::unique_ptr<PortBus> ports_;
   std::unique_ptr<ColorCard> color_card_;
   std::unique_ptr<HerculesCard> hercules_;
@@ -160,9 +163,15 @@ class Machine {
   uint64_t picture_generation_ = 0;
 };
 
+namespace detail {
+// Set only by MachineScope.  Inline reads of it keep the program's port and
+// memory calls, made for every pixel, free of a call to find the machine.
+inline Machine* current = nullptr;
+}  // namespace detail
+
 // The machine the program's platform calls go to.
-Machine& current_machine();
-bool has_current_machine();
+inline Machine& current_machine() { return *detail::current; }
+inline bool has_current_machine() { return detail::current != nullptr; }
 
 class MachineScope {
  public:

@@ -20,10 +20,4 @@ void PortBus::out8(uint16_t port, uint8_t value) {
   dispatch_out(port, value);
 }
 
-void PortBus::out16(uint16_t port, uint16_t value) {
-  if (recording_) log_.push_back({port, value, 16});
-  dispatch_out(port, static_cast<uint8_t>(value));
-  dispatch_out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
-
 }  // namespace platform

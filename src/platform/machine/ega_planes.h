@@ -1,0 +1,134 @@
+// The EGA's four bit planes behind A000h, their latches, and what the
+// graphics controller and sequencer registers make of a store.  It is the
+// part of the colour card that every pixel drawn and every byte cleared
+// goes through, so it stands apart from the card with its store and load
+// written inline: the memory bus reaches it without a virtual call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+// Graphics controller registers 0 to 8, by their names.
+struct GraphicsController {
+  uint8_t index = 0;
+  uint8_t set_reset = 0;         // 0
+  uint8_t enable_set_reset = 0;  // 1
+  uint8_t color_compare = 0;     // 2
+  uint8_t data_rotate = 0;       // 3: bits 0-2 rotate count, bits 3-4 function
+  uint8_t read_map_select = 0;   // 4
+  uint8_t mode = 0;              // 5: bits 0-1 write mode, bit 3 read mode
+  uint8_t miscellaneous = 0;     // 6
+  uint8_t color_dont_care = 0x0F;  // 7
+  uint8_t bit_mask = 0xFF;       // 8
+};
+
+// Data rotate register bits 3-4: how written data meets the latches.
+enum class LatchFunction : uint8_t { replace = 0, and_latch = 1, or_latch = 2, xor_latch = 3 };
+
+struct Sequencer {
+  uint8_t index = 0;
+  uint8_t map_mask = 0x0F;  // register 2: the planes a write reaches
+};
+
+class EgaPlanes {
+ public:
+  static constexpr uint32_t kBytes = 0x10000;  // 64 KB of each plane
+
+  // The registers belong to the card; the planes read them when a store
+  // follows a change (see write_state_changed).  fast_writes off: every
+  // store takes the register-by-register reading.
+  EgaPlanes(const GraphicsController& graphics, const Sequencer& sequencer, bool fast_writes);
+
+  // A read loads the four latches; read mode 0 returns one plane.
+  uint8_t read(uint16_t offset) {
+    latches_ = planes_[offset];
+    return static_cast<uint8_t>(latches_ >> read_shift_);
+  }
+  // A store in write mode 0, the only one the BIOS and the program select.
+  void write(uint16_t offset, uint8_t value) {
+    ++stores_;
+    if (write_.current) store(offset, value);
+    else store_after_change(offset, value);
+  }
+
+  // Called whenever a graphics controller or sequencer register is written
+  // (a mode set included).
+  void write_state_changed() {
+    write_.current = false;
+    read_shift_ = 8 * (graphics_.read_map_select & 3);
+  }
+  // All planes and latches zero, as a mode set leaves them.
+  void clear();
+
+  uint32_t at(uint16_t offset) const { return planes_[offset]; }  // plane p in byte p
+  uint32_t latches() const { return latches_; }
+  // Grows with every store, so the machine can tell the picture may have changed.
+  uint64_t stores() const { return stores_; }
+
+ private:
+  // copy: no rotation, set/reset or bit mask, replace; or_latches: the
+  // same but OR with the latches; general: anything else.
+  enum class StoreKind : uint8_t { copy, or_latches, general };
+
+  // The write state decoded once for every store until a register changes.
+  struct WriteState {
+    bool current = false;
+    StoreKind kind = StoreKind::general;
+    uint8_t rotate = 0;
+    uint32_t forced = 0;     // plane bytes that take set/reset
+    uint32_t set_reset = 0;  // set/reset, in the forced plane bytes
+    LatchFunction function = LatchFunction::replace;
+    uint32_t kept = 0;     // bits the bit mask keeps from the latches
+    uint32_t enabled = 0;  // plane bytes the map mask lets through
+  };
+
+  // A byte copied into all four planes.
+  static constexpr uint32_t spread(uint8_t value) { return value * 0x01010101u; }
+  static constexpr uint8_t rotate_right(uint8_t value, int count) {
+    return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
+  }
+
+  // The four plane bytes a store of `value` offers, before the map mask.
+  uint32_t combine(uint8_t value) const {
+    uint32_t data = (spread(rotate_right(value, write_.rotate)) & ~write_.forced) | write_.set_reset;
+    switch (write_.function) {
+      case LatchFunction::replace: break;
+      case LatchFunction::and_latch: data &= latches_; break;
+      case LatchFunction::or_latch: data |= latches_; break;
+      case LatchFunction::xor_latch: data ^= latches_; break;
+    }
+    return (data & ~write_.kept) | (latches_ & write_.kept);
+  }
+
+  // The store from the decoded state, with the two states the program
+  // stores in most taken at once: a clear copies the byte into the enabled
+  // planes, a pixel ORs it into the latched byte.
+  void store(uint16_t offset, uint8_t value) {
+    uint32_t data = 0;
+    switch (write_.kind) {
+      case StoreKind::copy: data = spread(value); break;
+      case StoreKind::or_latches: data = spread(value) | latches_; break;
+      case StoreKind::general: data = combine(value); break;
+    }
+    uint32_t& planes = planes_[offset];
+    planes = (planes & ~write_.enabled) | (data & write_.enabled);
+  }
+  void store_after_change(uint16_t offset, uint8_t value);
+  void write_exact(uint16_t offset, uint8_t value);
+  void decode_write_state();
+
+  const GraphicsController& graphics_;
+  const Sequencer& sequencer_;
+  bool fast_writes_ = true;
+  // Byte p of each entry is plane p at that offset: the four planes side by
+  // side, as the latches hold them.
+  std::array<uint32_t, kBytes> planes_{};
+  uint32_t latches_ = 0;
+  int read_shift_ = 0;  // the plane that read mode 0 returns, as a shift
+  WriteState write_{};
+  uint64_t stores_ = 0;
+};
+
+}  // namespace platform
