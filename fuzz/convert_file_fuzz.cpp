@@ -15,8 +15,12 @@
 namespace {
 
 // PLY is left out: Assimp 5.2's PLY reader can loop without end on a damaged
-// header (this target found one), which is Assimp's to mend, not ours.
-constexpr const char* kHints[] = {"obj", "stl", "off", "gltf", "glb", "3ds", "dae"};
+// header (this target found one), which is Assimp's to mend, not ours.  So is
+// OFF: its reader allocates whatever vertex count a damaged header declares
+// (this target found a 32 GB request).  The converter reports the
+// std::bad_alloc that follows, but AddressSanitizer's allocator stops the
+// process instead of throwing, so here it would only ever find that again.
+constexpr const char* kHints[] = {"obj", "stl", "gltf", "glb", "3ds", "dae"};
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "convert_file_fuzz: %s\n", what);
