@@ -136,19 +136,13 @@ bool SceneWalker::add_face(const aiFace& face, const aiMesh& mesh, const Transfo
   return true;
 }
 
-std::string one_line(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text.empty() ? "cannot be read" : text;
-}
-
 void prepare(Assimp::Importer& importer) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
 }
 
 std::optional<Mesh> mesh_of(const aiScene* scene, const Assimp::Importer& importer, std::string& error) {
   if (!scene) {
-    error = one_line(importer.GetErrorString());
+    error = reader_message(importer.GetErrorString());
     return std::nullopt;
   }
   if (scene->mNumMeshes == 0) {
@@ -204,6 +198,15 @@ bool reads_file_name(std::string_view file_name) {
   size_t dot = file_name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   return kExtensions.count(lower(file_name.substr(dot + 1))) > 0;
+}
+
+std::string reader_message(std::string assimp_error) {
+  // A reader that believes a damaged header asks for absurd amounts of
+  // memory; Assimp passes on only the exception's name.
+  if (assimp_error == "std::bad_alloc") return "needs more memory than there is; the file may be damaged";
+  std::replace_if(assimp_error.begin(), assimp_error.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  while (!assimp_error.empty() && assimp_error.back() == ' ') assimp_error.pop_back();
+  return assimp_error.empty() ? "cannot be read" : assimp_error;
 }
 
 }  // namespace convert

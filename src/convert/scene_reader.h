@@ -16,6 +16,8 @@ namespace convert {
 std::optional<Mesh> read_scene_file(const std::string& path, std::string& error);
 // `hint` is the file's extension without the dot, as for a file name.
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error);
+// Assimp's error text as one line a user can act on.
+std::string reader_message(std::string assimp_error);
 
 // Whether a file of this name is one the converter reads, by its extension:
 // any that Assimp reads for meshes except ".3d", the viewer's own model files.

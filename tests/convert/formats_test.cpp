@@ -10,6 +10,7 @@
 #include "convert/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
+#include "convert/scene_reader.h"
 
 namespace {
 
@@ -138,6 +139,18 @@ TEST(formats, huge_and_tiny_coordinates_load) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(convert_test::shows_in_viewer(dir, "far.3d")) << scale;
   }
+}
+
+// Assimp reports a reader that ran out of memory (a damaged header that
+// declares billions of vertices does it) only by the exception's name.
+TEST(formats, reader_errors_read_as_one_line_a_user_can_act_on) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"std::bad_alloc", "needs more memory than there is; the file may be damaged"},
+      {"OFF: bad header\n\r", "OFF: bad header"},
+      {"first\nsecond", "first second"},
+      {"", "cannot be read"},
+  };
+  for (const auto& [assimp_error, message] : cases) EXPECT_EQ(convert::reader_message(assimp_error), message);
 }
 
 }  // namespace
