@@ -49,8 +49,7 @@ struct ModelPc {
 
   void use_profile(int16_t profile) {
     korvantise::set_profile(profile);
-    program.flags.single_page = (profile == 2 || profile == 3) ? 1 : 0;
-    program.flags.bios_text = profile == 4 ? 0 : 1;
+    program.flags = korvantise::run_flags(profile);
   }
 
   bool load(int16_t perspective) { return korvantise::load_model(field, spots, perspective) == 0; }

@@ -76,8 +76,7 @@ void BM_bare_frames_360(benchmark::State& state) {
   field.bytes[0] = korvantise::FileField::kCapacity;
   field.bytes[1] = 7;
   korvantise::set_profile(profile);
-  program.flags.single_page = (profile == 2 || profile == 3) ? 1 : 0;
-  program.flags.bios_text = profile == 4 ? 0 : 1;
+  program.flags = korvantise::run_flags(profile);
   if (korvantise::load_model(field, spots, 1) != 0) {
     state.SkipWithError("the largest sample model does not load");
     return;

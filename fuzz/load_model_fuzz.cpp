@@ -113,8 +113,7 @@ void prepare(int16_t profile) {
   program.memory.scratch_top = static_cast<uint16_t>((w.arena + kArenaBytes) & ~1u);
   program.memory.offscreen = w.offscreen;
   korvantise::set_profile(profile);
-  program.flags.single_page = (profile == 2 || profile == 3) ? 1 : 0;
-  program.flags.bios_text = profile == 4 ? 0 : 1;
+  program.flags = korvantise::run_flags(profile);
   g_profile = profile;
   g_real_draw_line = program.profile.draw_line;
   program.profile.draw_line = checked_line;
