@@ -167,10 +167,27 @@ void ColorCard::out(uint16_t port, uint8_t value) {
   machine_.touch_picture();
 }
 
-// An index and its data in one call: how the program sets a register.
+// An index and its data in one call: how the program sets a register, five
+// times for every line it draws.  The effect is that of the two byte OUTs.
 void ColorCard::out16(uint16_t port, uint16_t value) {
-  out(port, static_cast<uint8_t>(value));
-  out(static_cast<uint16_t>((port + 1) & kPortMask), static_cast<uint8_t>(value >> 8));
+  const auto index = static_cast<uint8_t>(value);
+  const auto data = static_cast<uint8_t>(value >> 8);
+  switch (port) {
+    case kGraphicsIndex:
+      graphics_.index = index;
+      write_graphics_register(data);
+      break;
+    case kSequencerIndex:
+      sequencer_.index = index;
+      if (index == kMapMaskRegister) sequencer_.map_mask = data & 0x0F;
+      break;
+    default:
+      out(port, index);
+      out(static_cast<uint16_t>((port + 1) & kPortMask), data);
+      return;
+  }
+  planes_.write_state_changed();
+  machine_.touch_picture();
 }
 
 Image ColorCard::scanout(std::optional<TextCell> pointer) const {

@@ -4,13 +4,16 @@ namespace platform {
 
 namespace {
 
-// A plane nibble (map mask, set/reset) as a mask of whole plane bytes.
-constexpr uint32_t plane_bytes(uint8_t nibble) {
-  uint32_t mask = 0;
-  for (int plane = 0; plane < 4; ++plane)
-    if (nibble & (1 << plane)) mask |= 0xFFu << (8 * plane);
-  return mask;
-}
+// A plane nibble (map mask, set/reset) as a mask of whole plane bytes,
+// looked up: the program changes the map mask before every line it draws.
+constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+  std::array<uint32_t, 16> table{};
+  for (uint8_t nibble = 0; nibble < 16; ++nibble)
+    for (int plane = 0; plane < 4; ++plane)
+      if (nibble & (1 << plane)) table[nibble] |= 0xFFu << (8 * plane);
+  return table;
+}();
+constexpr uint32_t plane_bytes(uint8_t nibble) { return kPlaneBytes[nibble & 0x0F]; }
 
 }  // namespace
 
@@ -24,10 +27,12 @@ void EgaPlanes::clear() {
 
 // The first store after a register change decodes the new state; with the
 // fast path off every store stays here and reads the registers afresh.
-void EgaPlanes::store_after_change(uint16_t offset, uint8_t value) {
+void EgaPlanes::store_other(uint16_t offset, uint8_t value) {
   if (!fast_writes_) return write_exact(offset, value);
-  decode_write_state();
-  store(offset, value);
+  if (write_.kind == StoreKind::stale) decode_write_state();
+  if (write_.kind == StoreKind::latched) return write(offset, value);
+  uint32_t& planes = planes_[offset];
+  planes = (planes & write_.disabled) | (combine(value) & ~write_.disabled);
 }
 
 // The byte is rotated, planes with set/reset enabled take the set/reset bit
@@ -57,13 +62,12 @@ void EgaPlanes::decode_write_state() {
   w.set_reset = plane_bytes(graphics_.set_reset) & w.forced;
   w.function = static_cast<LatchFunction>((graphics_.data_rotate >> 3) & 3);
   w.kept = ~spread(graphics_.bit_mask);
-  w.enabled = plane_bytes(sequencer_.map_mask);
-  w.kind = StoreKind::general;
-  if (w.rotate == 0 && w.forced == 0 && w.kept == 0) {
-    if (w.function == LatchFunction::replace) w.kind = StoreKind::copy;
-    if (w.function == LatchFunction::or_latch) w.kind = StoreKind::or_latches;
-  }
-  w.current = true;
+  w.disabled = ~plane_bytes(sequencer_.map_mask);
+  w.or_latches = w.function == LatchFunction::or_latch ? ~0u : 0u;
+  const bool plain = w.rotate == 0 && w.forced == 0 && w.kept == 0;
+  w.kind = plain && (w.function == LatchFunction::replace || w.function == LatchFunction::or_latch)
+               ? StoreKind::latched
+               : StoreKind::general;
 }
 
 }  // namespace platform

@@ -47,16 +47,24 @@ class EgaPlanes {
     return static_cast<uint8_t>(latches_ >> read_shift_);
   }
   // A store in write mode 0, the only one the BIOS and the program select.
+  // The program's pixels and clears take the first branch: one test, no
+  // call, and a flag rather than a count, so that no store waits on the one
+  // before it.
   void write(uint16_t offset, uint8_t value) {
-    ++stores_;
-    if (write_.current) store(offset, value);
-    else store_after_change(offset, value);
+    stored_ = true;
+    if (write_.kind == StoreKind::latched) [[likely]] {
+      uint32_t& planes = planes_[offset];
+      const uint32_t data = spread(value) | (latches_ & write_.or_latches);
+      planes = (planes & write_.disabled) | (data & ~write_.disabled);
+    } else {
+      store_other(offset, value);
+    }
   }
 
   // Called whenever a graphics controller or sequencer register is written
   // (a mode set included).
   void write_state_changed() {
-    write_.current = false;
+    write_.kind = StoreKind::stale;
     read_shift_ = 8 * (graphics_.read_map_select & 3);
   }
   // All planes and latches zero, as a mode set leaves them.
@@ -64,24 +72,30 @@ class EgaPlanes {
 
   uint32_t at(uint16_t offset) const { return planes_[offset]; }  // plane p in byte p
   uint32_t latches() const { return latches_; }
-  // Grows with every store, so the machine can tell the picture may have changed.
-  uint64_t stores() const { return stores_; }
+  // Whether a store came since the last call, so the machine can tell the
+  // picture may have changed.
+  bool take_stored() {
+    const bool stored = stored_;
+    stored_ = false;
+    return stored;
+  }
 
  private:
-  // copy: no rotation, set/reset or bit mask, replace; or_latches: the
-  // same but OR with the latches; general: anything else.
-  enum class StoreKind : uint8_t { copy, or_latches, general };
+  // latched: no rotation, set/reset or bit mask, and the byte replaces or
+  // is ORed with the latches (a clear and a pixel); general: anything else;
+  // stale: a register changed since the state was decoded.
+  enum class StoreKind : uint8_t { latched, general, stale };
 
   // The write state decoded once for every store until a register changes.
   struct WriteState {
-    bool current = false;
-    StoreKind kind = StoreKind::general;
+    StoreKind kind = StoreKind::stale;
+    uint32_t or_latches = 0;  // all ones when the byte is ORed with the latches
+    uint32_t disabled = 0;    // plane bytes the map mask leaves as they are
     uint8_t rotate = 0;
     uint32_t forced = 0;     // plane bytes that take set/reset
     uint32_t set_reset = 0;  // set/reset, in the forced plane bytes
     LatchFunction function = LatchFunction::replace;
-    uint32_t kept = 0;     // bits the bit mask keeps from the latches
-    uint32_t enabled = 0;  // plane bytes the map mask lets through
+    uint32_t kept = 0;  // bits the bit mask keeps from the latches
   };
 
   // A byte copied into all four planes.
@@ -102,20 +116,7 @@ class EgaPlanes {
     return (data & ~write_.kept) | (latches_ & write_.kept);
   }
 
-  // The store from the decoded state, with the two states the program
-  // stores in most taken at once: a clear copies the byte into the enabled
-  // planes, a pixel ORs it into the latched byte.
-  void store(uint16_t offset, uint8_t value) {
-    uint32_t data = 0;
-    switch (write_.kind) {
-      case StoreKind::copy: data = spread(value); break;
-      case StoreKind::or_latches: data = spread(value) | latches_; break;
-      case StoreKind::general: data = combine(value); break;
-    }
-    uint32_t& planes = planes_[offset];
-    planes = (planes & ~write_.enabled) | (data & write_.enabled);
-  }
-  void store_after_change(uint16_t offset, uint8_t value);
+  void store_other(uint16_t offset, uint8_t value);
   void write_exact(uint16_t offset, uint8_t value);
   void decode_write_state();
 
@@ -128,7 +129,7 @@ class EgaPlanes {
   uint32_t latches_ = 0;
   int read_shift_ = 0;  // the plane that read mode 0 returns, as a shift
   WriteState write_{};
-  uint64_t stores_ = 0;
+  bool stored_ = false;
 };
 
 }  // namespace platform

@@ -117,8 +117,12 @@ std::vector<Rgb> Machine::scanout_colors() const {
 MachineScope::MachineScope(Machine& machine) : previous_(detail::current) { detail::current = &machine; }
 MachineScope::~MachineScope() { detail::current = previous_; }
 
-uint64_t Machine::picture_generation() const {
-  return picture_generation_ + color_card_->planes().stores() + memory_.direct_stores();
+uint64_t Machine::picture_generation() {
+  // Both flags are taken, not one of them: each says "since the last call".
+  const bool planes = color_card_->planes().take_stored();
+  const bool direct = memory_.take_direct_stored();
+  if (planes || direct) ++picture_generation_;
+  return picture_generation_;
 }
 
 // With the fast path the bytes behind B800h are stored to directly, so the

@@ -131,8 +131,10 @@ class Machine {
   Image scanout(PointerCell pointer = PointerCell::drawn) const;
   // The colours scanout() can hold in the current mode (a palette for it).
   std::vector<Rgb> scanout_colors() const;
-  // Grows whenever anything that scanout() depends on may have changed.
-  uint64_t picture_generation() const;
+  // Grows whenever anything that scanout() depends on may have changed.  Not
+  // const: asking takes the memory's "stored since" flags, which the
+  // program's stores set at no more cost than one byte each.
+  uint64_t picture_generation();
   void touch_picture() { ++picture_generation_; }
   // Called by the Hercules card when its configuration or mode changes
   // which card answers at B800h.

@@ -53,7 +53,7 @@ class Memory {
       planes_->write(static_cast<uint16_t>(offset), value);
     } else if (uint8_t* bytes = direct_[address >> kGranuleShift]) {
       bytes[address & kGranuleMask] = value;
-      ++direct_stores_;
+      direct_stored_ = true;
     } else {
       write_device(address, value);
     }
@@ -77,7 +77,7 @@ class Memory {
     } else if (uint8_t* bytes = direct_[address >> kGranuleShift]; bytes && (address & kGranuleMask) != kGranuleMask) {
       bytes[address & kGranuleMask] = static_cast<uint8_t>(value);
       bytes[(address & kGranuleMask) + 1] = static_cast<uint8_t>(value >> 8);
-      ++direct_stores_;
+      direct_stored_ = true;
     } else {
       write16_device(address, value);
     }
@@ -91,9 +91,13 @@ class Memory {
   // device's memory that holds what is stored and has no other effect;
   // null hands the range back to its window.  Multiples of 16 KB.
   void map_direct(uint32_t base, uint32_t size, uint8_t* bytes);
-  // Grows with every store to a direct range, so the machine can tell the
-  // picture may have changed.
-  uint64_t direct_stores() const { return direct_stores_; }
+  // Whether a store to a direct range came since the last call, so the
+  // machine can tell the picture may have changed.
+  bool take_direct_stored() {
+    const bool stored = direct_stored_;
+    direct_stored_ = false;
+    return stored;
+  }
 
   uint8_t* ram() { return ram_.data(); }
   const uint8_t* ram() const { return ram_.data(); }
@@ -110,7 +114,7 @@ class Memory {
   std::vector<uint8_t> rom_;
   std::array<MemoryWindow*, 64> windows_{};
   std::array<uint8_t*, 64> direct_{};  // each a granule's first byte
-  uint64_t direct_stores_ = 0;
+  bool direct_stored_ = false;
   EgaPlanes* planes_ = nullptr;
 };
 

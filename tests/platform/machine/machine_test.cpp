@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/dos/bios.h"
 #include "platform/dos/dos_file.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
@@ -34,6 +35,30 @@ TEST(machine, word_out_is_recorded_once_and_reaches_both_ports) {
   ASSERT_EQ(pc.machine.ports().recorded().size(), 2u);
   EXPECT_EQ(pc.machine.ports().recorded()[0], (platform::PortWrite{0x3CE, 0x1003, 16}));
   EXPECT_EQ(pc.machine.ports().recorded()[1], (platform::PortWrite{0x3B8, 0x0A, 8}));
+}
+
+// Hosts redraw when the generation moves: once for any number of stores,
+// and not again until the next store.
+TEST(machine, picture_generation_moves_after_display_stores_only) {
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    uint16_t segment;
+  };
+  for (Case c : {Case{"EGA planes", 0x10, 0xA000}, Case{"CGA memory", 0x06, 0xB800}}) {
+    SCOPED_TRACE(c.name);
+    FreshPc pc;
+    platform::bios_set_mode(c.mode);
+    const uint64_t before = pc.machine.picture_generation();
+    EXPECT_EQ(pc.machine.picture_generation(), before);
+    platform::pokeb(c.segment, 0x0100, 0x55);
+    platform::pokeb(c.segment, 0x0101, 0xAA);
+    const uint64_t after = pc.machine.picture_generation();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(pc.machine.picture_generation(), after);
+    platform::pokeb(0x2000, 0x0000, 0x11);  // ordinary RAM shows nowhere
+    EXPECT_EQ(pc.machine.picture_generation(), after);
+  }
 }
 
 TEST(machine, halt_ends_the_run_with_its_status) {
