@@ -11,6 +11,7 @@
 #include "display/profile.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/dos_memory.h"
+#include "platform/machine/color_card.h"
 #include "platform/machine/machine.h"
 #include "platform/dos/pc.h"
 
@@ -110,6 +111,49 @@ void BM_frame_plain_buffer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strokes.size()));
 }
 BENCHMARK(BM_frame_plain_buffer)->ArgName("lines")->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The floor under BM_frame on EGA/VGA: the same lines, each pixel a latch
+// load and a store made straight into the card's planes, inline, with one
+// map-mask OUT a line for its colour.  No memory map, no call across to the
+// machine, none of the program's other OUTs, no page clear: what is left
+// above this in BM_frame is the program's own way of reaching the card.
+struct PlaneStores {
+  platform::EgaPlanes& planes;
+  uint16_t address = 0;
+  uint8_t mask = 0x80;
+  int32_t width() const { return 640; }
+  int32_t height() const { return 350; }
+  void start(int16_t x, int16_t y) {
+    address = static_cast<uint16_t>(80 * y + x / 8);
+    mask = static_cast<uint8_t>(0x80 >> (x & 7));
+  }
+  void right() {
+    mask = static_cast<uint8_t>((mask >> 1) | (mask << 7));
+    if (mask == 0x80) address = static_cast<uint16_t>(address + 1);
+  }
+  void row(bool up) { address = static_cast<uint16_t>(up ? address - 80 : address + 80); }
+  void plot() {
+    planes.read(address);
+    planes.write(address, mask);
+  }
+};
+
+void BM_frame_plane_stores(benchmark::State& state) {
+  BenchPc pc;
+  korvantise::set_profile(1);
+  korvantise::enter_graphics(1);
+  std::vector<Stroke> strokes = strokes_for_profile(static_cast<int>(state.range(0)));
+  platform::outpw(0x3CE, 0x1003);  // OR with the latches, as the program's lines
+  for (auto _ : state) {
+    for (const Stroke& s : strokes) {
+      platform::outpw(0x3C4, static_cast<uint16_t>(((s.color & 0x0F) << 8) | 0x02));
+      PlaneStores surface{pc.machine.color_card().planes()};
+      korvantise::walk_line(surface, s.x1, s.y1, s.x2, s.y2);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strokes.size()));
+}
+BENCHMARK(BM_frame_plane_stores)->ArgName("lines")->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_scanout(benchmark::State& state) {
   auto profile = static_cast<int16_t>(state.range(0));

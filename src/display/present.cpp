@@ -11,10 +11,10 @@ namespace {
 
 constexpr int16_t kEgaFirst = 20;
 constexpr int16_t kEgaBytes = 60;
-constexpr int16_t kEgaRows = 350;
+constexpr int16_t kEgaRows = platform::kEgaHeight;
 constexpr int16_t kHercFirst = 22;
 constexpr int16_t kHercBytes = 68;
-constexpr int16_t kHercRows = 348;
+constexpr int16_t kHercRows = platform::kHercHeight;
 constexpr int16_t kCgaFirst = 20;
 // The two CGA banks as segments, so that each starts at offset 0.
 constexpr uint16_t kCgaEvenBank = platform::kCgaSegment;
@@ -65,7 +65,7 @@ void herc_present(int16_t page) {
 // clears eight pixels in all four planes.
 void ega_clear(int16_t first, int16_t bytes, int16_t rows, uint16_t segment) {
   int16_t words = static_cast<int16_t>(bytes / 2);
-  uint16_t skip = static_cast<uint16_t>(2 * (40 - words));
+  uint16_t skip = static_cast<uint16_t>(platform::kEgaLineBytes - 2 * words);
   uint16_t address = static_cast<uint16_t>(first);
   for (int16_t row = 0; row < rows; ++row)
     address = static_cast<uint16_t>(store_zero_words(segment, address, words) + skip);

@@ -8,11 +8,11 @@ namespace korvantise {
 
 namespace {
 
-constexpr int16_t kEgaWidth = 640;
-constexpr int16_t kEgaHeight = 350;
-constexpr uint16_t kEgaRowBytes = 80;
-constexpr int16_t kHercWidth = 720;
-constexpr int16_t kHercHeight = 348;
+using platform::kEgaHeight;
+using platform::kEgaLineBytes;
+using platform::kEgaWidth;
+using platform::kHercHeight;
+using platform::kHercWidth;
 
 // Graphics controller and sequencer, written with one word OUT each: index
 // in the low byte, value in the high byte.
@@ -49,11 +49,11 @@ struct EgaSurface {
   int32_t width() const { return kEgaWidth; }
   int32_t height() const { return kEgaHeight; }
   void start(int16_t x, int16_t y) {
-    address = static_cast<uint16_t>(kEgaRowBytes * y + x / 8);
+    address = static_cast<uint16_t>(kEgaLineBytes * y + x / 8);
     bit.start(x);
   }
   void right() { address = static_cast<uint16_t>(address + bit.right()); }
-  void row(bool up) { address = static_cast<uint16_t>(up ? address - kEgaRowBytes : address + kEgaRowBytes); }
+  void row(bool up) { address = static_cast<uint16_t>(up ? address - kEgaLineBytes : address + kEgaLineBytes); }
   void plot() const {
     platform::peekb(segment, address);
     platform::pokeb(segment, address, bit.mask);

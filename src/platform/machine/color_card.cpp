@@ -12,9 +12,6 @@ namespace platform {
 namespace {
 
 constexpr int kTextScreenBytes = 80 * 25 * 2;
-constexpr int kEgaWidth = 640;
-constexpr int kEgaHeight = 350;
-constexpr int kRowBytes = 80;
 constexpr int kCgaHeight = 200;
 constexpr uint16_t kTextBlank = 0x0720;
 
@@ -217,8 +214,8 @@ std::vector<Rgb> ColorCard::scanout_colors() const {
 Image ColorCard::scan_planes() const {
   Image image(kEgaWidth, kEgaHeight);
   uint16_t row_start = start_address();
-  for (int y = 0; y < kEgaHeight; ++y, row_start = static_cast<uint16_t>(row_start + kRowBytes)) {
-    for (int column = 0; column < kRowBytes; ++column) {
+  for (int y = 0; y < kEgaHeight; ++y, row_start = static_cast<uint16_t>(row_start + kEgaLineBytes)) {
+    for (int column = 0; column < kEgaLineBytes; ++column) {
       uint32_t planes = planes_.at(static_cast<uint16_t>(row_start + column));
       for (int bit = 7; bit >= 0; --bit) image.set(column * 8 + 7 - bit, y, kStandardColors[plane_color(planes, bit)]);
     }

@@ -17,12 +17,11 @@ constexpr uint32_t kTextMemory = 0xB8000;
 constexpr uint32_t kTextPageBytes = 0x1000;
 constexpr uint32_t kPlaneMemory = 0xA0000;
 constexpr uint32_t kPlanePageBytes = 0x8000;
-constexpr int kRowBytes = 80;
 constexpr int kPlaneCellLines = 14;  // mode 10h cells are 8 x 14
 constexpr int kCgaCellLines = 8;     // modes 04h and 06h: 8 x 8
-constexpr int kCgaBankBytes = 8000;  // 100 scan lines of 80 bytes
-constexpr int kCgaCellRowBytes = kCgaCellLines / 2 * kRowBytes;  // per bank
-constexpr int kPlaneCellRowBytes = kPlaneCellLines * kRowBytes;
+constexpr int kCgaBankBytes = 100 * kCgaLineBytes;  // 100 scan lines
+constexpr int kCgaCellRowBytes = kCgaCellLines / 2 * kCgaLineBytes;  // per bank
+constexpr int kPlaneCellRowBytes = kPlaneCellLines * kEgaLineBytes;
 constexpr int kTextColumns = 80;
 constexpr uint8_t kMapMaskAll = 0x0F;
 
@@ -213,9 +212,9 @@ void VideoBios::draw_plane_cell(uint8_t page, Cursor cell, uint8_t code, uint8_t
   write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
   write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
   write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
-  for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kRowBytes, 0);
+  for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kEgaLineBytes, 0);
   write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, color & kMapMaskAll);
-  for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kRowBytes, kFont8x14[code][line]);
+  for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kEgaLineBytes, kFont8x14[code][line]);
   write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
 }
 

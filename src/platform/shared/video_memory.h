@@ -1,11 +1,17 @@
-// How the CGA and Hercules cards lay out their graphics memory: facts of the
-// hardware that the program's drawing routines and the emulated cards both
-// rely on.
+// How the EGA, CGA and Hercules cards lay out their graphics memory: facts
+// of the hardware that the program's drawing routines and the emulated cards
+// both rely on.
 #pragma once
 
 #include <cstdint>
 
 namespace platform {
+
+// EGA mode 10h: 640 x 350, one bit a pixel in each of the four planes, the
+// rows 80 bytes apart.
+inline constexpr int16_t kEgaWidth = 640;
+inline constexpr int16_t kEgaHeight = 350;
+inline constexpr uint16_t kEgaLineBytes = 80;
 
 // CGA graphics modes: scan lines of 80 bytes, the even ones from B800:0000h,
 // the odd ones from B800:2000h.
@@ -23,6 +29,8 @@ constexpr uint16_t cga_line_start(int y) {
 inline constexpr uint16_t kHercBankBytes = 0x2000;
 inline constexpr uint16_t kHercPageBytes = 4 * kHercBankBytes;
 inline constexpr uint16_t kHercLineBytes = 90;
+inline constexpr int16_t kHercWidth = 720;
+inline constexpr int16_t kHercHeight = 348;
 
 // Offset in its page of the first byte of scan line y.
 constexpr uint16_t herc_line_start(int y) {
