@@ -2,12 +2,15 @@
 // Assimp from memory and converted.  Whatever the bytes, the conversion
 // ends with a model that fits the default arena or with a message, and
 // never crashes or hangs.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "convert/budget.h"
 #include "convert/converter.h"
@@ -16,11 +19,27 @@ namespace {
 
 // PLY is left out: Assimp 5.2's PLY reader can loop without end on a damaged
 // header (this target found one), which is Assimp's to mend, not ours.  So is
-// OFF: its reader allocates whatever vertex count a damaged header declares
-// (this target found a 32 GB request).  The converter reports the
-// std::bad_alloc that follows, but AddressSanitizer's allocator stops the
-// process instead of throwing, so here it would only ever find that again.
+// OFF: its reader allocates whatever face count a damaged header declares
+// (this target found requests of 20 and 32 GB).  The viewer and the command
+// cap the reader's memory, so there the request fails with a message, but
+// AddressSanitizer's allocator stops the process instead of throwing, so here
+// it would only ever find that again.  The first byte picks one of these.
 constexpr const char* kHints[] = {"obj", "stl", "gltf", "glb", "3ds", "dae"};
+
+// When the hinted reader refuses the bytes, Assimp offers them to every
+// reader whose signature test accepts them, so leaving a hint out is not
+// enough.  The two tests, as Assimp makes them: the token anywhere in the
+// first `window` bytes, with case and NULs ignored.
+bool signature_found(const uint8_t* data, size_t size, std::string_view token, size_t window) {
+  std::string head;
+  for (size_t i = 0; i < std::min(size, window); ++i)
+    if (data[i] != 0) head += static_cast<char>(std::tolower(data[i]));
+  return head.find(token) != std::string::npos;
+}
+
+bool read_by_off_or_ply(const uint8_t* data, size_t size) {
+  return signature_found(data, size, "off", 3) || signature_found(data, size, "ply", 200);
+}
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "convert_file_fuzz: %s\n", what);
@@ -34,7 +53,7 @@ constexpr const char* kHints[] = {"obj", "stl", "gltf", "glb", "3ds", "dae"};
 extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
+  if (size < 1 || read_by_off_or_ply(data + 1, size - 1)) return 0;
   const std::string hint = kHints[data[0] % std::size(kHints)];
   std::string error;
   auto conversion = convert::convert_memory(data + 1, size - 1, hint, convert::ConvertOptions{}, error);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,12 @@ bool write_all(int fd, const void* data, size_t size) {
 
 // In the child: a status byte, then the numbers and the model text, or the
 // error.
-[[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options) {
+[[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options,
+                                   uint64_t memory_bytes) {
+  if (kReadMemoryCapped && memory_bytes > 0) {
+    const rlimit cap{static_cast<rlim_t>(memory_bytes), static_cast<rlim_t>(memory_bytes)};
+    ::setrlimit(RLIMIT_AS, &cap);  // should it fail, the reader runs uncapped, as convert_file does
+  }
   std::string error;
   std::optional<Conversion> conversion = convert_file(path, options, error);
   const char ok = conversion ? 1 : 0;
@@ -104,8 +110,15 @@ std::optional<Conversion> parse_answer(const std::string& answer, std::string& e
 
 }  // namespace
 
+uint64_t read_memory_limit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_bytes = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_bytes <= 0) return 0;  // unknown: no cap
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_bytes) / 2;
+}
+
 std::optional<Conversion> convert_file_guarded(const std::string& path, const ConvertOptions& options,
-                                               std::string& error, int limit_seconds) {
+                                               std::string& error, int limit_seconds, uint64_t memory_bytes) {
   int ends[2] = {-1, -1};
   if (::pipe(ends) != 0) return convert_file(path, options, error);
   const pid_t child = ::fork();
@@ -116,7 +129,7 @@ std::optional<Conversion> convert_file_guarded(const std::string& path, const Co
   }
   if (child == 0) {
     ::close(ends[0]);
-    convert_in_child(ends[1], path, options);
+    convert_in_child(ends[1], path, options, memory_bytes);
   }
   ::close(ends[1]);
   std::string answer;

@@ -5,6 +5,7 @@
 // limit: the user gets a message instead of a program that never answers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,9 +16,33 @@ namespace convert {
 // Long enough for a mesh of tens of millions of triangles on a slow machine.
 inline constexpr int kReadLimitSeconds = 60;
 
+// Some readers allocate whatever a header declares before reading a line, so
+// a few damaged bytes can ask for tens of gigabytes and fill the machine's
+// memory page by page.  The child's address space is capped at half the
+// machine's memory: such a file fails at once with a message, and a real mesh
+// of tens of millions of triangles still fits.
+uint64_t read_memory_limit();
+
+// AddressSanitizer reserves terabytes of address space when the process
+// starts, so under it the cap cannot be set and is left off.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kReadMemoryCapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kReadMemoryCapped = false;
+#else
+inline constexpr bool kReadMemoryCapped = true;
+#endif
+#else
+inline constexpr bool kReadMemoryCapped = true;
+#endif
+
 // convert_file run in a child process; after `limit_seconds` the child is
-// stopped and `error` says so.  A reader that crashes is reported, too.
+// stopped and `error` says so, and past `memory_bytes` of address space its
+// allocations fail (see read_memory_limit).  A reader that crashes is
+// reported, too.
 std::optional<Conversion> convert_file_guarded(const std::string& path, const ConvertOptions& options,
-                                               std::string& error, int limit_seconds = kReadLimitSeconds);
+                                               std::string& error, int limit_seconds = kReadLimitSeconds,
+                                               uint64_t memory_bytes = read_memory_limit());
 
 }  // namespace convert
