@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "convert/converter.h"
@@ -39,12 +40,27 @@ bool write_all(int fd, const void* data, size_t size) {
   return true;
 }
 
+// The process's address space now, or 0 when it cannot be read.
+uint64_t mapped_bytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  const long page_bytes = ::sysconf(_SC_PAGESIZE);
+  return read && page_bytes > 0 ? pages * static_cast<uint64_t>(page_bytes) : 0;
+}
+
 // In the child: a status byte, then the numbers and the model text, or the
 // error.
 [[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options,
                                    uint64_t memory_bytes) {
   if (kReadMemoryCapped && memory_bytes > 0) {
-    const rlimit cap{static_cast<rlim_t>(memory_bytes), static_cast<rlim_t>(memory_bytes)};
+    // On top of what the child already has mapped: a viewer's window and
+    // graphics driver can hold a lot of address space that the reader never
+    // touches.
+    const rlim_t limit = static_cast<rlim_t>(mapped_bytes() + memory_bytes);
+    const rlimit cap{limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);  // should it fail, the reader runs uncapped, as convert_file does
   }
   std::string error;

@@ -18,9 +18,9 @@ inline constexpr int kReadLimitSeconds = 60;
 
 // Some readers allocate whatever a header declares before reading a line, so
 // a few damaged bytes can ask for tens of gigabytes and fill the machine's
-// memory page by page.  The child's address space is capped at half the
-// machine's memory: such a file fails at once with a message, and a real mesh
-// of tens of millions of triangles still fits.
+// memory page by page.  The child may map at most half the machine's memory
+// beyond what it inherits: such a file fails at once with a message, and a
+// real mesh of tens of millions of triangles still fits.
 uint64_t read_memory_limit();
 
 // AddressSanitizer reserves terabytes of address space when the process
