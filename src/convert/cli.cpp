@@ -25,26 +25,41 @@ namespace {
 
 constexpr char kName[] = "korvantise-convert";
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: korvantise-convert [OPTION]... INPUT OUTPUT.3d\n"
     "Converts a mesh file (OBJ, STL, PLY, OFF, glTF, GLB, 3DS, DAE, FBX and every\n"
     "other format Assimp reads) into a model file for korvantise: every edge drawn\n"
     "once, the pen lifted as seldom as possible, and the whole model within the\n"
     "viewer's memory (simplified when it would not fit).\n"
-    "\n"
-    "  --crease=DEG     leave out edges between faces that meet at less than DEG\n"
-    "                   degrees (0 to 180, default 1: flat faces lose their diagonals)\n"
-    "  --all-edges      keep every edge\n"
-    "  --color=N        draw everything in colour N (1 to 15) instead of the\n"
-    "                   materials' nearest EGA colours\n"
-    "  --memory=BYTES   fit the viewer started with this much free memory (as its\n"
-    "                   --memory; default 560000)\n"
-    "  --force          overwrite OUTPUT if it exists\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "\n";
+
+using cli::OptionRow;
+using cli::ValueKind;
+// The options, one row each: --help, the man page and the shell completions
+// are all made from this table.
+constexpr OptionRow kOptionRows[] = {
+    {"--crease", "DEG", ValueKind::number, "",
+     "leave out edges between faces that meet at less than DEG\n"
+     "degrees (0 to 180, default 1: flat faces lose their diagonals)"},
+    {"--all-edges", "", ValueKind::none, "", "keep every edge"},
+    {"--color", "N", ValueKind::number, "",
+     "draw everything in colour N (1 to 15) instead of the\n"
+     "materials' nearest EGA colours"},
+    {"--memory", "BYTES", ValueKind::number, "",
+     "fit the viewer started with this much free memory (as its\n"
+     "--memory; default 560000)"},
+    {"--force", "", ValueKind::none, "", "overwrite OUTPUT if it exists"},
+    {"--help", "", ValueKind::none, "", "show this help and exit"},
+    {"--version", "", ValueKind::none, "", "show the version and exit"},
+};
+constexpr size_t kHelpColumn = 19;
+
+constexpr char kUsageTail[] =
     "\n"
     "One line on standard error says what was done.  Exit status: 0 done, 1 the\n"
     "input cannot be converted (no output is left), 2 a bad command line.\n";
+
+std::string usage_text() { return kUsageHead + cli::format_option_rows(kOptionRows, kHelpColumn) + kUsageTail; }
 
 struct Command {
   ConvertOptions options;
@@ -118,7 +133,7 @@ Parsed parse(const std::vector<std::string>& args) {
       options_ended = true;
       continue;
     }
-    if (word == "--help") return {std::nullopt, 0, kUsage, ""};
+    if (word == "--help") return {std::nullopt, 0, usage_text(), ""};
     if (word == "--version") return {std::nullopt, 0, std::string(kName) + " " + KORV_VERSION + "\n", ""};
     size_t equals = word.find('=');
     std::string_view name = std::string_view(word).substr(0, equals);
@@ -184,6 +199,8 @@ int fail(std::ostream& err, const std::string& file, const std::string& message)
 }
 
 }  // namespace
+
+std::span<const cli::OptionRow> option_rows() { return kOptionRows; }
 
 int run_convert_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Parsed parsed = parse(args);

@@ -357,6 +357,10 @@ int run_headless(const HostOptions& options, const std::function<void()>& progra
   const int status = platform::run_program(machine, program);
   std::cout.flush();
   if (const int failed = host.finish(machine)) return failed;
+  if (status == 3 && options.script.empty()) {
+    std::cerr << "korvantise: --headless has no input without --script FILE; for a picture of a model, "
+                 "--render=OUT.png MODEL\n";
+  }
   return status;
 }
 

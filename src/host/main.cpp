@@ -12,6 +12,7 @@
 #include "host/mesh_translator.h"
 #include "host/options.h"
 #include "host/render.h"
+#include "host/thumbnail.h"
 #ifdef KORV_HAVE_WINDOW
 #include "host/window/window_host.h"
 #endif
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;
   auto program = [&program_args] { korvantise::program_main(program_args); };
+  if (options.thumbnail_px > 0) {
+    return host::run_thumbnail(
+        options, [](const std::vector<std::string>& args) { korvantise::program_main(args); }, std::cerr);
+  }
   if (!options.render.out.empty()) {
     return host::run_render(options, program, std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
   }

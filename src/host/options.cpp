@@ -10,8 +10,10 @@
 #include <system_error>
 #include <utility>
 
+#include "convert/option_table.h"
 #include "core/file_field.h"
 #include "host/frame_names.h"
+#include "host/installed_data.h"
 #include "host/picture_file.h"
 
 namespace host {
@@ -23,48 +25,79 @@ namespace {
 constexpr size_t kMaxModelNameLength = korvantise::FileField::kCapacity;
 constexpr double kMaxSensitivity = 100.0;
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
     "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
     "(at most 37 characters after its directory); further arguments are ignored.\n"
-    "\n"
-    "  --drive=DIR            the directory that is the PC's disk: FILE lists it and\n"
-    "                         MODEL is found on it (default: MODEL's directory, which\n"
-    "                         leaves MODEL its bare name, else the current directory)\n"
-    "  --headless             run without a window (needs --script to get anywhere)\n"
-    "  --script FILE          headless: feed mouse and keyboard from FILE (- for\n"
-    "                         standard input) and take snapshots (also --script=FILE)\n"
-    "  --render=OUT           picture MODEL without a window: OUT.png, OUT.gif, or\n"
-    "                         a name with %d (frame-%03d.png) for one PNG a frame\n"
-    "  --mode=ega|cga-high|cga-low|hercules|all\n"
-    "                         render: the adapter (default ega); all: a 2 x 2 sheet\n"
-    "  --projection=perspective|orthogonal   render: (default perspective)\n"
-    "  --longitude=DEG, --latitude=DEG       render: the view (default 0, 0)\n"
-    "  --turntable=N          render: N frames of one turn of longitude\n"
-    "  --fps=N                render: frames a second of an animated GIF (default 20)\n"
-    "  --aspect=native|4:3    render: the mode's own pixels, or 4:3 (default)\n"
-    "  --scale=N              render: enlarge by a whole factor, 1 to 8 (default 1)\n"
-    "  --memory=BYTES         free DOS memory when the program starts (default 560000,\n"
-    "                         at most 589824)\n"
-    "  --card=vga|ega|cga|hercules|none\n"
-    "                         what adapter detection reports (default vga)\n"
-    "  --mono=white|green|amber\n"
-    "                         tint of the Hercules picture (default white)\n"
-    "  --no-mouse             a mouse driver whose reset finds no mouse\n"
-    "  --no-mouse-driver      no mouse driver at all\n"
-    "  --sensitivity=X        window: mickeys per pixel of pointer motion, more than 0\n"
-    "                         and at most 100 (default 1.0)\n"
-    "  --scale=integer|fit    window: whole multiples of the mode's rows, bordered,\n"
-    "                         or the whole window, sharp (default: integer whenever\n"
-    "                         the rows fit twice, else fit)\n"
-    "  --window=WxH           window: its size at start; it grows to hold the mode's\n"
-    "                         picture at 4:3 (640x480 for the text screen)\n"
-    "  --fullscreen           window: start fullscreen\n"
-    "  --shot-dir=DIR         window: where F12 saves pictures (default\n"
-    "                         $XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)\n"
-    "  --help                 show this help and exit\n"
-    "  --version              show the version and exit\n"
-    "  --                     end of options: what follows is MODEL and its arguments\n"
+    "\n";
+
+using cli::OptionRow;
+using cli::ValueKind;
+// The options, one row each (an option with two meanings, such as --scale,
+// has a row for each): --help, the man page and the shell completions are
+// all made from this table.
+constexpr OptionRow kOptionRows[] = {
+    {"--drive", "DIR", ValueKind::directory, "",
+     "the directory that is the PC's disk: FILE lists it and\n"
+     "MODEL is found on it (default: MODEL's directory, which\n"
+     "leaves MODEL its bare name; with no MODEL, the current\n"
+     "directory if it holds a model, else the installed\n"
+     "samples)"},
+    {"--headless", "", ValueKind::none, "",
+     "run without a window (needs --script to get anywhere;\n"
+     "for a picture, --render)"},
+    {"--script", "FILE", ValueKind::file, "",
+     "headless: feed mouse and keyboard from FILE (- for\n"
+     "standard input) and take snapshots (also --script=FILE)",
+     true},
+    {"--render", "OUT", ValueKind::file, "",
+     "picture MODEL without a window: OUT.png, OUT.gif, or\n"
+     "a name with %d (frame-%03d.png) for one PNG a frame"},
+    {"--mode", "ega|cga-high|cga-low|hercules|all", ValueKind::choice, "ega|cga-high|cga-low|hercules|all",
+     "render: the adapter (default ega); all: a 2 x 2 sheet"},
+    {"--projection", "perspective|orthogonal", ValueKind::choice, "perspective|orthogonal",
+     "render: the projection (default perspective)"},
+    {"--longitude", "DEG", ValueKind::number, "", "render: the view's longitude (default 0)"},
+    {"--latitude", "DEG", ValueKind::number, "", "render: the view's latitude (default 0)"},
+    {"--turntable", "N", ValueKind::number, "", "render: N frames of one turn of longitude"},
+    {"--fps", "N", ValueKind::number, "", "render: frames a second of an animated GIF (default 20)"},
+    {"--aspect", "native|4:3", ValueKind::choice, "native|4:3", "render: the mode's own pixels, or 4:3 (default)"},
+    {"--scale", "N", ValueKind::number, "",
+     "render: enlarge by a whole factor, 1 to 8 (default 1)"},
+    {"--thumbnail", "SIZE", ValueKind::number, "",
+     "followed by MODEL OUT.png: a SIZE x SIZE picture of\n"
+     "MODEL at a three-quarter view (16 to 1024), for file\n"
+     "managers; exit 1 and no file when MODEL cannot be shown"},
+    {"--memory", "BYTES", ValueKind::number, "",
+     "free DOS memory when the program starts (default 560000,\n"
+     "at most 589824)"},
+    {"--card", "vga|ega|cga|hercules|none", ValueKind::choice, "vga|ega|cga|hercules|none",
+     "what adapter detection reports (default vga)"},
+    {"--mono", "white|green|amber", ValueKind::choice, "white|green|amber",
+     "tint of the Hercules picture (default white)"},
+    {"--no-mouse", "", ValueKind::none, "", "a mouse driver whose reset finds no mouse"},
+    {"--no-mouse-driver", "", ValueKind::none, "", "no mouse driver at all"},
+    {"--sensitivity", "X", ValueKind::number, "",
+     "window: mickeys per pixel of pointer motion, more than 0\n"
+     "and at most 100 (default 1.0)"},
+    {"--scale", "integer|fit", ValueKind::choice, "integer|fit",
+     "window: whole multiples of the mode's rows, bordered,\n"
+     "or the whole window, sharp (default: integer whenever\n"
+     "the rows fit twice, else fit)"},
+    {"--window", "WxH", ValueKind::number, "",
+     "window: its size at start; it grows to hold the mode's\n"
+     "picture at 4:3 (640x480 for the text screen)"},
+    {"--fullscreen", "", ValueKind::none, "", "window: start fullscreen"},
+    {"--shot-dir", "DIR", ValueKind::directory, "",
+     "window: where F12 saves pictures (default\n"
+     "$XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)"},
+    {"--help", "", ValueKind::none, "", "show this help and exit"},
+    {"--version", "", ValueKind::none, "", "show the version and exit"},
+    {"--", "", ValueKind::none, "", "end of options: what follows is MODEL and its arguments"},
+};
+constexpr size_t kHelpColumn = 25;
+
+constexpr char kUsageTail[] =
     "\n"
     // Keys, mouse, script verbs and examples: one block, kept together.
     "Keys in the window:\n"
@@ -103,6 +136,8 @@ constexpr char kUsage[] =
     "cannot be written, 3 when a script ends while the program waits for input.\n";
 
 static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
+
+std::string usage_text() { return kUsageHead + cli::format_option_rows(kOptionRows, kHelpColumn) + kUsageTail; }
 
 ParseResult usage_error(const std::string& message) {
   return {std::nullopt, 2, "", "korvantise: " + message + "\nTry 'korvantise --help'.\n"};
@@ -166,7 +201,7 @@ std::optional<int> parse_count(std::string_view text, int low, int high) {
 constexpr std::string_view kValuedOptions[] = {"--script",    "--drive",     "--memory",    "--card",
                                                "--mono",      "--sensitivity", "--render", "--mode",
                                                "--projection", "--longitude", "--latitude", "--turntable",
-                                               "--fps",       "--aspect",    "--scale"};
+                                               "--fps",       "--aspect",    "--scale",  "--thumbnail"};
 // Options that shape a render and mean nothing without one.
 constexpr std::string_view kRenderOptions[] = {"--mode",      "--projection", "--longitude", "--latitude",
                                                "--turntable", "--fps",        "--aspect",    "--scale"};
@@ -223,6 +258,7 @@ class Parser {
   std::optional<ParseResult> render_option(std::string_view name, std::string_view value);
   std::optional<ParseResult> counted_render_option(std::string_view name, std::string_view value);
   std::optional<ParseResult> check_render() const;
+  std::optional<ParseResult> check_thumbnail() const;
   bool render_shaped_ = false;  // an option of kRenderOptions was given
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
@@ -248,6 +284,10 @@ ParseResult Parser::run() {
     if (auto ended = option(word)) return *ended;
   }
   options_.program_args.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
+  if (options_.thumbnail_px > 0) {
+    if (auto refused = check_thumbnail()) return *refused;
+    return {options_, 0, "", ""};
+  }
   if (auto refused = check_drive()) return *refused;
   if (auto refused = check_dashed_model()) return *refused;
   drive_from_model();
@@ -288,8 +328,18 @@ std::optional<ParseResult> Parser::check_dashed_model() const {
 // FILE lists the models beside it and the program gets the bare name, as a
 // DOS program started in that directory would.  A directory that cannot be
 // the drive leaves the name as it is, for the program to report.
+//
+// With no model at all, the current directory is the drive when it holds a
+// model; otherwise, for an installed program, the installed samples, since a
+// program started from a menu runs in the home directory, where FILE would
+// list nothing to show.
 void Parser::drive_from_model() {
-  if (drive_given_ || options_.program_args.empty()) return;
+  if (drive_given_) return;
+  if (options_.program_args.empty()) {
+    if (holds_a_model(options_.machine.drive_dir)) return;
+    if (auto samples = installed_models_dir()) options_.machine.drive_dir = *samples;
+    return;
+  }
   std::filesystem::path model(options_.program_args.front());
   std::string name = model.filename().string();
   if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
@@ -310,7 +360,7 @@ std::optional<ParseResult> Parser::option(std::string_view word) {
 }
 
 std::optional<ParseResult> Parser::flag_option(std::string_view name) {
-  if (name == "--help") return ParseResult{std::nullopt, 0, kUsage, ""};
+  if (name == "--help") return ParseResult{std::nullopt, 0, usage_text(), ""};
   if (name == "--version") {
     return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n", ""};
   }
@@ -353,6 +403,10 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
     auto sensitivity = parse_sensitivity(value);
     if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
     options_.sensitivity = *sensitivity;
+  } else if (name == "--thumbnail") {
+    auto size = parse_count(value, kMinThumbnailPx, kMaxThumbnailPx);
+    if (!size) return usage_error("--thumbnail needs a size in pixels from 16 to 1024, not '" + shown + "'");
+    options_.thumbnail_px = *size;
   } else if (name == "--scale" ? !is_whole_number(value) : is_one_of(name, kWindowValuedOptions)) {
     return window_option(name, value);
   } else if (name == "--render" || is_one_of(name, kRenderOptions)) {
@@ -431,6 +485,20 @@ std::optional<ParseResult> Parser::check_render() const {
   return std::nullopt;
 }
 
+// A thumbnail is a file manager's call: the mesh or model and the picture's
+// name, whatever their length, and nothing that would open a window or take
+// a script.
+std::optional<ParseResult> Parser::check_thumbnail() const {
+  if (options_.program_args.size() != 2) return usage_error("--thumbnail=SIZE needs a MODEL and an OUT.png after it");
+  if (options_.program_args[0].empty() || options_.program_args[1].empty()) {
+    return usage_error("--thumbnail: a file name is empty");
+  }
+  if (!options_.render.out.empty() || render_shaped_ || options_.headless || !options_.script.empty()) {
+    return usage_error("--thumbnail takes no --render, --headless or --script, nor their options");
+  }
+  return std::nullopt;
+}
+
 std::optional<ParseResult> Parser::render_option(std::string_view name, std::string_view value) {
   const std::string shown(value);
   RenderOptions& render = options_.render;
@@ -463,5 +531,7 @@ std::optional<ParseResult> Parser::render_option(std::string_view name, std::str
 }  // namespace
 
 ParseResult parse_command_line(const std::vector<std::string>& words) { return Parser(words).run(); }
+
+std::span<const cli::OptionRow> option_rows() { return kOptionRows; }
 
 }  // namespace host

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "convert/option_table.h"
 
 #include "host/aspect.h"
 #include "platform/machine/machine.h"
@@ -44,8 +47,12 @@ inline constexpr int kMaxTurntableFrames = 3600;
 inline constexpr int kMaxFps = 100;
 inline constexpr int kMaxScale = 8;
 
+inline constexpr int kMinThumbnailPx = 16;
+inline constexpr int kMaxThumbnailPx = 1024;
+
 struct HostOptions {
   bool headless = false;
+  int thumbnail_px = 0;  // --thumbnail=SIZE IN OUT (0: none); IN and OUT are program_args
   std::string script;  // --script FILE (headless), "-" for standard input
   RenderOptions render;
   platform::MachineConfig machine;  // --drive, --memory, --card, --no-mouse, --no-mouse-driver, --mono
@@ -65,5 +72,9 @@ struct ParseResult {
 };
 
 ParseResult parse_command_line(const std::vector<std::string>& words);
+
+// The options as --help lists them (the man page and the shell completions
+// are made from the same rows).
+std::span<const cli::OptionRow> option_rows();
 
 }  // namespace host

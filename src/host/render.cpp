@@ -379,4 +379,15 @@ int run_render(const HostOptions& options, const std::function<void()>& program,
   return 0;
 }
 
+int render_still(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
+                 std::ostream& errors, Picture& picture) {
+  HostOptions still = options;
+  still.render.turntable_frames = 0;
+  RenderRun run{still, program, out, errors, plan_frames(still.render), Progress(nullptr, 1)};
+  return run.run_adapter(still.render.mode, [&picture](Picture p, int, std::string&) {
+    picture = std::move(p);
+    return true;
+  });
+}
+
 }  // namespace host

@@ -13,6 +13,7 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/picture_file.h"
 
 namespace host {
 
@@ -69,5 +70,11 @@ inline constexpr int kSheetLabelHeight = 24;
 // messages to `errors`; `progress` (null: none) gets the progress line.
 int run_render(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
                std::ostream& errors, std::ostream* progress);
+
+// One still of options.render's adapter and angles into `picture`, written
+// nowhere; what the program prints goes to `out`.  Returns the exit status
+// as run_render does (1: the model did not load).
+int render_still(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
+                 std::ostream& errors, Picture& picture);
 
 }  // namespace host

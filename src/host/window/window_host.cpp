@@ -80,7 +80,8 @@ std::string window_title(const HostOptions& options) {
 
 int no_window(const std::string& reason) {
   std::cerr << "korvantise: cannot open a window, no display (" << reason
-            << "); run it with --headless to use it without one\n";
+            << "); --render=OUT.png MODEL pictures a model without one, and --headless --script FILE runs the "
+               "program without one\n";
   return 2;
 }
 

@@ -1,0 +1,88 @@
+# What `cmake --install` puts where (GNUInstallDirs; DESTDIR is honoured by
+# CMake itself), and the Debian package CPack makes of it.  Everything a
+# desktop needs beside the programs is made here at build time from the
+# programs themselves: the man pages from --help, the shell completions from
+# the option tables --help is printed from, the icons drawn by korvantise
+# from a sample model.
+include(GNUInstallDirs)
+
+set(KORV_APP_ID "org.korvantise.viewer" CACHE STRING "The AppStream component id (reverse DNS)")
+set(KORV_HOMEPAGE "https://example.org/korvantise" CACHE STRING
+    "Where the project is published: the AppStream home page, with docs/screenshot.png under it")
+set(KORV_ICON_MODEL "${CMAKE_SOURCE_DIR}/models/house.3d" CACHE FILEPATH "The sample model the icons are drawn from")
+set(KORV_DATA_OUT ${CMAKE_BINARY_DIR}/data)
+
+install(TARGETS korvantise korvantise-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The samples, found by the installed program beside its bin/ (installed_data.h).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/models/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvantise/models
+        FILES_MATCHING PATTERN "*.3d")
+install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME korvantise.xml)
+install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+configure_file(${CMAKE_SOURCE_DIR}/data/korvantise.metainfo.xml ${KORV_DATA_OUT}/${KORV_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${KORV_DATA_OUT}/${KORV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Shell completions, from the option tables.
+add_executable(completions tools/completions.cpp)
+target_include_directories(completions PRIVATE src)
+target_link_libraries(completions PRIVATE korv_host)
+set(KORV_COMPLETIONS
+  ${KORV_DATA_OUT}/completions/bash/korvantise ${KORV_DATA_OUT}/completions/bash/korvantise-convert
+  ${KORV_DATA_OUT}/completions/zsh/_korvantise ${KORV_DATA_OUT}/completions/zsh/_korvantise-convert
+  ${KORV_DATA_OUT}/completions/fish/korvantise.fish ${KORV_DATA_OUT}/completions/fish/korvantise-convert.fish)
+add_custom_command(OUTPUT ${KORV_COMPLETIONS}
+  COMMAND completions ${KORV_DATA_OUT}/completions
+  DEPENDS completions
+  COMMENT "Writing the bash, zsh and fish completions from the option tables" VERBATIM)
+install(FILES ${KORV_DATA_OUT}/completions/bash/korvantise ${KORV_DATA_OUT}/completions/bash/korvantise-convert
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${KORV_DATA_OUT}/completions/zsh/_korvantise ${KORV_DATA_OUT}/completions/zsh/_korvantise-convert
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${KORV_DATA_OUT}/completions/fish/korvantise.fish ${KORV_DATA_OUT}/completions/fish/korvantise-convert.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+# Icons: the sample at a three-quarter view, drawn by the program itself, as
+# the application's icon and the .3d files' icon.
+set(KORV_ICONS)
+foreach(size 16 22 24 32 48 64 128 256)
+  set(icon ${KORV_DATA_OUT}/icons/${size}/korvantise.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/icons/${size}
+    COMMAND korvantise --thumbnail=${size} ${KORV_ICON_MODEL} ${icon}
+    DEPENDS korvantise ${KORV_ICON_MODEL}
+    COMMENT "Drawing the ${size} x ${size} icon" VERBATIM)
+  list(APPEND KORV_ICONS ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes
+          RENAME model-x-korvantise-3d.png)
+endforeach()
+
+# Man pages from --help, when help2man is there (a viewer-only build, as
+# scripts/run.sh makes, goes without).
+find_program(KORV_HELP2MAN help2man)
+set(KORV_MAN_PAGES)
+if(KORV_HELP2MAN)
+  foreach(program korvantise korvantise-convert)
+    if(program STREQUAL "korvantise")
+      set(description "wireframe model viewer on an emulated MS-DOS PC")
+    else()
+      set(description "convert mesh files into korvantise model files")
+    endif()
+    set(page ${KORV_DATA_OUT}/man/${program}.1)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/man
+      COMMAND ${KORV_HELP2MAN} --no-info --section=1 --name=${description} --output=${page} $<TARGET_FILE:${program}>
+      COMMAND gzip -9nkf ${page}
+      DEPENDS ${program}
+      BYPRODUCTS ${page}.gz
+      COMMENT "Writing the man page of ${program} from its --help" VERBATIM)
+    list(APPEND KORV_MAN_PAGES ${page})
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+else()
+  message(STATUS "help2man not found: no man pages (scripts/install-deps.sh --all installs it)")
+endif()
+
+add_custom_target(korv_desktop_data ALL DEPENDS ${KORV_COMPLETIONS} ${KORV_ICONS} ${KORV_MAN_PAGES})

@@ -1,0 +1,38 @@
+# The Debian package (scripts/package.sh): CPack's DEB generator over what
+# install.cmake installs, with the dependencies worked out by
+# dpkg-shlibdeps, stripped programs, and the copyright and changelog files
+# a Debian package carries, so that lintian finds no errors.
+set(KORV_MAINTAINER "korvantise developers <maintainers@users.noreply.c-seed-72a31404.example>" CACHE STRING
+    "The Debian package's maintainer, as Name <address>")
+string(TIMESTAMP KORV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+
+configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${KORV_DATA_OUT}/changelog @ONLY)
+add_custom_command(OUTPUT ${KORV_DATA_OUT}/changelog.gz
+  COMMAND gzip -9nkf ${KORV_DATA_OUT}/changelog
+  DEPENDS ${KORV_DATA_OUT}/changelog
+  COMMENT "Compressing the changelog" VERBATIM)
+add_custom_target(korv_changelog ALL DEPENDS ${KORV_DATA_OUT}/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${KORV_DATA_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvantise)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${KORV_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wireframe model viewer on an emulated MS-DOS PC")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"wireframe model viewer on an emulated MS-DOS PC
+ korvantise shows 3D models as coloured wireframes the way a DOS viewer of
+ the late 1980s did, on EGA/VGA, CGA or Hercules, turned with the mouse. It
+ opens its own .3d model files and the mesh files Assimp reads (OBJ, STL,
+ PLY, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
+ without a window, and draws thumbnails of model files for file managers.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORV_HOMEPAGE})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+include(CPack)

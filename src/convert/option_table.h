@@ -1,0 +1,32 @@
+// The record both commands (korvantise, korvantise-convert) write their
+// options in: one row an option, from which --help prints its option list and
+// the build writes the man pages' and shell completions' lists, so that none
+// of them can drift from the others.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// What a shell offers after the option: nothing (a flag, or a number), a
+// file, a directory, or one of the words in `choices`.
+enum class ValueKind { none, number, file, directory, choice };
+
+struct OptionRow {
+  std::string_view name;     // "--drive"
+  std::string_view value;    // what --help shows after '=' ("DIR"); empty for a flag
+  ValueKind kind = ValueKind::none;
+  std::string_view choices;  // ValueKind::choice: the words, separated by '|'
+  std::string_view help;     // one or more lines, '\n' between them
+  bool spaced_value = false; // --help shows "--name VALUE" (also taken as --name=VALUE)
+};
+
+// The option list as --help prints it: the option in a column of its own,
+// its help beside it from `help_column` on (or below it when the option is
+// too wide).
+std::string format_option_rows(std::span<const OptionRow> rows, size_t help_column);
+
+}  // namespace cli
