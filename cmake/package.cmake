@@ -19,13 +19,13 @@ set(CPACK_PACKAGE_NAME korvantise)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KORV_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wireframe model viewer on an emulated MS-DOS PC")
+# CPack puts the summary on the first line itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"wireframe model viewer on an emulated MS-DOS PC
- korvantise shows 3D models as coloured wireframes the way a DOS viewer of
- the late 1980s did, on EGA/VGA, CGA or Hercules, turned with the mouse. It
- opens its own .3d model files and the mesh files Assimp reads (OBJ, STL,
- PLY, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
- without a window, and draws thumbnails of model files for file managers.")
+"korvantise shows 3D models as coloured wireframes the way a DOS viewer of
+the late 1980s did, on EGA/VGA, CGA or Hercules, turned with the mouse. It
+opens its own .3d model files and the mesh files Assimp reads (OBJ, STL,
+PLY, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
+without a window, and draws thumbnails of model files for file managers.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORV_HOMEPAGE})

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# `cmake --install` into a scratch prefix (through DESTDIR, as a packager
+# does): the files land under the prefix, and the installed program, started
+# with no model in a directory holding none, offers the installed samples in
+# FILE.
+#   installed_layout.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+DESTDIR="$scratch/dest" cmake --install "$build" --prefix /opt/korv >/dev/null
+prefix="$scratch/dest/opt/korv"
+for file in bin/korvantise bin/korvantise-convert share/korvantise/models/cube.3d \
+            share/applications/korvantise.desktop share/mime/packages/korvantise.xml \
+            share/thumbnailers/korvantise.thumbnailer share/icons/hicolor/16x16/apps/korvantise.png \
+            share/icons/hicolor/256x256/apps/korvantise.png share/bash-completion/completions/korvantise \
+            share/zsh/vendor-completions/_korvantise share/fish/vendor_completions.d/korvantise.fish; do
+  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
+mkdir "$scratch/home"
+cd "$scratch/home"
+printf 'click 17 17\nscreen files.txt\n' > list.txt
+set +e
+"$prefix/bin/korvantise" --headless --script list.txt 2>/dev/null
+status=$?
+set -e
+[ "$status" -eq 3 ] || { echo "the installed program ended with $status"; exit 1; }
+grep -q "CUBE.3D" files.txt || { echo "FILE does not list the installed samples:"; cat files.txt; exit 1; }
+# Beside a model of its own, the current directory stays the drive.
+cp "$prefix/share/korvantise/models/tetra.3d" own.3d
+"$prefix/bin/korvantise" --headless --script list.txt 2>/dev/null || true
+grep -q "OWN.3D" files.txt && ! grep -q "CUBE.3D" files.txt ||
+  { echo "a directory with a model of its own is not the drive:"; cat files.txt; exit 1; }
+echo "installed layout: ok"
