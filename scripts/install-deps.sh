@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages korvantise needs to build, run and test.
-# Runs as root or through sudo; installs only what is missing.
+# Installs the Debian packages korvantise needs.  Runs as root or through
+# sudo; installs only what is missing.
+#   install-deps.sh --viewer   what building and running the viewer needs
+#   install-deps.sh [--all]    that, and what the tests, benchmarks, the web
+#                              page, the fuzzers and the Debian package need
 set -euo pipefail
 
-packages=(
-  cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
+viewer=(
+  cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
   libassimp-dev libmeshoptimizer-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
+)
+rest=(
+  ccache clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool python3 python3-xlib
   emscripten chromium
+  help2man dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+
+case "${1:---all}" in
+  --viewer) packages=("${viewer[@]}") ;;
+  --all) packages=("${viewer[@]}" "${rest[@]}") ;;
+  *) echo "usage: install-deps.sh [--viewer|--all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

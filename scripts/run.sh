@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the viewer with any arguments.
+# Installs only what the viewer needs, builds only korvantise and
+# korvantise-convert, and starts the viewer with any arguments.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" build -DKORV_BENCHMARKS=OFF
+"$root/scripts/install-deps.sh" --viewer
+"$root/scripts/build.sh" build -DKORV_TESTS=OFF -DKORV_BENCHMARKS=OFF --target=korvantise --target=korvantise-convert
 exec "$root/build/korvantise" "$@"

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a Release build with
 # GCC, the default build with clang, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the web page in a headless browser, then the
-# fuzzers for a bounded time.  Warnings are errors in every build here.
+# UndefinedBehaviorSanitizer, the Debian package installed and removed again,
+# the web page in a headless browser, then the fuzzers for a bounded time.
+# Warnings are errors in every build here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --all
 jobs="$(nproc)"
 
 echo "== build and test: GCC, Release"
-"$root/scripts/build.sh" build -DKORV_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+# Tests and benchmarks on by name: scripts/run.sh may have configured this
+# directory without them.
+"$root/scripts/build.sh" build -DKORV_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+  -DKORV_TESTS=ON -DKORV_BENCHMARKS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the Debian package: made from that build, installed, used, removed"
+"$root/tests/package/run.sh" build
 
 echo "== build and test: clang, default build type"
 "$root/scripts/build.sh" build-clang -DKORV_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DKORV_BENCHMARKS=OFF

@@ -35,23 +35,24 @@ bool lit(const platform::Image& image, int x, int y) {
   return c.r != 0 || c.g != 0 || c.b != 0;
 }
 
-// The middle square of the picture (the read-out at its left edge falls
-// outside), narrowed to a square around the lit pixels in it, with a margin.
+// The square right of the read-out strip (where the program centres the
+// model), narrowed to a square around the lit pixels in it, with a margin.
 Box model_box(const platform::Image& picture) {
-  const int side = std::min(picture.width, picture.height);
-  const Box middle{(picture.width - side) / 2, (picture.height - side) / 2, side};
-  int x0 = middle.left + side, y0 = middle.top + side, x1 = -1, y1 = -1;
-  for (int y = middle.top; y < middle.top + side; ++y) {
-    for (int x = middle.left; x < middle.left + side; ++x) {
+  const int strip = std::min(kReadOutStripPx, picture.width / 2);
+  const int side = std::min(picture.width - strip, picture.height);
+  const Box area{strip + (picture.width - strip - side) / 2, (picture.height - side) / 2, side};
+  int x0 = area.left + side, y0 = area.top + side, x1 = -1, y1 = -1;
+  for (int y = area.top; y < area.top + side; ++y) {
+    for (int x = area.left; x < area.left + side; ++x) {
       if (!lit(picture, x, y)) continue;
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
   }
-  if (x1 < 0) return middle;
+  if (x1 < 0) return area;
   const int drawn = std::max(x1 - x0, y1 - y0) + 1;
   const int box_side = std::min(side, drawn + drawn / 8 + 2);
-  const int left = std::clamp((x0 + x1 + 1) / 2 - box_side / 2, middle.left, middle.left + side - box_side);
-  const int top = std::clamp((y0 + y1 + 1) / 2 - box_side / 2, middle.top, middle.top + side - box_side);
+  const int left = std::clamp((x0 + x1 + 1) / 2 - box_side / 2, area.left, area.left + side - box_side);
+  const int top = std::clamp((y0 + y1 + 1) / 2 - box_side / 2, area.top, area.top + side - box_side);
   return {left, top, box_side};
 }
 

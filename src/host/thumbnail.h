@@ -19,7 +19,11 @@ namespace host {
 inline constexpr double kThumbnailLongitudeDeg = 35.0;
 inline constexpr double kThumbnailLatitudeDeg = 25.0;
 
-// The square of `picture` (a 4:3 picture, the model in its middle) around
+// The EGA picture's latitude and longitude read-out: a strip this wide at
+// the left (20 text columns), beside which the program centres the model.
+inline constexpr int kReadOutStripPx = 160;
+
+// The square of `picture` (EGA at 4:3, 640 x 480) around
 // what is drawn, at size_px x size_px.  Lines stay visible when shrunk: each
 // pixel takes the colour of the lines under it, as bright as the share of
 // it they cover, scaled by how far the picture is shrunk.

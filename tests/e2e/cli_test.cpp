@@ -103,10 +103,13 @@ TEST(cli, a_snapshot_that_cannot_be_written_exits_2) {
   EXPECT_NE(run.err.find("no-such-directory/out.png"), std::string::npos) << run.err;
 }
 
-TEST(cli, headless_without_a_script_ends_at_the_first_wait_for_input) {
+// A newcomer who tries --headless for a picture is told where to look.
+TEST(cli, headless_without_a_script_ends_at_the_first_wait_for_input_and_points_to_render) {
   ProcessResult run = run_korvantise({"--headless"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, e2e::kScriptEnded);
+  EXPECT_EQ(run.err.rfind(e2e::kScriptEnded, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("--script FILE"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--render=OUT.png MODEL"), std::string::npos) << run.err;
 }
 
 }  // namespace
