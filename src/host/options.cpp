@@ -260,6 +260,7 @@ class Parser {
   std::optional<ParseResult> check_render() const;
   std::optional<ParseResult> check_thumbnail() const;
   bool render_shaped_ = false;  // an option of kRenderOptions was given
+  bool window_scaling_given_ = false;  // --scale=integer or --scale=fit
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
   void drive_from_model();
@@ -427,6 +428,7 @@ std::optional<ParseResult> Parser::window_option(std::string_view name, std::str
       return usage_error("--scale must be integer or fit, or a whole factor for --render, not '" + shown + "'");
     }
     options_.scaling = *scaling;
+    window_scaling_given_ = true;
   } else if (name == "--window") {
     auto size = parse_window_size(value);
     if (!size) return usage_error("--window needs a size WxH from 320x240 to 16384x16384, not '" + shown + "'");
@@ -471,6 +473,10 @@ std::optional<ParseResult> Parser::check_render() const {
     return std::nullopt;
   }
   if (!options_.script.empty()) return usage_error("--render drives the program itself: no --script");
+  // Quietly rendering at 1x would hide the mistake: a render's scale is a factor.
+  if (window_scaling_given_) {
+    return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to 8");
+  }
   if (options_.program_args.empty()) return usage_error("--render needs a MODEL");
   const NamePattern pattern = name_pattern(render.out);
   if (pattern == NamePattern::malformed) {

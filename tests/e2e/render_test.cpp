@@ -305,6 +305,7 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--render=out.png", "--longitude=3601"}, 2, "--longitude needs degrees"},
       {{"--render=out.png", "--latitude=nan"}, 2, "--latitude needs degrees"},
       {{"--render=out.png", "--scale=9"}, 2, "--scale needs a whole number from 1 to 8"},
+      {{"--render=out.png", "--scale=fit"}, 2, "--scale=integer and --scale=fit are the window's"},
       {{"--render=out.gif", "--fps=0"}, 2, "--fps needs a whole number from 1 to 100"},
       {{"--render=out.gif", "--turntable=0"}, 2, "--turntable needs a whole number from 1 to 3600"},
       {{"--render=out.png", "--aspect=16:9"}, 2, "--aspect must be native or 4:3"},
