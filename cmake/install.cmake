@@ -16,7 +16,8 @@ install(TARGETS korvantise korvantise-convert RUNTIME DESTINATION ${CMAKE_INSTAL
 # The samples, found by the installed program beside its bin/ (installed_data.h).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/models/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvantise/models
         FILES_MATCHING PATTERN "*.3d")
-install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.txt ${CMAKE_SOURCE_DIR}/examples/icosahedron.obj
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME korvantise.xml)
