@@ -28,7 +28,7 @@ cmake --build "$out/native" --target fontgen >/dev/null
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF -DKORV_BENCHMARKS=OFF \
   -DKORV_WINDOW=OFF -DKORV_FONTGEN="$root/$out/native/fontgen" -DKORV_WEB_OUT="$root/$out" >/dev/null
 cmake --build "$out/wasm"
-ls -l "$out/index.html" "$out/korvantise.js" "$out/korvantise.wasm" | awk '{ printf "%10d  %s\n", $5, $9 }'
+ls -l "$out/index.html" "$out/korvantise.js" "$out/korvantise.wasm" "$out/sw.js" "$out/manifest.webmanifest" "$out/icon.svg" | awk '{ printf "%10d  %s\n", $5, $9 }'
 
 if [ "$serve" -eq 1 ]; then
   port="${PORT:-8080}"

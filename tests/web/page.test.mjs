@@ -36,11 +36,15 @@ const FILE = [17, 17];
 let server, base, browser;
 let keepWork = false;  // a failed comparison leaves its picture here
 
-function serve(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+// The page's files by their names, and under extra/ the files of
+// `extraDir`: models that an address can ask the page to fetch.
+function serve(dir, extraDir = work) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                  ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml" };
   return http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
-    const file = path.join(dir, name);
+    const where = new URL(request.url, "http://x").pathname;
+    const name = path.basename(where) || "index.html";
+    const file = path.join(where.startsWith("/extra/") ? extraDir : dir, name);
     if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
@@ -69,13 +73,17 @@ after(async () => {
   if (!keepWork) fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(query = "") {
+const DESKTOP = { width: 1024, height: 768 };
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const PHONE_ON_ITS_SIDE = { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3 };
+
+async function openPage(query = "", viewport = DESKTOP, at = base) {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.errors = errors;
-  await page.setViewport({ width: 1024, height: 768 });
-  await page.goto(base + query);
+  await page.setViewport(viewport);
+  await page.goto(at + query);
   await page.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
   page.box = await (await page.$("#screen")).boundingBox();
   return page;
@@ -231,7 +239,7 @@ describe("the web page", () => {
     await expectCanvas(page, shown.picture, "dropped_model");
 
     await clickCell(page, SHOW);  // back to the options screen
-    await waitForStatus(page, "Click the options");
+    await waitForStatus(page, "the options on the screen");
     const broken = { ...files, "notes.3d": "these are my notes\n" };
     await messageAfter(page, () => dropFiles(page, [{ name: "notes.3d", text: broken["notes.3d"] }]));
     const notesRow = rowOf(headlessSnap("list2", ["click 17 17"], { files: broken }).screen, "NOTES.3D");
@@ -271,7 +279,7 @@ describe("the web page", () => {
     for (const answer of ["key", "click"]) {
       const page = await openPage("?model=");
       await clickCell(page, SHOW);
-      await waitForStatus(page, "Press a key, or click the picture");
+      await waitForStatus(page, "Press a key, or click or tap the picture");
       if (answer === "key") await page.keyboard.press("KeyA");
       else await clickCell(page, SHOW);
       await expectCanvas(page, picture, `any_${answer}`);
@@ -374,6 +382,145 @@ describe("the web page", () => {
                 `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms); putting a picture on the ` +
                 `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean`);
     assert.ok(stats.frames > 0);
+    await page.close();
+  });
+
+  test("touch: a tap clicks where it lands, a finger turns the model, a two-finger tap ends the run", async () => {
+    const page = await openPage("", PHONE);
+    const tap = async (cell) => { const [x, y] = cellPoint(page, cell); await page.touchscreen.tap(x, y); };
+    await tap(FILE);
+    await expectCanvas(page, headlessSnap("touch_list", ["click 17 17"]).picture, "touch_list");
+    await tap([30, rowOf(headlessSnap("touch_rows", ["click 17 17"]).screen, "WAVE.3D")]);
+    await tap(SHOW);
+    await waitForStatus(page, "turn the model");
+    const [x, y] = cellPoint(page, SHOW);
+    await page.touchscreen.touchStart(x, y);
+    await page.touchscreen.touchMove(x + 30, y - 12);
+    await page.touchscreen.touchEnd();
+    const row = rowOf(headlessSnap("touch_rows2", ["click 17 17"]).screen, "WAVE.3D");
+    const turned = headlessSnap("touch_turn", ["click 17 17", `click 30 ${row}`, "click 22 21", "motion 30 -12"]);
+    await expectCanvas(page, turned.picture, "touch_turn");
+    // Two fingers together: CDP's touch events carry both at once.
+    const session = await page.createCDPSession();
+    const fingers = [{ x, y, id: 1 }, { x: x + 80, y, id: 2 }];
+    await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers });
+    await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await session.detach();
+    await waitForStatus(page, "the options on the screen");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  for (const [name, viewport] of [["portrait", PHONE], ["landscape", PHONE_ON_ITS_SIDE]]) {
+    test(`a phone ${name} (${viewport.width} x ${viewport.height}) shows the whole picture at 4:3 and reaches every control`, async () => {
+      const page = await openPage("", viewport);
+      const layout = () => page.evaluate(() => {
+        const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
+        return { screen: box(document.getElementById("screen")), width: innerWidth, height: innerHeight,
+                 scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+                 controls: [...document.querySelectorAll("button, label.button, #drop, #samples a")].map(box) };
+      });
+      const seen = await layout();
+      const { screen } = seen;
+      assert.ok(screen.x >= 0 && screen.y >= 0 && screen.x + screen.width <= seen.width + 0.5 &&
+                screen.y + screen.height <= seen.height + 0.5, `the picture ${JSON.stringify(screen)} is not inside the ${seen.width} x ${seen.height} view`);
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, `the picture is ${screen.width} x ${screen.height}`);
+      assert.ok(screen.width >= 0.5 * Math.min(seen.width, (seen.height * 4) / 3), `the picture is small: ${screen.width} px wide`);
+      assert.ok(seen.scrollWidth <= seen.width, "the page scrolls sideways");
+      for (const control of seen.controls) {
+        assert.ok(control.width > 0 && control.x >= 0 && control.x + control.width <= seen.width + 0.5 &&
+                  control.y + control.height <= seen.scrollHeight + 0.5, `a control out of reach: ${JSON.stringify(control)}`);
+      }
+      // Full screen: the picture alone, as large as the view allows.
+      await page.$eval("#full", (button) => button.click());
+      await page.waitForFunction(() => document.body.classList.contains("full"));
+      const full = (await layout()).screen;
+      assert.ok(Math.abs(Math.max(full.width / seen.width, full.height / seen.height) - 1) < 0.01, `full screen: ${JSON.stringify(full)}`);
+      await page.$eval("#full", (button) => button.click());
+      await page.waitForFunction(() => !document.body.classList.contains("full"));
+      await page.close();
+    });
+  }
+
+  test("the browser's own keys are left to the browser; the others go to the program", async () => {
+    const page = await openPage();
+    const cases = [
+      { code: "F5", key: "F5", taken: false }, { code: "F11", key: "F11", taken: false },
+      { code: "F12", key: "F12", taken: false }, { code: "KeyR", key: "r", ctrlKey: true, taken: false },
+      { code: "KeyW", key: "w", ctrlKey: true, taken: false },
+      { code: "KeyI", key: "I", ctrlKey: true, shiftKey: true, taken: false },
+      { code: "Tab", key: "Tab", taken: false },
+      { code: "KeyA", key: "a", taken: true }, { code: "Space", key: " ", taken: true },
+      { code: "Enter", key: "Enter", taken: true },
+    ];
+    for (const { taken, ...key } of cases) {
+      const prevented = await page.$eval("#screen", (canvas, init) =>
+        !canvas.dispatchEvent(new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true })), key);
+      assert.equal(prevented, taken, JSON.stringify(key));
+    }
+    await page.close();
+  });
+
+  test("?model= opens a sample or a model from the page's own site, and the samples are links", async () => {
+    const extra = fs.mkdtempSync(path.join(work, "extra-"));
+    fs.writeFileSync(path.join(extra, "pyr.3d"), PYRAMID);
+    const own = serve(pageDir, extra);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${own.address().port}/`;
+    try {
+      const page = await openPage("?model=extra/pyr.3d", DESKTOP, at);
+      await showAndTurn(page, 20, 10);
+      const files = { "pyr.3d": PYRAMID };
+      await expectCanvas(page, headlessSnap("fetched", ["click 22 21", "motion 20 10"], { files, args: ["pyr.3d"] }).picture, "fetched");
+      assert.deepEqual(page.errors, []);
+      await page.close();
+
+      for (const [query, says] of [["?model=http://example.com/x.3d", /its own site only/],
+                                   ["?model=extra/missing.3d", /could not be fetched.*404/],
+                                   ["?model=extra/teapot.obj", /could not be fetched|mesh/]]) {
+        const refused = await openPage(query, DESKTOP, at);
+        await refused.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+        assert.match(await refused.$eval("#message", (m) => m.textContent), says, query);
+        await expectCanvas(refused, headlessSnap("not_fetched", [], { args: [] }).picture, "not_fetched");
+        await refused.close();
+      }
+
+      const samples = await openPage("", DESKTOP, at);
+      const links = await samples.$$eval("#samples a", (all) => all.map((a) => a.textContent));
+      const models = fs.readdirSync(path.join(root, "models")).filter((f) => f.endsWith(".3d")).sort();
+      assert.deepEqual(links, models);
+      await Promise.all([samples.waitForNavigation(), samples.$eval("#samples a:last-child", (a) => a.click())]);
+      await samples.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
+      const last = models[models.length - 1];
+      await expectCanvas(samples, headlessSnap("sample_link", [], { args: [last] }).picture, "sample_link");
+      await samples.close();
+    } finally {
+      own.closeAllConnections();
+      own.close();
+    }
+  });
+
+  test("the page is installable and starts offline once it has been loaded", async () => {
+    const own = serve(pageDir);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${own.address().port}/`;
+    const page = await openPage("", DESKTOP, at);
+    const kept = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      const cache = await caches.open("korvantise");
+      for (let i = 0; i < 100 && (await cache.keys()).length < 6; i++) await new Promise((r) => setTimeout(r, 100));
+      return (await cache.keys()).map((request) => new URL(request.url).pathname);
+    });
+    assert.ok(kept.includes("/korvantise.wasm") && kept.includes("/"), `kept: ${kept}`);
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    await session.detach();
+    assert.deepEqual(installabilityErrors, []);
+    own.closeAllConnections();
+    await new Promise((resolve) => own.close(resolve));
+    await page.reload();
+    await page.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
+    await expectCanvas(page, headlessSnap("offline", []).picture, "offline");
     await page.close();
   });
 });

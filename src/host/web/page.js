@@ -1,7 +1,9 @@
 // The korvantise page around the canvas: putting pictures on it, capturing
 // the pointer, the drop zone and file button that put model files on the DOS
-// drive, the screenshot button, and the status and message lines.  Emscripten
-// places this script before its own loader, so `Module` is the program's.
+// drive, the model an address asks for, the sample links, the screenshot and
+// full-screen buttons, the status and message lines, and the service worker
+// that lets the page start offline.  Emscripten places this script before its
+// own loader, so `Module` is the program's.
 "use strict";
 
 var korvantise = {
@@ -85,21 +87,22 @@ window.korvantise = korvantise;
     try { return use(at); } finally { Module._free(at); }
   }
 
+  function addBytes(fileName, bytes) {
+    var at = Module._malloc(Math.max(bytes.length, 1));
+    Module.HEAPU8.set(bytes, at);
+    var reply = withText(fileName, function (name) {
+      return Module.UTF8ToString(Module._korv_add_file(name, at, bytes.length));
+    });
+    Module._free(at);
+    return { text: reply, refused: reply.indexOf("is on the DOS drive") < 0 };
+  }
+
   function addFile(file) {
     var refusal = withText(file.name, function (name) {
       return Module.UTF8ToString(Module._korv_check_file(name, file.size));
     });
     if (refusal) return Promise.resolve({ text: refusal, refused: true });
-    return file.arrayBuffer().then(function (data) {
-      var bytes = new Uint8Array(data);
-      var at = Module._malloc(Math.max(bytes.length, 1));
-      Module.HEAPU8.set(bytes, at);
-      var reply = withText(file.name, function (name) {
-        return Module.UTF8ToString(Module._korv_add_file(name, at, bytes.length));
-      });
-      Module._free(at);
-      return { text: reply, refused: reply.indexOf("is on the DOS drive") < 0 };
-    });
+    return file.arrayBuffer().then(function (data) { return addBytes(file.name, new Uint8Array(data)); });
   }
 
   // Each file is judged on its own; the page shows what became of each.
@@ -139,9 +142,103 @@ window.korvantise = korvantise;
     if (Module._korv_save_picture) Module._korv_save_picture();
   });
 
+  // ?model=NAME names a model on the drive, as a sample; ?model=ADDRESS (with
+  // a slash or a colon in it) is fetched from the page's own site before the
+  // program starts, and goes on the drive as a dropped file would.
+  var asked = new URLSearchParams(window.location.search).get("model");
+  var fetched = null;  // { name, bytes } or { name, error } for ?model=ADDRESS
+
+  function fetchModel(address) {
+    var url;
+    try { url = new URL(address, window.location.href); } catch (e) { url = null; }
+    var name = url ? decodeURIComponent(url.pathname.split("/").pop()) : address;
+    if (!url || url.origin !== window.location.origin) {
+      return Promise.resolve({ name: name, error: "\"" + address + "\" was not opened: the page opens models from its own site only." });
+    }
+    return fetch(url.href).then(function (response) {
+      if (!response.ok) throw new Error("the server answered " + response.status);
+      return response.arrayBuffer();
+    }).then(function (data) {
+      return { name: name, bytes: new Uint8Array(data) };
+    }, function (error) {
+      return { name: name, error: "\"" + address + "\" could not be fetched: " + error.message + "." };
+    });
+  }
+
+  if (asked !== null && /[\/:]/.test(asked)) {
+    Module.preRun = [].concat(Module.preRun || [], function () {
+      addRunDependency("korv-model");
+      fetchModel(asked).then(function (result) {
+        fetched = result;
+        removeRunDependency("korv-model");
+      });
+    });
+  }
+
+  Module.korvAddFetchedModel = function () {
+    if (!fetched) return;
+    if (fetched.bytes) {
+      var reply = addBytes(fetched.name, fetched.bytes);
+      if (reply.refused) {
+        fetched.bytes = null;
+        showMessage(reply.text, true);
+      }
+    } else {
+      showMessage(fetched.error, true);
+    }
+  };
+
+  Module.korvModelAskedFor = function () {
+    if (asked === null) return "";
+    if (fetched) return "=" + (fetched.bytes ? fetched.name : "");
+    return "=" + asked;
+  };
+
+  // The models on the drive when the program starts: one click opens each.
+  Module.korvShowSamples = function (names) {
+    var samples = document.getElementById("samples");
+    samples.textContent = "Samples: ";
+    names.split("\n").filter(Boolean).forEach(function (name) {
+      var link = document.createElement("a");
+      link.href = "?model=" + encodeURIComponent(name);
+      link.textContent = name;
+      samples.appendChild(link);
+      samples.appendChild(document.createTextNode(" "));
+    });
+  };
+
+  // The Fullscreen API where the browser has it (Safari on the iPhone has
+  // none): either way the page shows the picture alone, filling the window.
+  var fullButton = document.getElementById("full");
+  function showFull(full) {
+    document.body.classList.toggle("full", full);
+    fullButton.textContent = full ? "Leave full screen" : "Full screen";
+  }
+  fullButton.addEventListener("click", function () {
+    var page = document.documentElement;
+    if (document.body.classList.contains("full")) {
+      showFull(false);
+      if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
+      return;
+    }
+    showFull(true);
+    if (page.requestFullscreen) page.requestFullscreen().catch(function () {});
+    canvas.focus();
+  });
+  document.addEventListener("fullscreenchange", function () {
+    if (!document.fullscreenElement) showFull(false);
+  });
+
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    window.addEventListener("load", function () {
+      navigator.serviceWorker.register("sw.js").catch(function () { /* the page still works online */ });
+    });
+  }
+
   // Keys reach the program through the canvas, which takes the focus when
   // the page opens and whenever it is clicked.
   canvas.addEventListener("mousedown", function () { canvas.focus(); });
+  canvas.addEventListener("touchstart", function () { canvas.focus(); }, { passive: true });
   canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
   canvas.focus();
 

@@ -19,6 +19,7 @@ add_executable(korvantise_web
   src/host/web/page_glue.cpp
   src/host/web/web_keys.cpp
   src/host/web/dropped_file.cpp
+  src/host/web/touch_gesture.cpp
   src/host/aspect.cpp
   src/host/process_streams.cpp
   src/host/window/button_feed.cpp
@@ -50,5 +51,10 @@ target_link_options(korvantise_web PRIVATE
   ${KORV_WEB_EMBED})
 set_property(TARGET korvantise_web APPEND PROPERTY LINK_DEPENDS ${KORV_WEB_PAGE_JS} ${KORV_SAMPLE_MODELS})
 
-add_custom_command(TARGET korvantise_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/host/web/index.html ${KORV_WEB_OUT}/index.html)
+# The page, its web app manifest and icon, and the service worker that keeps
+# them for offline starts.
+set(KORV_WEB_STATIC index.html manifest.webmanifest icon.svg sw.js)
+foreach(file ${KORV_WEB_STATIC})
+  add_custom_command(TARGET korvantise_web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/host/web/${file} ${KORV_WEB_OUT}/${file})
+endforeach()
