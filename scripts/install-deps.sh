@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   xvfb xauth xdotool python3 python3-xlib
-  emscripten chromium
+  emscripten chromium dpkg-dev
 )
 
 missing=()

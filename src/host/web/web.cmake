@@ -58,3 +58,24 @@ foreach(file ${KORV_WEB_STATIC})
   add_custom_command(TARGET korvantise_web POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/host/web/${file} ${KORV_WEB_OUT}/${file})
 endforeach()
+
+# The page's mesh converter, a module of its own that the page loads only
+# when the first mesh file arrives: the desktop's conversion core (every
+# converter source that does not read files through Assimp, so that what is
+# added to the core comes along) with meshoptimizer built for the browser.
+find_package(meshoptimizer REQUIRED)
+file(GLOB KORV_CONVERT_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
+list(FILTER KORV_CONVERT_CORE_SOURCES EXCLUDE REGEX ".*/(scene_reader|converter|guarded|cli|main)\\.cpp$")
+add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp ${KORV_CONVERT_CORE_SOURCES})
+target_include_directories(korvantise_convert_web PRIVATE src)
+target_compile_options(korvantise_convert_web PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
+target_link_libraries(korvantise_convert_web PRIVATE meshoptimizer::meshoptimizer)
+set_target_properties(korvantise_convert_web PROPERTIES
+  OUTPUT_NAME korvantise-convert SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
+target_link_options(korvantise_convert_web PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sMODULARIZE=1
+  -sEXPORT_NAME=korvantiseConverter
+  -sENVIRONMENT=web,node
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_korv_convert_faces,_korv_nearest_ega_color,_korv_model_text,_korv_model_message
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
