@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the web page with Debian's Emscripten into build-web/: index.html,
 # korvantise.js and korvantise.wasm (the sample models are inside it, on the
-# DOS drive).  The glyph converter is built for this machine first, since a
-# build for the browser cannot run what it compiles.
+# DOS drive), the web app's manifest, icon and service worker, and the mesh
+# converter that the page loads when the first mesh file arrives (with
+# assimpjs from npm, pinned in src/host/web/package-lock.json).  The glyph
+# converter is built for this machine first, since a build for the browser
+# cannot run what it compiles.
 #   scripts/web.sh            build
 #   scripts/web.sh --serve    build, then serve the page on 127.0.0.1 (PORT, default 8080)
 set -euo pipefail
@@ -50,7 +53,16 @@ emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TES
   -DKORV_WINDOW=OFF -DKORV_FONTGEN="$root/$out/native/fontgen" -DKORV_WEB_OUT="$root/$out" \
   -Dmeshoptimizer_DIR="$meshopt/install/lib/cmake/meshoptimizer" >/dev/null
 cmake --build "$out/wasm"
-ls -l "$out/index.html" "$out/korvantise.js" "$out/korvantise.wasm" "$out/sw.js" "$out/manifest.webmanifest" "$out/icon.svg" | awk '{ printf "%10d  %s\n", $5, $9 }'
+# The mesh reader the page loads with its converter: assimpjs, at the version
+# pinned in src/host/web/package-lock.json.
+mkdir -p "$out/npm"
+cp src/host/web/package.json src/host/web/package-lock.json "$out/npm/"
+(cd "$out/npm" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+cp "$out/npm/node_modules/assimpjs/dist/assimpjs.js" "$out/npm/node_modules/assimpjs/dist/assimpjs.wasm" "$out/"
+cp src/host/web/mesh_reader.js "$out/"
+
+ls -l "$out/index.html" "$out/korvantise.js" "$out/korvantise.wasm" "$out/sw.js" "$out/manifest.webmanifest" "$out/icon.svg" \
+  "$out/mesh_reader.js" "$out/korvantise-convert.js" "$out/korvantise-convert.wasm" "$out/assimpjs.js" "$out/assimpjs.wasm" | awk '{ printf "%10d  %s\n", $5, $9 }'
 
 if [ "$serve" -eq 1 ]; then
   port="${PORT:-8080}"

@@ -16,6 +16,7 @@ import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { readPng } from "./png.mjs";
+import { DAE, GLB, OBJ, STL, wavyGrid } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const binary = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -186,8 +187,8 @@ async function expectCanvas(page, expected, name) {
 async function dropFiles(page, files) {
   await page.evaluate((list) => {
     const transfer = new DataTransfer();
-    for (const { name, text, size } of list) {
-      const body = size ? new Uint8Array(size).fill(0x31) : text;
+    for (const { name, text, size, base64 } of list) {
+      const body = size ? new Uint8Array(size).fill(0x31) : base64 ? Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)) : text;
       transfer.items.add(new File([body], name));
     }
     document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
@@ -197,7 +198,10 @@ async function dropFiles(page, files) {
 async function messageAfter(page, action) {
   await page.evaluate(() => { document.getElementById("message").textContent = ""; });
   await action();
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+  await page.waitForFunction(() => {
+    const message = document.getElementById("message");
+    return message.textContent !== "" && !message.classList.contains("working");
+  }, { timeout: 30000 });
   return page.evaluate(() => document.getElementById("message").textContent);
 }
 
@@ -256,8 +260,8 @@ describe("the web page", () => {
   test("files the page cannot use are refused with a message and stay off the drive", async () => {
     const page = await openPage();
     const cases = [
-      { file: { name: "teapot.obj", text: "v 0 0 0\n" }, says: /mesh.*converter/ },
-      { file: { name: "ship.3ds", text: "MM" }, says: /mesh.*converter/ },
+      { file: { name: "teapot.obj", text: "v 0 0 0\n" }, says: /"teapot\.obj" cannot be converted/ },
+      { file: { name: "ship.3ds", text: "MM" }, says: /"ship\.3ds" cannot be converted/ },
       { file: { name: "notes.txt", text: "hello\n" }, says: /not a model file/ },
       { file: { name: "huge.3d", size: 1024 * 1024 + 1 }, says: /larger than 1 MB/ },
     ];
@@ -267,7 +271,7 @@ describe("the web page", () => {
     const picked = path.join(work, "chair.stl");
     fs.writeFileSync(picked, "solid chair\nendsolid chair\n");
     const input = await page.$("#files");
-    assert.match(await messageAfter(page, () => input.uploadFile(picked)), /mesh.*converter/);
+    assert.match(await messageAfter(page, () => input.uploadFile(picked)), /"chair\.stl" cannot be converted/);
     const { picture } = headlessSnap("refused_list", ["click 17 17"]);
     await clickCell(page, FILE);
     await expectCanvas(page, picture, "refused_list");
@@ -521,6 +525,61 @@ describe("the web page", () => {
     await page.reload();
     await page.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
     await expectCanvas(page, headlessSnap("offline", []).picture, "offline");
+    await page.close();
+  });
+
+  // The files of a mesh as the page's drop takes them: text, or bytes.
+  const asDropped = (files) => Object.entries(files).map(([name, body]) =>
+    typeof body === "string" ? { name, text: body } : { name, base64: Buffer.from(body).toString("base64") });
+
+  test("a dropped OBJ, STL, GLB and Collada file is converted and shown as the desktop shows the same file", async () => {
+    // A page each: a viewing run starts where the last one left the model.
+    for (const files of [OBJ, STL, GLB, DAE]) {
+      const page = await openPage();
+      const name = Object.keys(files)[0];
+      const model = name.replace(/\.[^.]+$/, ".3d");
+      const said = await messageAfter(page, () => dropFiles(page, asDropped(files)));
+      assert.match(said, new RegExp(`^${name.replace(".", "\\.")}: \\d+ vertices.*\n"${model.replace(".", "\\.")}" is on the DOS drive`), said);
+      // The desktop opens the mesh file itself.
+      const row = rowOf(headlessSnap(`${name}_rows`, ["click 17 17"], { files: { [model]: "1\n0 0 0\n1\n1 0\n" } }).screen,
+                        model.toUpperCase());
+      await clickCell(page, FILE);
+      await clickCell(page, [30, row]);
+      await showAndTurn(page, 35, -15);
+      const shown = headlessSnap(name, ["click 22 21", "motion 35 -15"], { files, args: [name] });
+      await expectCanvas(page, shown.picture, `mesh_${name}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
+  test("mesh figures: the page's load before and after the first mesh, and a 100,000-triangle mesh from drop to picture", async () => {
+    const page = await openPage();
+    const loaded = () => page.evaluate(() => performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation"))
+      .reduce((sum, entry) => sum + (entry.encodedBodySize || 0), 0));
+    const before = await loaded();
+    const fetched = () => page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name));
+    assert.ok(!(await fetched()).some((name) => /assimpjs|korvantise-convert|mesh_reader/.test(name)),
+              "the mesh reader and converter load with the first mesh, not with the page");
+    const grid = wavyGrid(224);  // 224 x 224 squares: 100,352 triangles
+    const dropped = Date.now();
+    const said = await messageAfter(page, () => dropFiles(page, [{ name: "waves.obj", text: grid }]));
+    assert.match(said, /"waves\.3d" is on the DOS drive/, said);
+    const converted = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    const after = await loaded();
+    const row = rowOf(headlessSnap("waves_rows", ["click 17 17"], { files: { "waves.3d": "1\n0 0 0\n1\n1 0\n" } }).screen, "WAVES.3D");
+    await clickCell(page, FILE);
+    await clickCell(page, [30, row]);
+    await clickCell(page, SHOW);
+    await waitForStatus(page, "turn the model");
+    const shown = Date.now() - dropped;
+    await messageAfter(page, () => dropFiles(page, [{ name: "waves2.obj", text: grid }]));
+    const again = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    console.log(`mesh: load ${before} B before the first mesh, ${after} B after (${after - before} B more, as served); ` +
+                `100,352 triangles converted in ${converted.toFixed(0)} ms after the drop (reader and converter loaded with it); ` +
+                `${shown} ms from the drop to the picture, with the clicks on FILE, the file and SHOW; ` +
+                `${again.toFixed(0)} ms to convert it again with the reader loaded`);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

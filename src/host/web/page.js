@@ -22,9 +22,11 @@ window.korvantise = korvantise;
   var dropZone = document.getElementById("drop");
   var fileInput = document.getElementById("files");
 
-  function showMessage(text, refused) {
+  // A message either says what became of something (refused or not), or
+  // what the page is busy with until then.
+  function showMessage(text, refused, working) {
     messageLine.textContent = text;
-    messageLine.className = refused ? "refused" : "";
+    messageLine.className = working ? "working" : refused ? "refused" : "";
   }
   korvantise.showMessage = showMessage;
 
@@ -105,12 +107,79 @@ window.korvantise = korvantise;
     return file.arrayBuffer().then(function (data) { return addBytes(file.name, new Uint8Array(data)); });
   }
 
+  var DropKind = { model: 0, mesh: 1, tooLarge: 2, unusable: 3 };
+
+  function dropKind(file) {
+    return withText(file.name, function (name) { return Module._korv_drop_kind(name, file.size); });
+  }
+
+  // The mesh reader and the converter come with the first mesh file, so
+  // that the page's first picture never waits for them.
+  var converterLoading = null;
+  function loadScript(source) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement("script");
+      script.src = source;
+      script.onload = resolve;
+      script.onerror = function () { reject(new Error("the page could not load " + source)); };
+      document.head.appendChild(script);
+    });
+  }
+  function loadConverter() {
+    if (!converterLoading) {
+      converterLoading = Promise.all(["assimpjs.js", "korvantise-convert.js", "mesh_reader.js"].map(loadScript))
+        .then(function () { return Promise.all([window.assimpjs(), window.korvantiseConverter()]); })
+        .then(function (modules) { return { assimp: modules[0], converter: modules[1] }; });
+      converterLoading.catch(function () { converterLoading = null; });
+    }
+    return converterLoading;
+  }
+
+  // The options of the desktop's converter, with its defaults.
+  function conversionOptions() {
+    var crease = Number(document.getElementById("crease").value);
+    return {
+      creaseDegrees: isFinite(crease) ? Math.min(180, Math.max(0, crease)) : 1,
+      allEdges: document.getElementById("all-edges").checked,
+      color: Number(document.getElementById("colour").value) || 0,
+    };
+  }
+
+  function readAll(files) {
+    return Promise.all(files.map(function (file) {
+      return file.arrayBuffer().then(function (data) { return { name: file.name, bytes: new Uint8Array(data) }; });
+    }));
+  }
+
+  // A mesh file, read with the files dropped beside it, goes on the drive
+  // as a model file of its own name with the extension .3d.
+  function addMesh(mesh, companions) {
+    var started = performance.now();
+    showMessage("Converting \"" + mesh.name + "\"\u2026", false, true);
+    return Promise.all([loadConverter(), readAll([mesh].concat(companions))]).then(function (ready) {
+      var made = window.korvantiseMeshReader.convertMesh(ready[0].assimp, ready[0].converter, ready[1], conversionOptions());
+      var name = withText(mesh.name, function (n) { return Module.UTF8ToString(Module._korv_converted_name(n)); });
+      var reply = addBytes(name, new TextEncoder().encode(made.text));
+      korvantise.lastConversion = { name: name, ms: performance.now() - started };
+      return { text: made.message + "\n" + reply.text, refused: reply.refused };
+    }).catch(function (error) {
+      return { text: "\"" + mesh.name + "\" cannot be converted: " + error.message, refused: true };
+    });
+  }
+
   // Each file is judged on its own; the page shows what became of each.
+  // Files dropped with a mesh file that are neither models nor meshes (a
+  // glTF's .bin, an OBJ's .mtl, textures) go to the mesh reader with it.
   function addFiles(files) {
     var list = Array.prototype.slice.call(files || []);
     if (list.length === 0) return Promise.resolve();
-    return Promise.all(list.map(addFile)).then(function (replies) {
-      showMessage(replies.map(function (r) { return r.text; }).join("\n"), replies.some(function (r) { return r.refused; }));
+    var kinds = list.map(dropKind);
+    var meshes = list.filter(function (file, i) { return kinds[i] === DropKind.mesh; });
+    var companions = meshes.length === 0 ? [] : list.filter(function (file, i) { return kinds[i] === DropKind.unusable; });
+    var others = list.filter(function (file, i) { return kinds[i] !== DropKind.mesh && companions.indexOf(file) < 0; });
+    var replies = others.map(addFile).concat(meshes.map(function (mesh) { return addMesh(mesh, companions); }));
+    return Promise.all(replies).then(function (done) {
+      showMessage(done.map(function (r) { return r.text; }).join("\n"), done.some(function (r) { return r.refused; }));
     });
   }
   korvantise.addFiles = addFiles;
@@ -206,6 +275,16 @@ window.korvantise = korvantise;
       samples.appendChild(document.createTextNode(" "));
     });
   };
+
+  var EGA_COLOURS = ["blue", "green", "cyan", "red", "magenta", "brown", "light grey", "dark grey", "light blue",
+                     "light green", "light cyan", "light red", "light magenta", "yellow", "white"];
+  var colourChoice = document.getElementById("colour");
+  EGA_COLOURS.forEach(function (colour, i) {
+    var option = document.createElement("option");
+    option.value = String(i + 1);
+    option.textContent = (i + 1) + " " + colour;
+    colourChoice.appendChild(option);
+  });
 
   // The Fullscreen API where the browser has it (Safari on the iPhone has
   // none): either way the page shows the picture alone, filling the window.

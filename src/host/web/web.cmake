@@ -45,7 +45,7 @@ target_link_options(korvantise_web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_add_file,_korv_save_picture,_korv_frame_stats
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_drop_kind,_korv_converted_name,_korv_add_file,_korv_save_picture,_korv_frame_stats
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${KORV_WEB_PAGE_JS}"
   ${KORV_WEB_EMBED})

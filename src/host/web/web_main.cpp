@@ -172,9 +172,24 @@ EMSCRIPTEN_KEEPALIVE const char* korv_check_file(const char* name, double size_b
   return g_reply.c_str();
 }
 
-// Puts the file on the drive; the page's message either way.
+// What the page does with a file of this name and size: 0 a model file for
+// the drive, 1 a mesh file for the converter, 2 too large, 3 of no use.
+EMSCRIPTEN_KEEPALIVE int korv_drop_kind(const char* name, double size_bytes) {
+  return static_cast<int>(host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size_bytes)).kind);
+}
+
+// The name a converted mesh file takes on the drive.
+EMSCRIPTEN_KEEPALIVE const char* korv_converted_name(const char* mesh_name) {
+  g_reply = host::web::converted_model_name(mesh_name);
+  return g_reply.c_str();
+}
+
+// Puts a model file on the drive; the page's message either way.
 EMSCRIPTEN_KEEPALIVE const char* korv_add_file(const char* name, const std::uint8_t* bytes, int size) {
-  g_reply = host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size)).message;
+  const host::web::DropVerdict verdict = host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size));
+  g_reply = verdict.kind == host::web::DropKind::mesh
+                ? std::string("\"") + name + "\" is a mesh file: the page converts it before it goes on the drive."
+                : verdict.message;
   if (!g_reply.empty()) return g_reply.c_str();
   std::string error;
   if (!host::web::put_on_drive(kDriveDir, name, bytes, static_cast<size_t>(size), error)) {
