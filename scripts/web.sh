@@ -59,10 +59,10 @@ mkdir -p "$out/npm"
 cp src/host/web/package.json src/host/web/package-lock.json "$out/npm/"
 (cd "$out/npm" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 cp "$out/npm/node_modules/assimpjs/dist/assimpjs.js" "$out/npm/node_modules/assimpjs/dist/assimpjs.wasm" "$out/"
-cp src/host/web/mesh_reader.js "$out/"
+cp src/host/web/mesh_reader.js src/host/web/mesh_worker.js "$out/"
 
 ls -l "$out/index.html" "$out/korvantise.js" "$out/korvantise.wasm" "$out/sw.js" "$out/manifest.webmanifest" "$out/icon.svg" \
-  "$out/mesh_reader.js" "$out/korvantise-convert.js" "$out/korvantise-convert.wasm" "$out/assimpjs.js" "$out/assimpjs.wasm" | awk '{ printf "%10d  %s\n", $5, $9 }'
+  "$out/mesh_reader.js" "$out/mesh_worker.js" "$out/korvantise-convert.js" "$out/korvantise-convert.wasm" "$out/assimpjs.js" "$out/assimpjs.wasm" | awk '{ printf "%10d  %s\n", $5, $9 }'
 
 if [ "$serve" -eq 1 ]; then
   port="${PORT:-8080}"

@@ -39,11 +39,14 @@ let keepWork = false;  // a failed comparison leaves its picture here
 
 // The page's files by their names, and under extra/ the files of
 // `extraDir`: models that an address can ask the page to fetch.
+// Each server notes the paths it was asked for, in order, in `served`.
 function serve(dir, extraDir = work) {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                   ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml" };
-  return http.createServer((request, response) => {
+  const served = [];
+  const server = http.createServer((request, response) => {
     const where = new URL(request.url, "http://x").pathname;
+    served.push(where);
     const name = path.basename(where) || "index.html";
     const file = path.join(where.startsWith("/extra/") ? extraDir : dir, name);
     if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -53,6 +56,8 @@ function serve(dir, extraDir = work) {
     response.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
     fs.createReadStream(file).pipe(response);
   });
+  server.served = served;
+  return server;
 }
 
 before(async () => {
@@ -554,19 +559,28 @@ describe("the web page", () => {
   });
 
   test("mesh figures: the page's load before and after the first mesh, and a 100,000-triangle mesh from drop to picture", async () => {
-    const page = await openPage();
-    const loaded = () => page.evaluate(() => performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation"))
-      .reduce((sum, entry) => sum + (entry.encodedBodySize || 0), 0));
-    const before = await loaded();
-    const fetched = () => page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name));
-    assert.ok(!(await fetched()).some((name) => /assimpjs|korvantise-convert|mesh_reader/.test(name)),
-              "the mesh reader and converter load with the first mesh, not with the page");
+    const own = serve(pageDir);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const page = await openPage("", DESKTOP, `http://127.0.0.1:${own.address().port}/`);
+    // The page's files asked for so far, and their bytes as served and gzipped.
+    const MESH_FILES = /assimpjs|korvantise-convert|mesh_reader|mesh_worker/;
+    const loaded = () => {
+      const files = [...new Set(own.served.map((where) => path.basename(where) || "index.html"))]
+        .filter((name) => fs.existsSync(path.join(pageDir, name)));
+      const bytes = files.map((name) => fs.readFileSync(path.join(pageDir, name)));
+      return { files, bytes: bytes.reduce((sum, b) => sum + b.length, 0),
+               gzip: bytes.reduce((sum, b) => sum + zlib.gzipSync(b, { level: 9 }).length, 0) };
+    };
+    const before = loaded();
+    assert.ok(!before.files.some((name) => MESH_FILES.test(name)),
+              `the mesh reader and converter load with the first mesh, not with the page: ${before.files}`);
     const grid = wavyGrid(224);  // 224 x 224 squares: 100,352 triangles
     const dropped = Date.now();
     const said = await messageAfter(page, () => dropFiles(page, [{ name: "waves.obj", text: grid }]));
     assert.match(said, /"waves\.3d" is on the DOS drive/, said);
     const converted = await page.evaluate(() => window.korvantise.lastConversion.ms);
-    const after = await loaded();
+    const after = loaded();
+    assert.ok(after.files.filter((name) => MESH_FILES.test(name)).length === 6, `${after.files}`);
     const row = rowOf(headlessSnap("waves_rows", ["click 17 17"], { files: { "waves.3d": "1\n0 0 0\n1\n1 0\n" } }).screen, "WAVES.3D");
     await clickCell(page, FILE);
     await clickCell(page, [30, row]);
@@ -575,11 +589,14 @@ describe("the web page", () => {
     const shown = Date.now() - dropped;
     await messageAfter(page, () => dropFiles(page, [{ name: "waves2.obj", text: grid }]));
     const again = await page.evaluate(() => window.korvantise.lastConversion.ms);
-    console.log(`mesh: load ${before} B before the first mesh, ${after} B after (${after - before} B more, as served); ` +
+    console.log(`mesh: load ${before.bytes} B (${before.gzip} B gzipped) before the first mesh, ${after.bytes} B ` +
+                `(${after.gzip} B gzipped) after; ` +
                 `100,352 triangles converted in ${converted.toFixed(0)} ms after the drop (reader and converter loaded with it); ` +
                 `${shown} ms from the drop to the picture, with the clicks on FILE, the file and SHOW; ` +
                 `${again.toFixed(0)} ms to convert it again with the reader loaded`);
     assert.deepEqual(page.errors, []);
     await page.close();
+    own.closeAllConnections();
+    own.close();
   });
 });

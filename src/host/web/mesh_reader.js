@@ -165,4 +165,4 @@
 
   exports.walkScene = walkScene;
   exports.convertMesh = convertMesh;
-})(typeof module !== "undefined" && module.exports ? module.exports : (window.korvantiseMeshReader = {}));
+})(typeof module !== "undefined" && module.exports ? module.exports : (self.korvantiseMeshReader = {}));

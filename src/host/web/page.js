@@ -114,25 +114,40 @@ window.korvantise = korvantise;
   }
 
   // The mesh reader and the converter come with the first mesh file, so
-  // that the page's first picture never waits for them.
-  var converterLoading = null;
-  function loadScript(source) {
-    return new Promise(function (resolve, reject) {
-      var script = document.createElement("script");
-      script.src = source;
-      script.onload = resolve;
-      script.onerror = function () { reject(new Error("the page could not load " + source)); };
-      document.head.appendChild(script);
-    });
+  // that the page's first picture never waits for them, and work in a
+  // thread of their own.
+  var meshWorker = null;
+  var conversions = {};  // by job number: the promise's resolve and reject
+  var nextConversion = 1;
+  function stopMeshWorker(why) {
+    if (meshWorker) meshWorker.terminate();
+    meshWorker = null;
+    Object.keys(conversions).forEach(function (id) { conversions[id].reject(new Error(why)); });
+    conversions = {};
   }
-  function loadConverter() {
-    if (!converterLoading) {
-      converterLoading = Promise.all(["assimpjs.js", "korvantise-convert.js", "mesh_reader.js"].map(loadScript))
-        .then(function () { return Promise.all([window.assimpjs(), window.korvantiseConverter()]); })
-        .then(function (modules) { return { assimp: modules[0], converter: modules[1] }; });
-      converterLoading.catch(function () { converterLoading = null; });
-    }
-    return converterLoading;
+  function startMeshWorker() {
+    meshWorker = new Worker("mesh_worker.js");
+    meshWorker.onmessage = function (event) {
+      var answer = event.data;
+      var waiting = conversions[answer.id];
+      delete conversions[answer.id];
+      if (!waiting) return;
+      if (answer.error) waiting.reject(new Error(answer.error));
+      else waiting.resolve(answer);
+    };
+    meshWorker.onerror = function (event) {
+      event.preventDefault();
+      stopMeshWorker("the page's converter could not start (" + (event.message || "no reason given") + ")");
+    };
+  }
+  function convertInWorker(files, options) {
+    if (!meshWorker) startMeshWorker();
+    var id = nextConversion++;
+    return new Promise(function (resolve, reject) {
+      conversions[id] = { resolve: resolve, reject: reject };
+      meshWorker.postMessage({ id: id, files: files, options: options },
+                             files.map(function (file) { return file.bytes.buffer; }));
+    });
   }
 
   // The options of the desktop's converter, with its defaults.
@@ -156,8 +171,9 @@ window.korvantise = korvantise;
   function addMesh(mesh, companions) {
     var started = performance.now();
     showMessage("Converting \"" + mesh.name + "\"\u2026", false, true);
-    return Promise.all([loadConverter(), readAll([mesh].concat(companions))]).then(function (ready) {
-      var made = window.korvantiseMeshReader.convertMesh(ready[0].assimp, ready[0].converter, ready[1], conversionOptions());
+    return readAll([mesh].concat(companions)).then(function (files) {
+      return convertInWorker(files, conversionOptions());
+    }).then(function (made) {
       var name = withText(mesh.name, function (n) { return Module.UTF8ToString(Module._korv_converted_name(n)); });
       var reply = addBytes(name, new TextEncoder().encode(made.text));
       korvantise.lastConversion = { name: name, ms: performance.now() - started };
