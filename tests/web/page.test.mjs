@@ -377,19 +377,32 @@ describe("the web page", () => {
     await clickCell(page, [13, 11]);
     await showAndTurn(page, 1, 0);
     const [x, y] = cellPoint(page, SHOW);
+    // The browser's own trace gives each task of the page's thread with its
+    // time on a processor as well as its wall time: on a busy machine the
+    // wall time of a frame also counts the time other processes had.
+    await page.tracing.start({ categories: ["disabled-by-default-devtools.timeline"] });
     for (let i = 0; i < 60; i++) {
       await page.mouse.move(x + 1 + ((i % 2) ? 0 : 7), y, { steps: 1 });
       await new Promise((r) => setTimeout(r, 20));
     }
     await new Promise((r) => setTimeout(r, 300));
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")).traceEvents;
     const stats = await page.evaluate(() => window.korvantise.frameStats());
+    const rendererMain = trace.filter((e) => e.name === "thread_name" && e.args && e.args.name === "CrRendererMain")
+      .map((e) => `${e.pid}/${e.tid}`);
+    const tasks = trace.filter((e) => e.name === "RunTask" && e.dur && rendererMain.includes(`${e.pid}/${e.tid}`) &&
+                                      trace.some((f) => f.pid === e.pid && f.name === "FunctionCall"));
+    const longestCpu = tasks.reduce((worst, t) => (t.tdur > worst.tdur ? t : worst), { tdur: 0, dur: 0 });
+    const longestWall = tasks.reduce((worst, t) => Math.max(worst, t.dur), 0);
     const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
     const gzip = sizes.reduce((sum, s) => sum + s.gzip, 0);
     console.log(`load: ${sizes.map((s) => `${s.f} ${s.bytes} B`).join(", ")}; ${total} B in all, ${gzip} B gzipped`);
     console.log(`start: first picture ${start.toFixed(0)} ms after navigation`);
     console.log(`frame (wave.3d, EGA): program ${(stats.program_ms_total / stats.frames).toFixed(2)} ms mean over ` +
                 `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms); putting a picture on the ` +
-                `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean`);
+                `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean; the page's longest task ` +
+                `${(longestCpu.tdur / 1000).toFixed(1)} ms on a processor (${(longestCpu.dur / 1000).toFixed(1)} ms wall), ` +
+                `the longest by wall time ${(longestWall / 1000).toFixed(1)} ms`);
     assert.ok(stats.frames > 0);
     await page.close();
   });
