@@ -497,6 +497,16 @@ describe("the web page", () => {
       assert.deepEqual(page.errors, []);
       await page.close();
 
+      // A mesh file is converted before the program starts.
+      for (const [name, body] of Object.entries(STL)) fs.writeFileSync(path.join(extra, name), body);
+      const mesh = await openPage("?model=extra/wedge.stl", DESKTOP, at);
+      assert.match(await mesh.$eval("#message", (m) => m.textContent), /"wedge\.3d" is on the DOS drive/);
+      await showAndTurn(mesh, -25, 10);
+      await expectCanvas(mesh, headlessSnap("fetched_mesh", ["click 22 21", "motion -25 10"], { files: STL, args: ["wedge.stl"] }).picture,
+                         "fetched_mesh");
+      assert.deepEqual(mesh.errors, []);
+      await mesh.close();
+
       for (const [query, says] of [["?model=http://example.com/x.3d", /its own site only/],
                                    ["?model=extra/missing.3d", /could not be fetched.*404/],
                                    ["?model=extra/teapot.obj", /could not be fetched|mesh/]]) {

@@ -168,19 +168,24 @@ window.korvantise = korvantise;
 
   // A mesh file, read with the files dropped beside it, goes on the drive
   // as a model file of its own name with the extension .3d.
-  function addMesh(mesh, companions) {
+  // files: [{ name, bytes }], the mesh file first.  The answer says what
+  // became of it, and names the model file made (null when none).
+  function convertMesh(files) {
     var started = performance.now();
-    showMessage("Converting \"" + mesh.name + "\"\u2026", false, true);
-    return readAll([mesh].concat(companions)).then(function (files) {
-      return convertInWorker(files, conversionOptions());
-    }).then(function (made) {
-      var name = withText(mesh.name, function (n) { return Module.UTF8ToString(Module._korv_converted_name(n)); });
+    var meshName = files[0].name;
+    showMessage("Converting \"" + meshName + "\"\u2026", false, true);
+    return convertInWorker(files, conversionOptions()).then(function (made) {
+      var name = withText(meshName, function (n) { return Module.UTF8ToString(Module._korv_converted_name(n)); });
       var reply = addBytes(name, new TextEncoder().encode(made.text));
       korvantise.lastConversion = { name: name, ms: performance.now() - started };
-      return { text: made.message + "\n" + reply.text, refused: reply.refused };
+      return { text: made.message + "\n" + reply.text, refused: reply.refused, model: reply.refused ? null : name };
     }).catch(function (error) {
-      return { text: "\"" + mesh.name + "\" cannot be converted: " + error.message, refused: true };
+      return { text: "\"" + meshName + "\" cannot be converted: " + error.message, refused: true, model: null };
     });
+  }
+
+  function addMesh(mesh, companions) {
+    return readAll([mesh].concat(companions)).then(convertMesh);
   }
 
   // Each file is judged on its own; the page shows what became of each.
@@ -260,22 +265,30 @@ window.korvantise = korvantise;
     });
   }
 
+  // Called by the program's start, which waits for the promise: a fetched
+  // mesh file is converted first.
   Module.korvAddFetchedModel = function () {
-    if (!fetched) return;
-    if (fetched.bytes) {
-      var reply = addBytes(fetched.name, fetched.bytes);
-      if (reply.refused) {
-        fetched.bytes = null;
-        showMessage(reply.text, true);
-      }
-    } else {
+    if (!fetched) return Promise.resolve();
+    if (!fetched.bytes) {
       showMessage(fetched.error, true);
+      return Promise.resolve();
     }
+    var file = { name: fetched.name, bytes: fetched.bytes };
+    if (dropKind({ name: file.name, size: file.bytes.length }) === DropKind.mesh) {
+      return convertMesh([file]).then(function (reply) {
+        fetched.model = reply.model;
+        showMessage(reply.text, reply.refused);
+      });
+    }
+    var added = addBytes(file.name, file.bytes);
+    fetched.model = added.refused ? null : file.name;
+    if (added.refused) showMessage(added.text, true);
+    return Promise.resolve();
   };
 
   Module.korvModelAskedFor = function () {
     if (asked === null) return "";
-    if (fetched) return "=" + (fetched.bytes ? fetched.name : "");
+    if (fetched) return "=" + (fetched.model || "");
     return "=" + asked;
   };
 

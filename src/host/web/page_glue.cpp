@@ -53,8 +53,8 @@ EM_JS(void, korv_js_show_samples, (const char* names), {
   Module.korvShowSamples(UTF8ToString(names));
 });
 
-EM_JS(void, korv_js_add_fetched_model, (), {
-  Module.korvAddFetchedModel();
+EM_ASYNC_JS(void, korv_js_add_fetched_model, (), {
+  await Module.korvAddFetchedModel();
 });
 
 EM_JS(void, korv_js_download_png, (const uint8_t* rgba, int width, int height), {
