@@ -1,7 +1,7 @@
 // Small mesh files for the page's converter tests, written here so that
 // each shows what it is for: quads and a material (OBJ), triangles (STL),
-// polygons of several sizes (PLY), nested node transforms and a material
-// colour (glTF binary, Collada with its Z-up axis).
+// polygons of several sizes (PLY), no material at all (OFF, 3DS), nested node
+// transforms and a material colour (glTF binary, Collada with its Z-up axis).
 
 export const OBJ = {
   "crate.obj": "mtllib crate.mtl\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 0 0 1.5\nv 2 0 1.5\nv 2 1 1.5\nv 0 1 1.5\n" +
@@ -45,6 +45,34 @@ export const DAE = {
 `,
 };
 
+export const OFF = {
+  "tent.off": "OFF\n5 5 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n4 0 1 2 3\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n",
+};
+
+// A 3DS file: one object of triangles, no material (chunks of a 16-bit id
+// and a 32-bit length that counts the chunk's own six bytes).
+function threeDs() {
+  const chunk = (id, ...parts) => {
+    const body = Buffer.concat(parts);
+    const head = Buffer.alloc(6);
+    head.writeUInt16LE(id, 0);
+    head.writeUInt32LE(6 + body.length, 2);
+    return Buffer.concat([head, body]);
+  };
+  const vertices = [[0, 0, 0], [1.5, 0, 0], [1.5, 1, 0.25], [0, 1, 0], [0.75, 0.5, 1.25]];
+  const faces = [[0, 1, 4], [1, 2, 4], [2, 3, 4], [3, 0, 4], [0, 2, 1], [0, 3, 2]];
+  const points = Buffer.alloc(2 + vertices.length * 12);
+  points.writeUInt16LE(vertices.length, 0);
+  vertices.flat().forEach((v, i) => points.writeFloatLE(v, 2 + i * 4));
+  const list = Buffer.alloc(2 + faces.length * 8);
+  list.writeUInt16LE(faces.length, 0);
+  faces.forEach((f, i) => { f.forEach((v, j) => list.writeUInt16LE(v, 2 + i * 8 + j * 2)); list.writeUInt16LE(7, 2 + i * 8 + 6); });
+  const mesh = chunk(0x4100, chunk(0x4110, points), chunk(0x4120, list));
+  return chunk(0x4d4d, chunk(0x0002, Buffer.from([3, 0, 0, 0])), chunk(0x3d3d, chunk(0x4000, Buffer.from("roof\0"), mesh)));
+}
+
+export const THREE_DS = { "roof.3ds": threeDs() };
+
 // A binary glTF: a pyramid under two nodes, the inner one turned and
 // scaled, in a green material.
 function glb() {
@@ -84,7 +112,7 @@ function glb() {
 export const GLB = { "pyramid.glb": glb() };
 
 // The mesh file first, then the files it names.
-export const ALL = [OBJ, STL, PLY, GLB, DAE];
+export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, DAE];
 
 // A grid of `quads` x `quads` squares over a wavy surface, as triangles: a
 // large mesh for the time a conversion takes.

@@ -63,9 +63,12 @@
     if (!material) return WHITE;
     var pbr = material.pbrMetallicRoughness || {};
     var color = (pbr.baseColorFactor || [1, 1, 1, 1]).map(Math.fround);
+    // Assimp's stand-in for "no material": named as above, or (OFF) a nameless
+    // one of 60% grey, which the glTF export names "material".
     var grey = Math.fround(0.6);
-    var standIn = material.name ? STAND_IN_NAMES.indexOf(material.name) >= 0
-                                : color[0] === grey && color[1] === grey && color[2] === grey;
+    var nameless = !material.name || material.name === "material";
+    var standIn = nameless ? color[0] === grey && color[1] === grey && color[2] === grey
+                           : STAND_IN_NAMES.indexOf(material.name) >= 0;
     return standIn ? WHITE : nearestEga(color[0], color[1], color[2]);
   }
 
