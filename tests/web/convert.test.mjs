@@ -46,9 +46,9 @@ const OPTIONS = [
   { args: ["--crease=40", "--color=14"], options: { creaseDegrees: 40, allEdges: false, color: 14 } },
   { args: ["--all-edges"], options: { creaseDegrees: 1, allEdges: true, color: 0 }, trianglesOnly: true },
 ];
-const TRIANGLES_ONLY = /\.(stl|3ds|glb)$/;
+const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
-test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB and Collada", async () => {
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, and Collada", async () => {
   const { assimp, converter, reader } = await pageModules();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
   try {

@@ -73,9 +73,9 @@ function threeDs() {
 
 export const THREE_DS = { "roof.3ds": threeDs() };
 
-// A binary glTF: a pyramid under two nodes, the inner one turned and
-// scaled, in a green material.
-function glb() {
+// A glTF: a pyramid under two nodes, the inner one turned and scaled, in a
+// green material; as one binary file, or as JSON with its buffer beside it.
+function gltfParts() {
   const positions = new Float32Array([0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0.5, 0.9, 0.5]);
   const indices = new Uint16Array([0, 1, 2, 0, 2, 3, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4]);
   const bin = Buffer.concat([Buffer.from(positions.buffer), Buffer.from(indices.buffer), Buffer.alloc(0)]);
@@ -94,6 +94,11 @@ function glb() {
     accessors: [{ bufferView: 0, componentType: 5126, count: 5, type: "VEC3", min: [0, 0, 0], max: [1, 0.9, 1] },
                 { bufferView: 1, componentType: 5123, count: indices.length, type: "SCALAR" }],
   };
+  return { gltf, bin: padded };
+}
+
+function glb() {
+  const { gltf, bin: padded } = gltfParts();
   let json = Buffer.from(JSON.stringify(gltf));
   json = Buffer.concat([json, Buffer.alloc((4 - (json.length % 4)) % 4, 0x20)]);
   const header = Buffer.alloc(12);
@@ -111,8 +116,16 @@ function glb() {
 
 export const GLB = { "pyramid.glb": glb() };
 
+function gltfWithBuffer() {
+  const { gltf, bin } = gltfParts();
+  gltf.buffers[0].uri = "spire.bin";
+  return { "spire.gltf": JSON.stringify(gltf), "spire.bin": bin };
+}
+
+export const GLTF = gltfWithBuffer();
+
 // The mesh file first, then the files it names.
-export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, DAE];
+export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE];
 
 // A grid of `quads` x `quads` squares over a wavy surface, as triangles: a
 // large mesh for the time a conversion takes.

@@ -16,7 +16,7 @@ import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { readPng } from "./png.mjs";
-import { DAE, GLB, OBJ, STL, wavyGrid } from "./meshes.mjs";
+import { DAE, GLB, GLTF, OBJ, STL, wavyGrid } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const binary = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -560,9 +560,9 @@ describe("the web page", () => {
   const asDropped = (files) => Object.entries(files).map(([name, body]) =>
     typeof body === "string" ? { name, text: body } : { name, base64: Buffer.from(body).toString("base64") });
 
-  test("a dropped OBJ, STL, GLB and Collada file is converted and shown as the desktop shows the same file", async () => {
+  test("a dropped OBJ (with its .mtl), STL, GLB, glTF (with its .bin) and Collada file is converted and shown as the desktop shows the same file", async () => {
     // A page each: a viewing run starts where the last one left the model.
-    for (const files of [OBJ, STL, GLB, DAE]) {
+    for (const files of [OBJ, STL, GLB, GLTF, DAE]) {
       const page = await openPage();
       const name = Object.keys(files)[0];
       const model = name.replace(/\.[^.]+$/, ".3d");
