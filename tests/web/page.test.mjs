@@ -440,7 +440,7 @@ describe("the web page", () => {
         const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
         return { screen: box(document.getElementById("screen")), width: innerWidth, height: innerHeight,
                  scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
-                 controls: [...document.querySelectorAll("button, label.button, #drop, #samples a")].map(box) };
+                 controls: [...document.querySelectorAll("button, label.button, #drop, #mesh-options label, #samples a")].map(box) };
       });
       const seen = await layout();
       const { screen } = seen;
