@@ -166,9 +166,8 @@ window.korvantise = korvantise;
     }));
   }
 
-  // A mesh file, read with the files dropped beside it, goes on the drive
-  // as a model file of its own name with the extension .3d.
-  // files: [{ name, bytes }], the mesh file first.  The answer says what
+  // files: [{ name, bytes }], the mesh file first; it goes on the drive as a
+  // model file of its own name with the extension .3d.  The answer says what
   // became of it, and names the model file made (null when none).
   function convertMesh(files) {
     var started = performance.now();
@@ -184,6 +183,7 @@ window.korvantise = korvantise;
     });
   }
 
+  // A mesh file, read with the files dropped beside it.
   function addMesh(mesh, companions) {
     return readAll([mesh].concat(companions)).then(convertMesh);
   }
