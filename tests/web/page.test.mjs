@@ -16,6 +16,7 @@ import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { readPng } from "./png.mjs";
+import { DAE, GLB, GLTF, OBJ, STL, wavyGrid } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const binary = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -36,11 +37,18 @@ const FILE = [17, 17];
 let server, base, browser;
 let keepWork = false;  // a failed comparison leaves its picture here
 
-function serve(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-  return http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
-    const file = path.join(dir, name);
+// The page's files by their names, and under extra/ the files of
+// `extraDir`: models that an address can ask the page to fetch.
+// Each server notes the paths it was asked for, in order, in `served`.
+function serve(dir, extraDir = work) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                  ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml" };
+  const served = [];
+  const server = http.createServer((request, response) => {
+    const where = new URL(request.url, "http://x").pathname;
+    served.push(where);
+    const name = path.basename(where) || "index.html";
+    const file = path.join(where.startsWith("/extra/") ? extraDir : dir, name);
     if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
@@ -48,6 +56,8 @@ function serve(dir) {
     response.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
     fs.createReadStream(file).pipe(response);
   });
+  server.served = served;
+  return server;
 }
 
 before(async () => {
@@ -69,13 +79,17 @@ after(async () => {
   if (!keepWork) fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(query = "") {
+const DESKTOP = { width: 1024, height: 768 };
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const PHONE_ON_ITS_SIDE = { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3 };
+
+async function openPage(query = "", viewport = DESKTOP, at = base) {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.errors = errors;
-  await page.setViewport({ width: 1024, height: 768 });
-  await page.goto(base + query);
+  await page.setViewport(viewport);
+  await page.goto(at + query);
   await page.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
   page.box = await (await page.$("#screen")).boundingBox();
   return page;
@@ -178,8 +192,8 @@ async function expectCanvas(page, expected, name) {
 async function dropFiles(page, files) {
   await page.evaluate((list) => {
     const transfer = new DataTransfer();
-    for (const { name, text, size } of list) {
-      const body = size ? new Uint8Array(size).fill(0x31) : text;
+    for (const { name, text, size, base64 } of list) {
+      const body = size ? new Uint8Array(size).fill(0x31) : base64 ? Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)) : text;
       transfer.items.add(new File([body], name));
     }
     document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
@@ -189,7 +203,10 @@ async function dropFiles(page, files) {
 async function messageAfter(page, action) {
   await page.evaluate(() => { document.getElementById("message").textContent = ""; });
   await action();
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+  await page.waitForFunction(() => {
+    const message = document.getElementById("message");
+    return message.textContent !== "" && !message.classList.contains("working");
+  }, { timeout: 30000 });
   return page.evaluate(() => document.getElementById("message").textContent);
 }
 
@@ -231,7 +248,7 @@ describe("the web page", () => {
     await expectCanvas(page, shown.picture, "dropped_model");
 
     await clickCell(page, SHOW);  // back to the options screen
-    await waitForStatus(page, "Click the options");
+    await waitForStatus(page, "the options on the screen");
     const broken = { ...files, "notes.3d": "these are my notes\n" };
     await messageAfter(page, () => dropFiles(page, [{ name: "notes.3d", text: broken["notes.3d"] }]));
     const notesRow = rowOf(headlessSnap("list2", ["click 17 17"], { files: broken }).screen, "NOTES.3D");
@@ -248,8 +265,8 @@ describe("the web page", () => {
   test("files the page cannot use are refused with a message and stay off the drive", async () => {
     const page = await openPage();
     const cases = [
-      { file: { name: "teapot.obj", text: "v 0 0 0\n" }, says: /mesh.*converter/ },
-      { file: { name: "ship.3ds", text: "MM" }, says: /mesh.*converter/ },
+      { file: { name: "teapot.obj", text: "v 0 0 0\n" }, says: /"teapot\.obj" cannot be converted/ },
+      { file: { name: "ship.3ds", text: "MM" }, says: /"ship\.3ds" cannot be converted/ },
       { file: { name: "notes.txt", text: "hello\n" }, says: /not a model file/ },
       { file: { name: "huge.3d", size: 1024 * 1024 + 1 }, says: /larger than 1 MB/ },
     ];
@@ -259,7 +276,7 @@ describe("the web page", () => {
     const picked = path.join(work, "chair.stl");
     fs.writeFileSync(picked, "solid chair\nendsolid chair\n");
     const input = await page.$("#files");
-    assert.match(await messageAfter(page, () => input.uploadFile(picked)), /mesh.*converter/);
+    assert.match(await messageAfter(page, () => input.uploadFile(picked)), /"chair\.stl" cannot be converted/);
     const { picture } = headlessSnap("refused_list", ["click 17 17"]);
     await clickCell(page, FILE);
     await expectCanvas(page, picture, "refused_list");
@@ -271,7 +288,7 @@ describe("the web page", () => {
     for (const answer of ["key", "click"]) {
       const page = await openPage("?model=");
       await clickCell(page, SHOW);
-      await waitForStatus(page, "Press a key, or click the picture");
+      await waitForStatus(page, "Press a key, or click or tap the picture");
       if (answer === "key") await page.keyboard.press("KeyA");
       else await clickCell(page, SHOW);
       await expectCanvas(page, picture, `any_${answer}`);
@@ -360,20 +377,249 @@ describe("the web page", () => {
     await clickCell(page, [13, 11]);
     await showAndTurn(page, 1, 0);
     const [x, y] = cellPoint(page, SHOW);
+    // The browser's own trace gives each task of the page's thread with its
+    // time on a processor as well as its wall time: on a busy machine the
+    // wall time of a frame also counts the time other processes had.
+    await page.tracing.start({ categories: ["disabled-by-default-devtools.timeline"] });
     for (let i = 0; i < 60; i++) {
       await page.mouse.move(x + 1 + ((i % 2) ? 0 : 7), y, { steps: 1 });
       await new Promise((r) => setTimeout(r, 20));
     }
     await new Promise((r) => setTimeout(r, 300));
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")).traceEvents;
     const stats = await page.evaluate(() => window.korvantise.frameStats());
+    const rendererMain = trace.filter((e) => e.name === "thread_name" && e.args && e.args.name === "CrRendererMain")
+      .map((e) => `${e.pid}/${e.tid}`);
+    const tasks = trace.filter((e) => e.name === "RunTask" && e.dur && rendererMain.includes(`${e.pid}/${e.tid}`) &&
+                                      trace.some((f) => f.pid === e.pid && f.name === "FunctionCall"));
+    const longestCpu = tasks.reduce((worst, t) => (t.tdur > worst.tdur ? t : worst), { tdur: 0, dur: 0 });
+    const longestWall = tasks.reduce((worst, t) => Math.max(worst, t.dur), 0);
     const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
     const gzip = sizes.reduce((sum, s) => sum + s.gzip, 0);
     console.log(`load: ${sizes.map((s) => `${s.f} ${s.bytes} B`).join(", ")}; ${total} B in all, ${gzip} B gzipped`);
     console.log(`start: first picture ${start.toFixed(0)} ms after navigation`);
     console.log(`frame (wave.3d, EGA): program ${(stats.program_ms_total / stats.frames).toFixed(2)} ms mean over ` +
                 `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms); putting a picture on the ` +
-                `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean`);
+                `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean; the page's longest task ` +
+                `${(longestCpu.tdur / 1000).toFixed(1)} ms on a processor (${(longestCpu.dur / 1000).toFixed(1)} ms wall), ` +
+                `the longest by wall time ${(longestWall / 1000).toFixed(1)} ms`);
     assert.ok(stats.frames > 0);
     await page.close();
+  });
+
+  test("touch: a tap clicks where it lands, a finger turns the model, a two-finger tap ends the run", async () => {
+    const page = await openPage("", PHONE);
+    const tap = async (cell) => { const [x, y] = cellPoint(page, cell); await page.touchscreen.tap(x, y); };
+    await tap(FILE);
+    await expectCanvas(page, headlessSnap("touch_list", ["click 17 17"]).picture, "touch_list");
+    await tap([30, rowOf(headlessSnap("touch_rows", ["click 17 17"]).screen, "WAVE.3D")]);
+    await tap(SHOW);
+    await waitForStatus(page, "turn the model");
+    const [x, y] = cellPoint(page, SHOW);
+    await page.touchscreen.touchStart(x, y);
+    await page.touchscreen.touchMove(x + 30, y - 12);
+    await page.touchscreen.touchEnd();
+    const row = rowOf(headlessSnap("touch_rows2", ["click 17 17"]).screen, "WAVE.3D");
+    const turned = headlessSnap("touch_turn", ["click 17 17", `click 30 ${row}`, "click 22 21", "motion 30 -12"]);
+    await expectCanvas(page, turned.picture, "touch_turn");
+    // Two fingers together: CDP's touch events carry both at once.
+    const session = await page.createCDPSession();
+    const fingers = [{ x, y, id: 1 }, { x: x + 80, y, id: 2 }];
+    await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers });
+    await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await session.detach();
+    await waitForStatus(page, "the options on the screen");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  for (const [name, viewport] of [["portrait", PHONE], ["landscape", PHONE_ON_ITS_SIDE]]) {
+    test(`a phone ${name} (${viewport.width} x ${viewport.height}) shows the whole picture at 4:3 and reaches every control`, async () => {
+      const page = await openPage("", viewport);
+      const layout = () => page.evaluate(() => {
+        const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
+        return { screen: box(document.getElementById("screen")), width: innerWidth, height: innerHeight,
+                 scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+                 controls: [...document.querySelectorAll("button, label.button, #drop, #mesh-options label, #samples a")].map(box) };
+      });
+      const seen = await layout();
+      const { screen } = seen;
+      assert.ok(screen.x >= 0 && screen.y >= 0 && screen.x + screen.width <= seen.width + 0.5 &&
+                screen.y + screen.height <= seen.height + 0.5, `the picture ${JSON.stringify(screen)} is not inside the ${seen.width} x ${seen.height} view`);
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, `the picture is ${screen.width} x ${screen.height}`);
+      assert.ok(screen.width >= 0.5 * Math.min(seen.width, (seen.height * 4) / 3), `the picture is small: ${screen.width} px wide`);
+      assert.ok(seen.scrollWidth <= seen.width, "the page scrolls sideways");
+      for (const control of seen.controls) {
+        assert.ok(control.width > 0 && control.x >= 0 && control.x + control.width <= seen.width + 0.5 &&
+                  control.y + control.height <= seen.scrollHeight + 0.5, `a control out of reach: ${JSON.stringify(control)}`);
+      }
+      // Full screen: the picture alone, as large as the view allows.
+      await page.$eval("#full", (button) => button.click());
+      await page.waitForFunction(() => document.body.classList.contains("full"));
+      const full = (await layout()).screen;
+      assert.ok(Math.abs(Math.max(full.width / seen.width, full.height / seen.height) - 1) < 0.01, `full screen: ${JSON.stringify(full)}`);
+      await page.$eval("#full", (button) => button.click());
+      await page.waitForFunction(() => !document.body.classList.contains("full"));
+      await page.close();
+    });
+  }
+
+  test("the browser's own keys are left to the browser; the others go to the program", async () => {
+    const page = await openPage();
+    const cases = [
+      { code: "F5", key: "F5", taken: false }, { code: "F11", key: "F11", taken: false },
+      { code: "F12", key: "F12", taken: false }, { code: "KeyR", key: "r", ctrlKey: true, taken: false },
+      { code: "KeyW", key: "w", ctrlKey: true, taken: false },
+      { code: "KeyI", key: "I", ctrlKey: true, shiftKey: true, taken: false },
+      { code: "Tab", key: "Tab", taken: false },
+      { code: "KeyA", key: "a", taken: true }, { code: "Space", key: " ", taken: true },
+      { code: "Enter", key: "Enter", taken: true },
+    ];
+    for (const { taken, ...key } of cases) {
+      const prevented = await page.$eval("#screen", (canvas, init) =>
+        !canvas.dispatchEvent(new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true })), key);
+      assert.equal(prevented, taken, JSON.stringify(key));
+    }
+    await page.close();
+  });
+
+  test("?model= opens a sample or a model from the page's own site, and the samples are links", async () => {
+    const extra = fs.mkdtempSync(path.join(work, "extra-"));
+    fs.writeFileSync(path.join(extra, "pyr.3d"), PYRAMID);
+    const own = serve(pageDir, extra);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${own.address().port}/`;
+    try {
+      const page = await openPage("?model=extra/pyr.3d", DESKTOP, at);
+      await showAndTurn(page, 20, 10);
+      const files = { "pyr.3d": PYRAMID };
+      await expectCanvas(page, headlessSnap("fetched", ["click 22 21", "motion 20 10"], { files, args: ["pyr.3d"] }).picture, "fetched");
+      assert.deepEqual(page.errors, []);
+      await page.close();
+
+      // A mesh file is converted before the program starts.
+      for (const [name, body] of Object.entries(STL)) fs.writeFileSync(path.join(extra, name), body);
+      const mesh = await openPage("?model=extra/wedge.stl", DESKTOP, at);
+      assert.match(await mesh.$eval("#message", (m) => m.textContent), /"wedge\.3d" is on the DOS drive/);
+      await showAndTurn(mesh, -25, 10);
+      await expectCanvas(mesh, headlessSnap("fetched_mesh", ["click 22 21", "motion -25 10"], { files: STL, args: ["wedge.stl"] }).picture,
+                         "fetched_mesh");
+      assert.deepEqual(mesh.errors, []);
+      await mesh.close();
+
+      for (const [query, says] of [["?model=http://example.com/x.3d", /its own site only/],
+                                   ["?model=extra/missing.3d", /could not be fetched.*404/],
+                                   ["?model=extra/teapot.obj", /could not be fetched|mesh/]]) {
+        const refused = await openPage(query, DESKTOP, at);
+        await refused.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+        assert.match(await refused.$eval("#message", (m) => m.textContent), says, query);
+        await expectCanvas(refused, headlessSnap("not_fetched", [], { args: [] }).picture, "not_fetched");
+        await refused.close();
+      }
+
+      const samples = await openPage("", DESKTOP, at);
+      const links = await samples.$$eval("#samples a", (all) => all.map((a) => a.textContent));
+      const models = fs.readdirSync(path.join(root, "models")).filter((f) => f.endsWith(".3d")).sort();
+      assert.deepEqual(links, models);
+      await Promise.all([samples.waitForNavigation(), samples.$eval("#samples a:last-child", (a) => a.click())]);
+      await samples.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
+      const last = models[models.length - 1];
+      await expectCanvas(samples, headlessSnap("sample_link", [], { args: [last] }).picture, "sample_link");
+      await samples.close();
+    } finally {
+      own.closeAllConnections();
+      own.close();
+    }
+  });
+
+  test("the page is installable and starts offline once it has been loaded", async () => {
+    const own = serve(pageDir);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${own.address().port}/`;
+    const page = await openPage("", DESKTOP, at);
+    const kept = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      const cache = await caches.open("korvantise");
+      for (let i = 0; i < 100 && (await cache.keys()).length < 6; i++) await new Promise((r) => setTimeout(r, 100));
+      return (await cache.keys()).map((request) => new URL(request.url).pathname);
+    });
+    assert.ok(kept.includes("/korvantise.wasm") && kept.includes("/"), `kept: ${kept}`);
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    await session.detach();
+    assert.deepEqual(installabilityErrors, []);
+    own.closeAllConnections();
+    await new Promise((resolve) => own.close(resolve));
+    await page.reload();
+    await page.waitForFunction(() => window.korvantise && window.korvantise.firstPictureMs !== null, { timeout: 20000 });
+    await expectCanvas(page, headlessSnap("offline", []).picture, "offline");
+    await page.close();
+  });
+
+  // The files of a mesh as the page's drop takes them: text, or bytes.
+  const asDropped = (files) => Object.entries(files).map(([name, body]) =>
+    typeof body === "string" ? { name, text: body } : { name, base64: Buffer.from(body).toString("base64") });
+
+  test("a dropped OBJ (with its .mtl), STL, GLB, glTF (with its .bin) and Collada file is converted and shown as the desktop shows the same file", async () => {
+    // A page each: a viewing run starts where the last one left the model.
+    for (const files of [OBJ, STL, GLB, GLTF, DAE]) {
+      const page = await openPage();
+      const name = Object.keys(files)[0];
+      const model = name.replace(/\.[^.]+$/, ".3d");
+      const said = await messageAfter(page, () => dropFiles(page, asDropped(files)));
+      assert.match(said, new RegExp(`^${name.replace(".", "\\.")}: \\d+ vertices.*\n"${model.replace(".", "\\.")}" is on the DOS drive`), said);
+      // The desktop opens the mesh file itself.
+      const row = rowOf(headlessSnap(`${name}_rows`, ["click 17 17"], { files: { [model]: "1\n0 0 0\n1\n1 0\n" } }).screen,
+                        model.toUpperCase());
+      await clickCell(page, FILE);
+      await clickCell(page, [30, row]);
+      await showAndTurn(page, 35, -15);
+      const shown = headlessSnap(name, ["click 22 21", "motion 35 -15"], { files, args: [name] });
+      await expectCanvas(page, shown.picture, `mesh_${name}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
+  test("mesh figures: the page's load before and after the first mesh, and a 100,000-triangle mesh from drop to picture", async () => {
+    const own = serve(pageDir);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const page = await openPage("", DESKTOP, `http://127.0.0.1:${own.address().port}/`);
+    // The page's files asked for so far, and their bytes as served and gzipped.
+    const MESH_FILES = /assimpjs|korvantise-convert|mesh_reader|mesh_worker/;
+    const loaded = () => {
+      const files = [...new Set(own.served.map((where) => path.basename(where) || "index.html"))]
+        .filter((name) => fs.existsSync(path.join(pageDir, name)));
+      const bytes = files.map((name) => fs.readFileSync(path.join(pageDir, name)));
+      return { files, bytes: bytes.reduce((sum, b) => sum + b.length, 0),
+               gzip: bytes.reduce((sum, b) => sum + zlib.gzipSync(b, { level: 9 }).length, 0) };
+    };
+    const before = loaded();
+    assert.ok(!before.files.some((name) => MESH_FILES.test(name)),
+              `the mesh reader and converter load with the first mesh, not with the page: ${before.files}`);
+    const grid = wavyGrid(224);  // 224 x 224 squares: 100,352 triangles
+    const dropped = Date.now();
+    const said = await messageAfter(page, () => dropFiles(page, [{ name: "waves.obj", text: grid }]));
+    assert.match(said, /"waves\.3d" is on the DOS drive/, said);
+    const converted = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    const after = loaded();
+    assert.ok(after.files.filter((name) => MESH_FILES.test(name)).length === 6, `${after.files}`);
+    const row = rowOf(headlessSnap("waves_rows", ["click 17 17"], { files: { "waves.3d": "1\n0 0 0\n1\n1 0\n" } }).screen, "WAVES.3D");
+    await clickCell(page, FILE);
+    await clickCell(page, [30, row]);
+    await clickCell(page, SHOW);
+    await waitForStatus(page, "turn the model");
+    const shown = Date.now() - dropped;
+    await messageAfter(page, () => dropFiles(page, [{ name: "waves2.obj", text: grid }]));
+    const again = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    console.log(`mesh: load ${before.bytes} B (${before.gzip} B gzipped) before the first mesh, ${after.bytes} B ` +
+                `(${after.gzip} B gzipped) after; ` +
+                `100,352 triangles converted in ${converted.toFixed(0)} ms after the drop (reader and converter loaded with it); ` +
+                `${shown} ms from the drop to the picture, with the clicks on FILE, the file and SHOW; ` +
+                `${again.toFixed(0)} ms to convert it again with the reader loaded`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    own.closeAllConnections();
+    own.close();
   });
 });

@@ -2,7 +2,9 @@
 # Builds the web page and runs the browser test against it: Debian's chromium,
 # headless, driven by puppeteer-core (the version pinned in package-lock.json,
 # installed here with npm ci; it downloads no browser of its own).  The
-# desktop build's headless host draws the pictures the page must match.
+# desktop build's headless host draws the pictures the page must match, and
+# its korvantise-convert writes the model files the page's converter must
+# match (convert.test.mjs, in Node).
 #   tests/web/run.sh [BINARY]     (default: build/korvantise, which must exist)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"

@@ -11,8 +11,8 @@ namespace host::web {
 
 namespace {
 
-// Extensions of the mesh formats the desktop converter reads; those that
-// begin with 3 would otherwise pass for model files.
+// Extensions of the mesh formats the converter reads; those that begin
+// with 3 would otherwise pass for model files.
 constexpr std::array<std::string_view, 24> kMeshExtensions{
     "obj", "stl", "ply", "off", "gltf", "glb", "3ds", "3mf", "fbx", "dae", "blend", "x3d",
     "lwo", "lws", "ms3d", "md2", "md3", "md5mesh", "ac", "ase", "dxf", "smd", "b3d", "ogex"};
@@ -53,10 +53,10 @@ DropVerdict judge_dropped_file(std::string_view name, std::uint64_t size_bytes) 
   }
   const std::string extension = extension_of(name);
   if (is_mesh(extension)) {
-    return refuse(DropKind::mesh, shown + " is a ." + extension +
-                                      " mesh: the page shows .3d model files only. Convert it to a .3d model with "
-                                      "korvantise on the desktop (its converter does not run in a browser), then "
-                                      "drop the .3d file here.");
+    if (size_bytes > kMaxMeshBytes) {
+      return refuse(DropKind::too_large, shown + " is larger than 100 MB: the page converts mesh files up to 100 MB.");
+    }
+    return {DropKind::mesh, ""};
   }
   if (extension.empty() || extension.front() != '3') {
     return refuse(DropKind::unusable, shown + " is not a model file: the page takes .3d model files.");
@@ -65,6 +65,12 @@ DropVerdict judge_dropped_file(std::string_view name, std::uint64_t size_bytes) 
     return refuse(DropKind::too_large, shown + " is larger than 1 MB: the page takes model files up to 1 MB.");
   }
   return {DropKind::model, ""};
+}
+
+std::string converted_model_name(std::string_view mesh_name) {
+  const size_t dot = mesh_name.rfind('.');
+  std::string name(mesh_name.substr(0, dot == std::string_view::npos || dot == 0 ? mesh_name.size() : dot));
+  return name.append(".3d");
 }
 
 bool put_on_drive(const std::string& drive_dir, std::string_view name, const std::uint8_t* bytes,

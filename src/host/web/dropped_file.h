@@ -1,8 +1,9 @@
 // Files a visitor drops on the page, or picks with its file button, go onto
-// the DOS drive: model files only, up to 1 MB.  Mesh files of other formats
-// need the converter, which runs on the desktop, and are refused with a
-// message that says so; a file the program cannot read as a model is still
-// taken, and the program shows its own failure screen when it is loaded.
+// the DOS drive: model files up to 1 MB as they are, and mesh files of other
+// formats (up to 100 MB) through the page's converter, as a model file of
+// the same name with the extension .3d.  A file the program cannot read as a
+// model is still taken, and the program shows its own failure screen when it
+// is loaded.
 #pragma once
 
 #include <cstddef>
@@ -13,16 +14,21 @@
 namespace host::web {
 
 inline constexpr std::uint64_t kMaxDroppedBytes = 1024 * 1024;
+inline constexpr std::uint64_t kMaxMeshBytes = 100 * 1024 * 1024;
 
-enum class DropKind { model, mesh, too_large, unusable };
+// The numbers are the page script's too.
+enum class DropKind { model = 0, mesh = 1, too_large = 2, unusable = 3 };
 
 struct DropVerdict {
   DropKind kind = DropKind::unusable;
-  std::string message;  // for the page; empty for a model that may go on the drive
+  std::string message;  // for the page; empty for a model or a mesh the page takes
 };
 
 // Judged by the name and the size alone, before the file is read.
 DropVerdict judge_dropped_file(std::string_view name, std::uint64_t size_bytes);
+
+// The name a converted mesh takes on the drive: "ship.obj" becomes "ship.3d".
+std::string converted_model_name(std::string_view mesh_name);
 
 // Writes the file into the drive directory under its own name, replacing a
 // file of that name, through a temporary name so that the program never

@@ -1,7 +1,9 @@
 // The korvantise page around the canvas: putting pictures on it, capturing
 // the pointer, the drop zone and file button that put model files on the DOS
-// drive, the screenshot button, and the status and message lines.  Emscripten
-// places this script before its own loader, so `Module` is the program's.
+// drive, the model an address asks for, the sample links, the screenshot and
+// full-screen buttons, the status and message lines, and the service worker
+// that lets the page start offline.  Emscripten places this script before its
+// own loader, so `Module` is the program's.
 "use strict";
 
 var korvantise = {
@@ -20,9 +22,11 @@ window.korvantise = korvantise;
   var dropZone = document.getElementById("drop");
   var fileInput = document.getElementById("files");
 
-  function showMessage(text, refused) {
+  // A message either says what became of something (refused or not), or
+  // what the page is busy with until then.
+  function showMessage(text, refused, working) {
     messageLine.textContent = text;
-    messageLine.className = refused ? "refused" : "";
+    messageLine.className = working ? "working" : refused ? "refused" : "";
   }
   korvantise.showMessage = showMessage;
 
@@ -85,29 +89,118 @@ window.korvantise = korvantise;
     try { return use(at); } finally { Module._free(at); }
   }
 
+  function addBytes(fileName, bytes) {
+    var at = Module._malloc(Math.max(bytes.length, 1));
+    Module.HEAPU8.set(bytes, at);
+    var reply = withText(fileName, function (name) {
+      return Module.UTF8ToString(Module._korv_add_file(name, at, bytes.length));
+    });
+    Module._free(at);
+    return { text: reply, refused: reply.indexOf("is on the DOS drive") < 0 };
+  }
+
   function addFile(file) {
     var refusal = withText(file.name, function (name) {
       return Module.UTF8ToString(Module._korv_check_file(name, file.size));
     });
     if (refusal) return Promise.resolve({ text: refusal, refused: true });
-    return file.arrayBuffer().then(function (data) {
-      var bytes = new Uint8Array(data);
-      var at = Module._malloc(Math.max(bytes.length, 1));
-      Module.HEAPU8.set(bytes, at);
-      var reply = withText(file.name, function (name) {
-        return Module.UTF8ToString(Module._korv_add_file(name, at, bytes.length));
-      });
-      Module._free(at);
-      return { text: reply, refused: reply.indexOf("is on the DOS drive") < 0 };
+    return file.arrayBuffer().then(function (data) { return addBytes(file.name, new Uint8Array(data)); });
+  }
+
+  var DropKind = { model: 0, mesh: 1, tooLarge: 2, unusable: 3 };
+
+  function dropKind(file) {
+    return withText(file.name, function (name) { return Module._korv_drop_kind(name, file.size); });
+  }
+
+  // The mesh reader and the converter come with the first mesh file, so
+  // that the page's first picture never waits for them, and work in a
+  // thread of their own.
+  var meshWorker = null;
+  var conversions = {};  // by job number: the promise's resolve and reject
+  var nextConversion = 1;
+  function stopMeshWorker(why) {
+    if (meshWorker) meshWorker.terminate();
+    meshWorker = null;
+    Object.keys(conversions).forEach(function (id) { conversions[id].reject(new Error(why)); });
+    conversions = {};
+  }
+  function startMeshWorker() {
+    meshWorker = new Worker("mesh_worker.js");
+    meshWorker.onmessage = function (event) {
+      var answer = event.data;
+      var waiting = conversions[answer.id];
+      delete conversions[answer.id];
+      if (!waiting) return;
+      if (answer.error) waiting.reject(new Error(answer.error));
+      else waiting.resolve(answer);
+    };
+    meshWorker.onerror = function (event) {
+      event.preventDefault();
+      stopMeshWorker("the page's converter could not start (" + (event.message || "no reason given") + ")");
+    };
+  }
+  function convertInWorker(files, options) {
+    if (!meshWorker) startMeshWorker();
+    var id = nextConversion++;
+    return new Promise(function (resolve, reject) {
+      conversions[id] = { resolve: resolve, reject: reject };
+      meshWorker.postMessage({ id: id, files: files, options: options },
+                             files.map(function (file) { return file.bytes.buffer; }));
     });
   }
 
+  // The options of the desktop's converter, with its defaults.
+  function conversionOptions() {
+    var crease = Number(document.getElementById("crease").value);
+    return {
+      creaseDegrees: isFinite(crease) ? Math.min(180, Math.max(0, crease)) : 1,
+      allEdges: document.getElementById("all-edges").checked,
+      color: Number(document.getElementById("colour").value) || 0,
+    };
+  }
+
+  function readAll(files) {
+    return Promise.all(files.map(function (file) {
+      return file.arrayBuffer().then(function (data) { return { name: file.name, bytes: new Uint8Array(data) }; });
+    }));
+  }
+
+  // files: [{ name, bytes }], the mesh file first; it goes on the drive as a
+  // model file of its own name with the extension .3d.  The answer says what
+  // became of it, and names the model file made (null when none).
+  function convertMesh(files) {
+    var started = performance.now();
+    var meshName = files[0].name;
+    showMessage("Converting \"" + meshName + "\"\u2026", false, true);
+    return convertInWorker(files, conversionOptions()).then(function (made) {
+      var name = withText(meshName, function (n) { return Module.UTF8ToString(Module._korv_converted_name(n)); });
+      var reply = addBytes(name, new TextEncoder().encode(made.text));
+      korvantise.lastConversion = { name: name, ms: performance.now() - started };
+      return { text: made.message + "\n" + reply.text, refused: reply.refused, model: reply.refused ? null : name };
+    }).catch(function (error) {
+      return { text: "\"" + meshName + "\" cannot be converted: " + error.message, refused: true, model: null };
+    });
+  }
+
+  // A mesh file, read with the files dropped beside it.
+  function addMesh(mesh, companions) {
+    return readAll([mesh].concat(companions)).then(convertMesh);
+  }
+
   // Each file is judged on its own; the page shows what became of each.
+  // Files dropped with a mesh file that are neither models nor meshes (a
+  // glTF's .bin, an OBJ's .mtl, textures) go to the mesh reader with it.
   function addFiles(files) {
     var list = Array.prototype.slice.call(files || []);
     if (list.length === 0) return Promise.resolve();
-    return Promise.all(list.map(addFile)).then(function (replies) {
-      showMessage(replies.map(function (r) { return r.text; }).join("\n"), replies.some(function (r) { return r.refused; }));
+    var kinds = list.map(dropKind);
+    var meshes = list.filter(function (file, i) { return kinds[i] === DropKind.mesh; });
+    var companions = meshes.length === 0 ? [] : list.filter(function (file, i) { return kinds[i] === DropKind.unusable; });
+    var others = list.filter(function (file, i) { return kinds[i] !== DropKind.mesh && companions.indexOf(file) < 0; });
+    var replies = others.map(addFile).concat(meshes.map(function (mesh) { return addMesh(mesh, companions); }));
+    return Promise.all(replies).then(function (done) {
+      showMessage(done.map(function (r) { return r.text; }).join("\n"), done.some(function (r) { return r.refused; }));
     });
   }
   korvantise.addFiles = addFiles;
@@ -139,9 +232,121 @@ window.korvantise = korvantise;
     if (Module._korv_save_picture) Module._korv_save_picture();
   });
 
+  // ?model=NAME names a model on the drive, as a sample; ?model=ADDRESS (with
+  // a slash or a colon in it) is fetched from the page's own site before the
+  // program starts, and goes on the drive as a dropped file would.
+  var asked = new URLSearchParams(window.location.search).get("model");
+  var fetched = null;  // { name, bytes } or { name, error } for ?model=ADDRESS
+
+  function fetchModel(address) {
+    var url;
+    try { url = new URL(address, window.location.href); } catch (e) { url = null; }
+    var name = url ? decodeURIComponent(url.pathname.split("/").pop()) : address;
+    if (!url || url.origin !== window.location.origin) {
+      return Promise.resolve({ name: name, error: "\"" + address + "\" was not opened: the page opens models from its own site only." });
+    }
+    return fetch(url.href).then(function (response) {
+      if (!response.ok) throw new Error("the server answered " + response.status);
+      return response.arrayBuffer();
+    }).then(function (data) {
+      return { name: name, bytes: new Uint8Array(data) };
+    }, function (error) {
+      return { name: name, error: "\"" + address + "\" could not be fetched: " + error.message + "." };
+    });
+  }
+
+  if (asked !== null && /[\/:]/.test(asked)) {
+    Module.preRun = [].concat(Module.preRun || [], function () {
+      addRunDependency("korv-model");
+      fetchModel(asked).then(function (result) {
+        fetched = result;
+        removeRunDependency("korv-model");
+      });
+    });
+  }
+
+  // Called by the program's start, which waits for the promise: a fetched
+  // mesh file is converted first.
+  Module.korvAddFetchedModel = function () {
+    if (!fetched) return Promise.resolve();
+    if (!fetched.bytes) {
+      showMessage(fetched.error, true);
+      return Promise.resolve();
+    }
+    var file = { name: fetched.name, bytes: fetched.bytes };
+    if (dropKind({ name: file.name, size: file.bytes.length }) === DropKind.mesh) {
+      return convertMesh([file]).then(function (reply) {
+        fetched.model = reply.model;
+        showMessage(reply.text, reply.refused);
+      });
+    }
+    var added = addBytes(file.name, file.bytes);
+    fetched.model = added.refused ? null : file.name;
+    if (added.refused) showMessage(added.text, true);
+    return Promise.resolve();
+  };
+
+  Module.korvModelAskedFor = function () {
+    if (asked === null) return "";
+    if (fetched) return "=" + (fetched.model || "");
+    return "=" + asked;
+  };
+
+  // The models on the drive when the program starts: one click opens each.
+  Module.korvShowSamples = function (names) {
+    var samples = document.getElementById("samples");
+    samples.textContent = "Samples: ";
+    names.split("\n").filter(Boolean).forEach(function (name) {
+      var link = document.createElement("a");
+      link.href = "?model=" + encodeURIComponent(name);
+      link.textContent = name;
+      samples.appendChild(link);
+      samples.appendChild(document.createTextNode(" "));
+    });
+  };
+
+  var EGA_COLOURS = ["blue", "green", "cyan", "red", "magenta", "brown", "light grey", "dark grey", "light blue",
+                     "light green", "light cyan", "light red", "light magenta", "yellow", "white"];
+  var colourChoice = document.getElementById("colour");
+  EGA_COLOURS.forEach(function (colour, i) {
+    var option = document.createElement("option");
+    option.value = String(i + 1);
+    option.textContent = (i + 1) + " " + colour;
+    colourChoice.appendChild(option);
+  });
+
+  // The Fullscreen API where the browser has it (Safari on the iPhone has
+  // none): either way the page shows the picture alone, filling the window.
+  var fullButton = document.getElementById("full");
+  function showFull(full) {
+    document.body.classList.toggle("full", full);
+    fullButton.textContent = full ? "Leave full screen" : "Full screen";
+  }
+  fullButton.addEventListener("click", function () {
+    var page = document.documentElement;
+    if (document.body.classList.contains("full")) {
+      showFull(false);
+      if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
+      return;
+    }
+    showFull(true);
+    if (page.requestFullscreen) page.requestFullscreen().catch(function () {});
+    canvas.focus();
+  });
+  document.addEventListener("fullscreenchange", function () {
+    if (!document.fullscreenElement) showFull(false);
+  });
+
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    window.addEventListener("load", function () {
+      navigator.serviceWorker.register("sw.js").catch(function () { /* the page still works online */ });
+    });
+  }
+
   // Keys reach the program through the canvas, which takes the focus when
   // the page opens and whenever it is clicked.
   canvas.addEventListener("mousedown", function () { canvas.focus(); });
+  canvas.addEventListener("touchstart", function () { canvas.focus(); }, { passive: true });
   canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
   canvas.focus();
 

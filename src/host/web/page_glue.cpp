@@ -42,12 +42,19 @@ EM_JS(void, korv_js_program_ended, (int status), {
 });
 
 EM_JS(char*, korv_js_model_asked_for, (), {
-  var asked = new URLSearchParams(window.location.search).get("model");
-  var model = asked === null ? "" : "=" + asked;
+  var model = Module.korvModelAskedFor();
   var size = lengthBytesUTF8(model) + 1;
   var text = _malloc(size);
   stringToUTF8(model, text, size);
   return text;
+});
+
+EM_JS(void, korv_js_show_samples, (const char* names), {
+  Module.korvShowSamples(UTF8ToString(names));
+});
+
+EM_ASYNC_JS(void, korv_js_add_fetched_model, (), {
+  await Module.korvAddFetchedModel();
 });
 
 EM_JS(void, korv_js_download_png, (const uint8_t* rgba, int width, int height), {
@@ -71,6 +78,9 @@ std::string model_asked_for() {
   std::free(text);
   return model;
 }
+
+void show_samples(const std::string& names) { korv_js_show_samples(names.c_str()); }
+void add_fetched_model() { korv_js_add_fetched_model(); }
 
 void download_png(const std::uint8_t* rgba, int width, int height) { korv_js_download_png(rgba, width, height); }
 

@@ -27,8 +27,15 @@ void show_status(const std::string& text);
 // The program has ended with this exit status.
 void program_ended(int status);
 // What the page's address asks for as the model: "=NAME" for ?model=NAME
-// ("=" alone for an empty FILE box), empty when it does not ask.
+// ("=" alone for an empty FILE box), empty when it does not ask.  For
+// ?model=URL it is the name the fetched model has on the drive.
 std::string model_asked_for();
+// Offers these models (names, one a line) as links that open each.
+void show_samples(const std::string& names);
+// Puts the model the page fetched for ?model=URL before the program started
+// on the DOS drive, through the same judge as a dropped file; a mesh file is
+// converted first, and the program's start waits for it.
+void add_fetched_model();
 // Offers a picture of RGBA pixels to the visitor as a PNG download.
 void download_png(const std::uint8_t* rgba, int width, int height);
 

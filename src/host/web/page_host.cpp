@@ -24,10 +24,12 @@ constexpr double kPaintHz = 60.0;
 // Enter: scan code 1Ch, character 0Dh; what a click answers "Press any key" with.
 constexpr uint16_t kEnterKey = 0x1C0D;
 
-constexpr const char* kTextScreenStatus = "Click the options on the screen: an adapter, the projection, FILE, then SHOW.";
-constexpr const char* kKeyStatus = "Press a key, or click the picture.";
+constexpr const char* kTextScreenStatus =
+    "Click or tap the options on the screen: an adapter, the projection, FILE, then SHOW.";
+constexpr const char* kKeyStatus = "Press a key, or click or tap the picture.";
 constexpr const char* kViewingStatus =
-    "Move the mouse to turn the model; a click returns to the options (Escape frees the pointer).";
+    "Move the mouse or slide a finger to turn the model; a click or a two-finger tap returns to the options "
+    "(Escape frees the pointer).";
 
 bool shows_graphics(const Machine& machine) {
   return machine.hercules().shows_graphics() || !machine.color_card().text_mode();
@@ -113,6 +115,7 @@ bool PageHost::handle_motion(const PageEvent& event) {
 // press answers it, as a key would: pages are also used without a keyboard.
 // That press is kept from the mouse until it is let go.
 bool PageHost::handle_button(const PageEvent& event, InputRequest what) {
+  if (event.pressed && !takes_press_from(event.source)) return false;
   if (!graphics_ && event.over_canvas) move_pointer(event);
   const std::uint16_t held = event.pressed ? buttons_.held() | event.button_bit : buttons_.held() & ~event.button_bit;
   const bool changed = buttons_.set_held(static_cast<std::uint16_t>(held));
@@ -122,6 +125,17 @@ bool PageHost::handle_button(const PageEvent& event, InputRequest what) {
   }
   machine_.mouse().host_set_buttons(buttons_.word());
   return changed || event.pressed;
+}
+
+// A finger is a click on text screens and turns the model during a viewing
+// run, where two fingers tapping together are the button instead.
+bool PageHost::takes_press_from(ButtonSource source) const {
+  switch (source) {
+    case ButtonSource::mouse: return true;
+    case ButtonSource::finger: return !graphics_;
+    case ButtonSource::two_finger_tap: return graphics_;
+  }
+  return false;
 }
 
 // A viewing run captures the pointer so that turning the model never stops

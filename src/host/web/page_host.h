@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/web/page_event.h"
 #include "host/window/button_feed.h"
 #include "host/window/frame_pacer.h"
 #include "host/window/quiet_polls.h"
@@ -19,18 +20,6 @@
 #include "platform/machine/machine.h"
 
 namespace host::web {
-
-struct PageEvent {
-  enum class Kind { motion, button, key };
-  Kind kind = Kind::motion;
-  window::Point at{};                // motion, button: CSS pixels from the canvas's corner
-  window::Point canvas_size{};       // the canvas's CSS size when the event came
-  window::Point moved{};             // motion: CSS pixels since the last motion
-  std::uint16_t button_bit = 0;      // button: bit 0 left, bit 1 right, bit 2 middle
-  bool pressed = false;
-  bool over_canvas = true;           // button: pressed or let go over the canvas
-  std::uint16_t key = 0;             // key: the BIOS key word
-};
 
 // How long the program spends on a frame, and the page on showing it.
 struct FrameStats {
@@ -66,6 +55,7 @@ class PageHost : public platform::Host {
   bool handle(const PageEvent& event, platform::InputRequest what);
   bool handle_motion(const PageEvent& event);
   bool handle_button(const PageEvent& event, platform::InputRequest what);
+  bool takes_press_from(ButtonSource source) const;
   void follow_screen();
   // The line under the picture that says what the program waits for.
   void show_status(const char* status);

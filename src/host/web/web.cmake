@@ -19,6 +19,7 @@ add_executable(korvantise_web
   src/host/web/page_glue.cpp
   src/host/web/web_keys.cpp
   src/host/web/dropped_file.cpp
+  src/host/web/touch_gesture.cpp
   src/host/aspect.cpp
   src/host/process_streams.cpp
   src/host/window/button_feed.cpp
@@ -44,11 +45,37 @@ target_link_options(korvantise_web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_add_file,_korv_save_picture,_korv_frame_stats
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_drop_kind,_korv_converted_name,_korv_add_file,_korv_save_picture,_korv_frame_stats
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${KORV_WEB_PAGE_JS}"
   ${KORV_WEB_EMBED})
 set_property(TARGET korvantise_web APPEND PROPERTY LINK_DEPENDS ${KORV_WEB_PAGE_JS} ${KORV_SAMPLE_MODELS})
 
-add_custom_command(TARGET korvantise_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/host/web/index.html ${KORV_WEB_OUT}/index.html)
+# The page, its web app manifest and icon, and the service worker that keeps
+# them for offline starts.
+set(KORV_WEB_STATIC index.html manifest.webmanifest icon.svg sw.js)
+foreach(file ${KORV_WEB_STATIC})
+  add_custom_command(TARGET korvantise_web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/host/web/${file} ${KORV_WEB_OUT}/${file})
+endforeach()
+
+# The page's mesh converter, a module of its own that the page loads only
+# when the first mesh file arrives: the desktop's conversion core (every
+# converter source that does not read files through Assimp, so that what is
+# added to the core comes along) with meshoptimizer built for the browser.
+find_package(meshoptimizer REQUIRED)
+file(GLOB KORV_CONVERT_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
+list(FILTER KORV_CONVERT_CORE_SOURCES EXCLUDE REGEX ".*/(scene_reader|converter|guarded|cli|main)\\.cpp$")
+add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp ${KORV_CONVERT_CORE_SOURCES})
+target_include_directories(korvantise_convert_web PRIVATE src)
+target_compile_options(korvantise_convert_web PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
+target_link_libraries(korvantise_convert_web PRIVATE meshoptimizer::meshoptimizer)
+set_target_properties(korvantise_convert_web PROPERTIES
+  OUTPUT_NAME korvantise-convert SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
+target_link_options(korvantise_convert_web PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sMODULARIZE=1
+  -sEXPORT_NAME=korvantiseConverter
+  -sENVIRONMENT=web,node
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_korv_convert_faces,_korv_nearest_ega_color,_korv_model_text,_korv_model_message
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)

@@ -79,4 +79,9 @@ std::optional<uint16_t> bios_key(std::string_view code, std::string_view key, Ke
   return uint16_t{0};
 }
 
+bool is_browser_key(std::string_view code, KeyModifiers modifiers) {
+  const bool function_key = code.size() >= 2 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9';
+  return modifiers.ctrl || modifiers.alt || modifiers.meta || function_key || code == "Tab";
+}
+
 }  // namespace host::web

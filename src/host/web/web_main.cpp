@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "host/web/dropped_file.h"
 #include "host/web/page_glue.h"
 #include "host/web/page_host.h"
+#include "host/web/touch_gesture.h"
 #include "host/web/web_keys.h"
 #include "platform/machine/machine.h"
 
@@ -36,6 +39,7 @@ constexpr const char* kFirstModel = "cube.3d";
 constexpr size_t kLongestModelName = korvantise::FileField::kCapacity;
 
 PageHost* g_host = nullptr;
+host::web::TouchGesture g_touch;
 std::string g_reply;  // the text last handed to the page's script
 
 std::uint16_t button_bit(unsigned short dom_button) {
@@ -92,25 +96,36 @@ EM_BOOL on_release(int, const EmscriptenMouseEvent* mouse, void*) {
   return EM_FALSE;
 }
 
-// Keys with Ctrl, Alt or Meta, and the function keys, still do what the
-// browser does with them (reload, full screen, developer tools) after the
-// emulated keyboard has them.
-bool is_browser_key(const EmscriptenKeyboardEvent& key) {
-  const std::string_view code = key.code;
-  const bool function_key = code.size() >= 2 && code[0] == 'F' && code[1] >= '0' && code[1] <= '9';
-  return key.ctrlKey || key.altKey || key.metaKey || function_key;
-}
-
-// Keys go to the emulated keyboard while the canvas has the focus.
+// Keys go to the emulated keyboard while the canvas has the focus; the
+// browser's own keys are left to the browser, untouched.
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* key, void*) {
-  if (!g_host || key->repeat) return EM_FALSE;
-  auto bios = host::web::bios_key(key->code, key->key, {key->ctrlKey != 0, key->altKey != 0});
+  const host::web::KeyModifiers modifiers{key->ctrlKey != 0, key->altKey != 0, key->metaKey != 0};
+  if (!g_host || host::web::is_browser_key(key->code, modifiers)) return EM_FALSE;
+  if (key->repeat) return EM_TRUE;
+  auto bios = host::web::bios_key(key->code, key->key, modifiers);
   if (!bios) return EM_FALSE;
   PageEvent event;
   event.kind = PageEvent::Kind::key;
   event.key = *bios;
   g_host->queue(event);
-  return is_browser_key(*key) ? EM_FALSE : EM_TRUE;
+  return EM_TRUE;
+}
+
+// Each finger that changed goes through the gesture; taking the touch keeps
+// the browser from scrolling, zooming or making mouse events of its own.
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* touches, void*) {
+  if (!g_host) return EM_FALSE;
+  const host::window::Point size = canvas_size();
+  for (int i = 0; i < touches->numTouches; ++i) {
+    const EmscriptenTouchPoint& point = touches->touches[i];
+    if (!point.isChanged) continue;
+    const host::web::Touch touch{point.identifier, {static_cast<int>(point.targetX), static_cast<int>(point.targetY)}};
+    const std::vector<PageEvent> events = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? g_touch.began(touch, size)
+                                          : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? g_touch.moved(touch, size)
+                                                                               : g_touch.ended(touch, size);
+    for (const PageEvent& event : events) g_host->queue(event);
+  }
+  return EM_TRUE;
 }
 
 void listen_to_canvas() {
@@ -118,9 +133,28 @@ void listen_to_canvas() {
   emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, on_canvas_press);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_release);
   emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, on_key_down);
+  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, on_touch);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, on_touch);
+  emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, on_touch);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, on_touch);
+}
+
+// The sample models built into the page's drive, one a line, in order.
+std::string sample_names() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kDriveDir, error)) {
+    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string lines;
+  for (const std::string& name : names) lines += name + "\n";
+  return lines;
 }
 
 std::vector<std::string> program_args() {
+  // A model fetched for the page's address goes on the drive first.
+  host::web::page::add_fetched_model();
   const std::string asked = host::web::page::model_asked_for();
   const std::string model = asked.empty() ? kFirstModel : asked.substr(1);
   if (model.empty() || model.size() > kLongestModelName) return {};
@@ -138,9 +172,24 @@ EMSCRIPTEN_KEEPALIVE const char* korv_check_file(const char* name, double size_b
   return g_reply.c_str();
 }
 
-// Puts the file on the drive; the page's message either way.
+// What the page does with a file of this name and size: 0 a model file for
+// the drive, 1 a mesh file for the converter, 2 too large, 3 of no use.
+EMSCRIPTEN_KEEPALIVE int korv_drop_kind(const char* name, double size_bytes) {
+  return static_cast<int>(host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size_bytes)).kind);
+}
+
+// The name a converted mesh file takes on the drive.
+EMSCRIPTEN_KEEPALIVE const char* korv_converted_name(const char* mesh_name) {
+  g_reply = host::web::converted_model_name(mesh_name);
+  return g_reply.c_str();
+}
+
+// Puts a model file on the drive; the page's message either way.
 EMSCRIPTEN_KEEPALIVE const char* korv_add_file(const char* name, const std::uint8_t* bytes, int size) {
-  g_reply = host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size)).message;
+  const host::web::DropVerdict verdict = host::web::judge_dropped_file(name, static_cast<std::uint64_t>(size));
+  g_reply = verdict.kind == host::web::DropKind::mesh
+                ? std::string("\"") + name + "\" is a mesh file: the page converts it before it goes on the drive."
+                : verdict.message;
   if (!g_reply.empty()) return g_reply.c_str();
   std::string error;
   if (!host::web::put_on_drive(kDriveDir, name, bytes, static_cast<size_t>(size), error)) {
@@ -181,6 +230,7 @@ int main() {
   g_host = &host;
   machine.set_host(&host);
   listen_to_canvas();
+  host::web::page::show_samples(sample_names());
   const std::vector<std::string> args = program_args();
   const int status = platform::run_program(machine, [&args] { korvantise::program_main(args); });
   std::cout.flush();

@@ -23,7 +23,7 @@ TEST_P(JudgeDroppedFile, kind_and_message) {
   const DropCase& c = GetParam();
   const DropVerdict verdict = judge_dropped_file(c.name, c.size);
   EXPECT_EQ(verdict.kind, c.kind) << c.name;
-  if (c.kind == DropKind::model) EXPECT_EQ(verdict.message, "");
+  if (c.kind == DropKind::model || c.kind == DropKind::mesh) EXPECT_EQ(verdict.message, "");
   else EXPECT_NE(verdict.message.find(c.says), std::string::npos) << verdict.message;
 }
 
@@ -35,16 +35,23 @@ INSTANTIATE_TEST_SUITE_P(
                     DropCase{"my house model.3d", 10, DropKind::model, ""},
                     DropCase{"big.3d", kMaxDroppedBytes, DropKind::model, ""},
                     DropCase{"big.3d", kMaxDroppedBytes + 1, DropKind::too_large, "larger than 1 MB"},
-                    DropCase{"teapot.obj", 10, DropKind::mesh, "converter"},
-                    DropCase{"TEAPOT.STL", 10, DropKind::mesh, ".stl mesh"},
-                    DropCase{"ship.3ds", 10, DropKind::mesh, "converter"},
-                    DropCase{"scene.glb", 5'000'000, DropKind::mesh, "converter"},
+                    DropCase{"teapot.obj", 10, DropKind::mesh, ""},
+                    DropCase{"TEAPOT.STL", 10, DropKind::mesh, ""},
+                    DropCase{"ship.3ds", 10, DropKind::mesh, ""},
+                    DropCase{"scene.glb", kMaxMeshBytes, DropKind::mesh, ""},
+                    DropCase{"scene.glb", kMaxMeshBytes + 1, DropKind::too_large, "larger than 100 MB"},
                     DropCase{"notes.txt", 10, DropKind::unusable, "not a model file"},
                     DropCase{"README", 10, DropKind::unusable, "not a model file"},
                     DropCase{".hidden.3d", 10, DropKind::unusable, "plain name"},
                     DropCase{"", 10, DropKind::unusable, "plain name"},
                     DropCase{"a/b.3d", 10, DropKind::unusable, "plain name"},
                     DropCase{std::string("line\nend.3d"), 10, DropKind::unusable, "plain name"}));
+
+TEST(dropped_file, converted_model_name_swaps_the_extension) {
+  EXPECT_EQ(converted_model_name("ship.obj"), "ship.3d");
+  EXPECT_EQ(converted_model_name("my.ship.GLB"), "my.ship.3d");
+  EXPECT_EQ(converted_model_name("noext"), "noext.3d");
+}
 
 class PutOnDrive : public testing::Test {
  protected:

@@ -37,5 +37,30 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ShiftLeft", "Shift", {}, std::nullopt}, KeyCase{"ControlRight", "Control", {}, std::nullopt},
                     KeyCase{"CapsLock", "CapsLock", {}, std::nullopt}, KeyCase{"AltRight", "AltGraph", {}, std::nullopt}));
 
+struct BrowserKeyCase {
+  std::string_view code;
+  KeyModifiers modifiers;
+  bool browsers;
+};
+
+class BrowserKey : public testing::TestWithParam<BrowserKeyCase> {};
+
+TEST_P(BrowserKey, left_to_the_browser) {
+  const BrowserKeyCase& c = GetParam();
+  EXPECT_EQ(is_browser_key(c.code, c.modifiers), c.browsers) << c.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    web_keys, BrowserKey,
+    testing::Values(BrowserKeyCase{"F5", {}, true}, BrowserKeyCase{"F11", {}, true}, BrowserKeyCase{"F12", {}, true},
+                    BrowserKeyCase{"Tab", {}, true}, BrowserKeyCase{"KeyR", {true, false, false}, true},
+                    BrowserKeyCase{"KeyW", {true, false, false}, true},
+                    BrowserKeyCase{"KeyI", {true, false, false}, true},  // Ctrl+Shift+I
+                    BrowserKeyCase{"ArrowLeft", {false, true, false}, true},
+                    BrowserKeyCase{"KeyR", {false, false, true}, true}, BrowserKeyCase{"KeyR", {}, false},
+                    BrowserKeyCase{"KeyF", {}, false}, BrowserKeyCase{"Escape", {}, false},
+                    BrowserKeyCase{"Enter", {}, false}, BrowserKeyCase{"Space", {}, false},
+                    BrowserKeyCase{"ArrowUp", {}, false}));
+
 }  // namespace
 }  // namespace host::web

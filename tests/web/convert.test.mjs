@@ -1,0 +1,72 @@
+// The page's mesh converter against the desktop's: the same mesh file and
+// options must give the same model file, byte for byte, from the page's
+// reader (assimpjs), scene walk and converter module as from
+// korvantise-convert.  Runs in Node on the page's built files.
+//   KORV_BINARY=build/korvantise KORV_PAGE=build-web node --test tests/web/convert.test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { ALL } from "./meshes.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const viewer = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
+const converterBinary = path.join(path.dirname(viewer), "korvantise-convert");
+const pageDir = path.resolve(process.env.KORV_PAGE || path.join(root, "build-web"));
+const require = createRequire(import.meta.url);
+
+async function pageModules() {
+  const assimpjs = require(path.join(pageDir, "assimpjs.js"));
+  const converterFactory = require(path.join(pageDir, "korvantise-convert.js"));
+  const reader = require(path.join(pageDir, "mesh_reader.js"));
+  const [assimp, converter] = await Promise.all([
+    assimpjs({ wasmBinary: fs.readFileSync(path.join(pageDir, "assimpjs.wasm")) }),
+    converterFactory({ wasmBinary: fs.readFileSync(path.join(pageDir, "korvantise-convert.wasm")) }),
+  ]);
+  return { assimp, converter, reader };
+}
+
+function desktop(dir, name, args) {
+  const out = path.join(dir, "desktop.3d");
+  fs.rmSync(out, { force: true });
+  execFileSync(converterBinary, [...args, path.join(dir, name), out], { stdio: "pipe" });
+  return fs.readFileSync(out, "utf8");
+}
+
+// assimpjs always splits polygons into triangles, and the desktop keeps
+// them whole: the diagonals meet in one plane and are left out at any crease
+// angle, but kept with every edge, so that option is compared on meshes of
+// triangles only.
+const OPTIONS = [
+  { args: [], options: { creaseDegrees: 1, allEdges: false, color: 0 } },
+  { args: ["--crease=40", "--color=14"], options: { creaseDegrees: 40, allEdges: false, color: 14 } },
+  { args: ["--all-edges"], options: { creaseDegrees: 1, allEdges: true, color: 0 }, trianglesOnly: true },
+];
+const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
+
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, and Collada", async () => {
+  const { assimp, converter, reader } = await pageModules();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
+  try {
+    for (const files of ALL) {
+      for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), body);
+      const dropped = Object.entries(files).map(([name, body]) => ({ name, bytes: new Uint8Array(Buffer.from(body)) }));
+      const name = dropped[0].name;
+      for (const { args, options, trianglesOnly } of OPTIONS) {
+        if (trianglesOnly && !TRIANGLES_ONLY.test(name)) continue;
+        const page = reader.convertMesh(assimp, converter, dropped, options);
+        assert.equal(page.text, desktop(dir, name, args), `${name} ${args.join(" ")}`);
+        assert.match(page.message, new RegExp(`^${name}: \\d+ vertices`));
+      }
+    }
+    // A file no reader takes is refused with a message, not a crash.
+    assert.throws(() => reader.convertMesh(assimp, converter, [{ name: "junk.obj", bytes: new Uint8Array([1, 2, 3]) }],
+                                           OPTIONS[0].options), /./);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
