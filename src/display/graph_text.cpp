@@ -32,7 +32,7 @@ void bios_text_out(const char* text, int16_t page) {
 }
 
 void herc_text_out(const char* text, int16_t row, int16_t column, int16_t page) {
-  uint16_t segment = page == 0 ? video_segments[2] : video_segments[3];
+  uint16_t segment = video_segments[kHercPageSegments + (page == 0 ? 0 : 1)];
   uint16_t cell = static_cast<uint16_t>(platform::herc_line_start(kCellLines * row) + column);
   for (const char* c = text; *c != '\0'; ++c, cell = static_cast<uint16_t>(cell + 1)) {
     uint16_t glyph = static_cast<uint16_t>(kFontOffset + 8 * static_cast<uint8_t>(*c));

@@ -12,7 +12,11 @@ inline constexpr int kMouseCellPixels = 8;
 
 // The virtual pixel of a cell's top left corner (column or row, 1-based).
 constexpr int mouse_pixel_of_cell(int cell) { return (cell - 1) * kMouseCellPixels; }
-// The cell (1-based) that holds a virtual pixel (the driver keeps them >= 0).
-constexpr int cell_of_mouse_pixel(int pixel) { return pixel / kMouseCellPixels + 1; }
+// The cell (1-based) that holds a virtual pixel, by a shift as the program
+// divides.
+constexpr int cell_of_mouse_pixel(int pixel) {
+  static_assert(kMouseCellPixels == 1 << 3);
+  return (pixel >> 3) + 1;
+}
 
 }  // namespace platform
