@@ -160,7 +160,7 @@ void choose_file(Options& options, const SpotTable& spots, FileField& file_field
     put_at(name_column, file_spot.row, file_field.name());
   }
   put_mark(file_spot, kOpenMark);
-  platform::gotoxy(80, 25);
+  platform::gotoxy(platform::kTextColumns, platform::kTextRows);
   options[static_cast<size_t>(file_spot.group)] = 0;
   place_pointer_for(spots, file_field);
   platform::mouse_show();

@@ -82,7 +82,7 @@ std::vector<LinuxEntry> list_directory(const std::string& dir, const FileTransla
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     DosEntryKind kind = kind_of(dir, *entry);
-    entries.push_back(LinuxEntry{std::string(name), kind, is_translated(translator, kind, name)});
+    entries.push_back({.name = std::string(name), .kind = kind, .translated = is_translated(translator, kind, name)});
   }
   ::closedir(stream);
   std::sort(entries.begin(), entries.end(), [](const LinuxEntry& a, const LinuxEntry& b) { return a.name < b.name; });
@@ -255,13 +255,13 @@ std::optional<DosFile> resolve_dos_file(const std::string& drive_dir, const File
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) {
     DosEntryKind kind = std::filesystem::is_regular_file(exact, ec) ? DosEntryKind::file : DosEntryKind::other;
-    return DosFile{exact, is_translated(translator, kind, exact.filename().string())};
+    return DosFile{.path = exact, .translated = is_translated(translator, kind, exact.filename().string())};
   }
   if (dos_name.find('/') != std::string_view::npos || dos_name.find('\\') != std::string_view::npos) return std::nullopt;
   DosDirectory directory = DosDirectory::read(drive_dir, translator);
   const DosDirEntry* entry = directory.find(dos_name);
   if (!entry) return std::nullopt;
-  return DosFile{directory.path_of(*entry), entry->translated};
+  return DosFile{.path = directory.path_of(*entry), .translated = entry->translated};
 }
 
 }  // namespace platform

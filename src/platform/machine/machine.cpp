@@ -103,7 +103,7 @@ Image Machine::scanout(PointerCell pointer_cell) const {
   if (hercules_->shows_graphics()) return hercules_->scanout(config_.mono_tint);
   std::optional<TextCell> pointer;
   if (mouse_->pointer_shown() && pointer_cell == PointerCell::drawn) {
-    pointer = TextCell{cell_of_mouse_pixel(mouse_->x()) - 1, cell_of_mouse_pixel(mouse_->y()) - 1};
+    pointer = TextCell{.column = cell_of_mouse_pixel(mouse_->x()) - 1, .row = cell_of_mouse_pixel(mouse_->y()) - 1};
   }
   return color_card_->scanout(pointer);
 }

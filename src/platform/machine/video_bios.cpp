@@ -46,7 +46,7 @@ VideoBios::VideoBios(Memory& memory, PortBus& ports, ColorCard& card)
 void VideoBios::call(Regs& regs) {
   switch (regs.ah()) {
     case 0x00: set_mode(regs.al() & 0x7F); break;
-    case 0x02: set_cursor(regs.bh(), Cursor{regs.dh(), regs.dl()}); break;
+    case 0x02: set_cursor(regs.bh(), Cursor{.row = regs.dh(), .column = regs.dl()}); break;
     case 0x03: read_cursor(regs); break;
     case 0x05: select_page(regs.al()); break;
     case 0x06: scroll_up(regs); break;
@@ -77,7 +77,7 @@ int VideoBios::pages() const {
 
 VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
   uint32_t at = kCursorWords + 2u * (page & 7);
-  return Cursor{read8(at + 1), read8(at)};
+  return Cursor{.row = read8(at + 1), .column = read8(at)};
 }
 
 // Modes the card does not run are refused and leave everything as it was.
@@ -122,9 +122,9 @@ void VideoBios::select_page(uint8_t page) {
 // larger than the window, blanks the whole window.  The cursor stays.
 void VideoBios::scroll_up(const Regs& regs) {
   if (mode() != 0x03) return;
-  Cursor top_left{regs.ch(), regs.cl()};
-  Cursor bottom_right{static_cast<uint8_t>(std::min<int>(regs.dh(), kTextRows - 1)),
-                      static_cast<uint8_t>(std::min<int>(regs.dl(), kTextColumns - 1))};
+  Cursor top_left{.row = regs.ch(), .column = regs.cl()};
+  Cursor bottom_right{.row = static_cast<uint8_t>(std::min<int>(regs.dh(), kTextRows - 1)),
+                      .column = static_cast<uint8_t>(std::min<int>(regs.dl(), kTextColumns - 1))};
   if (top_left.row > bottom_right.row || top_left.column > bottom_right.column) return;
   scroll_text(active_page(), regs.al(), regs.bh(), top_left, bottom_right);
 }
@@ -190,7 +190,7 @@ void VideoBios::new_line(uint8_t page, Cursor& at) {
     case 0x06: scroll_cga(); break;
     default: {
       uint8_t attribute = read8(kColorTextBase + page * kTextPageBytes + 2u * (at.row * kTextColumns + at.column % kTextColumns) + 1);
-      scroll_text(page, 1, attribute, Cursor{0, 0}, Cursor{kTextRows - 1, kTextColumns - 1});
+      scroll_text(page, 1, attribute, Cursor{}, Cursor{.row = kTextRows - 1, .column = kTextColumns - 1});
       break;
     }
   }

@@ -12,8 +12,8 @@ namespace platform {
 // planes' 64 KB window begins.  The Hercules card's 64 KB start at B0000h;
 // the colour card's text and CGA memory, 32 KB, at B8000h (the Hercules
 // card's second page when it claims that window).
-inline constexpr uint32_t kConventionalMemoryBytes = 0xA0000;
 inline constexpr uint32_t kPlaneWindowBase = 0xA0000;
+inline constexpr uint32_t kConventionalMemoryBytes = kPlaneWindowBase;
 inline constexpr uint32_t kPlaneWindowBytes = 0x10000;
 inline constexpr uint32_t kHercMemoryBase = 0xB0000;
 inline constexpr uint32_t kHercMemoryBytes = 0x10000;
