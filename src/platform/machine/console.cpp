@@ -7,6 +7,7 @@
 #include "platform/machine/cp437.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/memory.h"
+#include "platform/shared/bios_data.h"
 #include "platform/shared/far_ptr.h"
 
 namespace platform {
@@ -39,8 +40,8 @@ std::string copy_text(std::string_view text) {
 
 Console::Console(Memory& memory, Keyboard& keyboard, ConsoleCopies copies)
     : memory_(memory), keyboard_(keyboard), copies_(copies) {
-  column_ = std::min<int>(memory_.read8(kBiosCursor), kTextColumns - 1) + 1;
-  row_ = std::min<int>(memory_.read8(kBiosCursor + 1), kTextRows - 1) + 1;
+  column_ = std::min<int>(memory_.read8(kBiosCursorWords), kTextColumns - 1) + 1;
+  row_ = std::min<int>(memory_.read8(kBiosCursorWords + 1), kTextRows - 1) + 1;
   attribute_ = static_cast<uint8_t>(memory_.read8(cell_address(column_, row_) + 1) & ~kBlinkBit);
   mirror_cursor();
 }
@@ -64,8 +65,8 @@ void Console::write_cell(int column, int row, uint8_t code, uint8_t attribute) {
 }
 
 void Console::mirror_cursor() {
-  memory_.write8(kBiosCursor, static_cast<uint8_t>(column_ - 1));
-  memory_.write8(kBiosCursor + 1, static_cast<uint8_t>(row_ - 1));
+  memory_.write8(kBiosCursorWords, static_cast<uint8_t>(column_ - 1));
+  memory_.write8(kBiosCursorWords + 1, static_cast<uint8_t>(row_ - 1));
 }
 
 void Console::clear_screen() {

@@ -27,9 +27,6 @@ class Console {
  public:
   // Page 0 of the colour text screen, at kColorTextBase, is 2 bytes a cell
   // (character, attribute).
-  // BIOS data area 0040:0050: cursor of page 0, low byte column, high byte
-  // row, both 0-based.
-  static constexpr uint32_t kBiosCursor = 0x450;
 
   // Takes over the cursor and attribute the BIOS left on the screen.
   Console(Memory& memory, Keyboard& keyboard, ConsoleCopies copies);

@@ -6,6 +6,7 @@
 #include "platform/machine/fonts.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/ports.h"
+#include "platform/shared/bios_data.h"
 #include "platform/shared/text_screen.h"
 #include "platform/shared/video_memory.h"
 
@@ -39,7 +40,7 @@ VideoBios::VideoBios(Memory& memory, PortBus& ports, ColorCard& card)
     : memory_(memory), ports_(ports), card_(card) {
   uint8_t* rom = memory_.rom();
   for (int code = 0; code < 128; ++code)
-    std::copy(kFont8x8[code], kFont8x8[code] + 8, rom + kFontOffset + 8 * code);
+    std::copy(kFont8x8[code], kFont8x8[code] + 8, rom + kRomFontOffset + 8 * code);
   set_mode(0x03);
 }
 
@@ -63,9 +64,9 @@ void VideoBios::write_register(uint16_t index_port, uint8_t index, uint8_t value
   ports_.out16(index_port, Regs::pack(value, index));
 }
 
-uint8_t VideoBios::mode() const { return read8(kModeByte); }
+uint8_t VideoBios::mode() const { return read8(kBiosModeByte); }
 int VideoBios::columns() const { return mode() == 0x04 ? 40 : kTextColumns; }
-uint8_t VideoBios::active_page() const { return read8(kActivePageByte); }
+uint8_t VideoBios::active_page() const { return read8(kBiosActivePageByte); }
 
 int VideoBios::pages() const {
   switch (mode()) {
@@ -76,7 +77,7 @@ int VideoBios::pages() const {
 }
 
 VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
-  uint32_t at = kCursorWords + 2u * (page & 7);
+  uint32_t at = kBiosCursorWords + 2u * (page & 7);
   return Cursor{.row = read8(at + 1), .column = read8(at)};
 }
 
@@ -84,15 +85,15 @@ VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
 void VideoBios::set_mode(uint8_t mode) {
   if (!ColorCard::supports_mode(mode)) return;
   card_.set_mode(mode);
-  write8(kModeByte, mode);
-  write8(kColumnsWord, static_cast<uint8_t>(columns()));
-  write8(kColumnsWord + 1, 0);
-  for (uint32_t i = 0; i < 16; ++i) write8(kCursorWords + i, 0);
-  write8(kActivePageByte, 0);
+  write8(kBiosModeByte, mode);
+  write8(kBiosColumnsWord, static_cast<uint8_t>(columns()));
+  write8(kBiosColumnsWord + 1, 0);
+  for (uint32_t i = 0; i < 16; ++i) write8(kBiosCursorWords + i, 0);
+  write8(kBiosActivePageByte, 0);
 }
 
 void VideoBios::set_cursor(uint8_t page, Cursor at) {
-  uint32_t word = kCursorWords + 2u * (page & 7);
+  uint32_t word = kBiosCursorWords + 2u * (page & 7);
   write8(word, at.column);
   write8(word + 1, at.row);
 }
@@ -115,7 +116,7 @@ void VideoBios::select_page(uint8_t page) {
   uint16_t start = static_cast<uint16_t>(mode() == 0x10 ? page * kPlanePageBytes : page * kTextPageBytes / 2);
   write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressHigh, static_cast<uint8_t>(start >> 8));
   write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressLow, static_cast<uint8_t>(start));
-  write8(kActivePageByte, page);
+  write8(kBiosActivePageByte, page);
 }
 
 // Function 06h in text mode on the active page; a line count of 0, or one

@@ -17,15 +17,6 @@ class PortBus;
 
 class VideoBios {
  public:
-  // BIOS data area, physical addresses.
-  static constexpr uint32_t kModeByte = 0x449;
-  static constexpr uint32_t kColumnsWord = 0x44A;
-  static constexpr uint32_t kCursorWords = 0x450;  // eight words: low byte column, high byte row
-  static constexpr uint32_t kActivePageByte = 0x462;
-  // The ROM font of codes 0 to 127.
-  static constexpr uint16_t kFontSegment = 0xF000;
-  static constexpr uint16_t kFontOffset = 0xFA6E;
-
   // Puts the machine in its boot state: mode 03h, page 0, all cursors at 0,
   // and the font in the ROM.  The BIOS reaches the colour card through its
   // memory and ports, and sets its mode.
