@@ -1,5 +1,6 @@
 // The colour card's mode set: display memory cleared and the controller
-// registers back in their defaults, whatever came before.
+// registers back in their defaults, whatever came before; and the card
+// built alone on a bare port bus, its registers set through the bus.
 #include <gtest/gtest.h>
 
 #include <functional>
