@@ -24,12 +24,20 @@
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_find.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The Linux path of the file the current machine's drive opens for `dos_name`.
+std::optional<fs::path> resolve_dos_name(std::string_view dos_name) {
+  std::optional<platform::DosFile> file = platform::current_machine().dos().resolve(dos_name);
+  if (!file) return std::nullopt;
+  return file->path;
+}
 
 constexpr size_t kMaxNames = 64;
 constexpr size_t kMaxPatterns = 4;
@@ -174,7 +182,7 @@ std::string linux_name_of(const fs::path& path) { return path.filename().string(
 
 // Every entry once, with a unique valid name, each opening as itself.
 std::vector<Expected> check_table(const Listing& listing) {
-  platform::DosDirectory drive = platform::read_dos_drive();
+  platform::DosDirectory drive = platform::current_machine().dos().read_drive();
   const std::vector<platform::DosDirEntry>& table = drive.entries();
   if (table.size() != listing.linux_names.size()) fail("the table does not hold every entry once");
   std::set<std::string> dos_names;
@@ -184,7 +192,7 @@ std::vector<Expected> check_table(const Listing& listing) {
     if (!dos_names.insert(entry.dos_name).second) fail("a DOS name twice: " + entry.dos_name);
     bool directory = entry.kind == platform::DosEntryKind::directory;
     if (directory) {
-      std::optional<fs::path> resolved = platform::resolve_dos_name(entry.dos_name);
+      std::optional<fs::path> resolved = resolve_dos_name(entry.dos_name);
       if (!resolved || linux_name_of(*resolved) != entry.linux_name)
         fail(entry.dos_name + " does not resolve to " + entry.linux_name);
     } else {

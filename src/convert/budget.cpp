@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/machine/dos_heap.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
 
 namespace convert {

@@ -10,4 +10,15 @@ enum class Adapter : int16_t { ega_vga = 1, cga_high = 2, cga_low = 3, hercules 
 
 constexpr int16_t profile_id(Adapter adapter) { return static_cast<int16_t>(adapter); }
 
+// The adapter's name as the options screen lists it.
+constexpr const char* adapter_name(Adapter adapter) {
+  switch (adapter) {
+    case Adapter::ega_vga: return "EGA/VGA";
+    case Adapter::cga_high: return "CGA high resolution";
+    case Adapter::cga_low: return "CGA low resolution";
+    case Adapter::hercules: return "Hercules";
+  }
+  return "";
+}
+
 }  // namespace korvantise

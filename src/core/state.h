@@ -92,5 +92,9 @@ void reset_program_state();
 
 // Display memory of EGA/VGA page 0 and 1, then of Hercules page 0 and 1.
 inline constexpr uint16_t video_segments[4] = {0xA000, 0xA800, 0xB000, 0xB800};
+// Where each adapter's two pages start in video_segments: page p of the
+// EGA/VGA is video_segments[kEgaPageSegments + p].
+inline constexpr int kEgaPageSegments = 0;
+inline constexpr int kHercPageSegments = 2;
 
 }  // namespace korvantise

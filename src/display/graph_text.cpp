@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/pc.h"
+#include "platform/shared/bios_data.h"
 #include "platform/shared/video_memory.h"
 
 namespace korvantise {
@@ -10,8 +11,6 @@ namespace korvantise {
 namespace {
 
 constexpr uint8_t kTextColor = 2;
-constexpr uint16_t kFontSegment = 0xF000;
-constexpr uint16_t kFontOffset = 0xFA6E;
 constexpr int16_t kCellLines = 8;  // the ROM font's glyphs are 8 x 8
 
 }  // namespace
@@ -32,13 +31,13 @@ void bios_text_out(const char* text, int16_t page) {
 }
 
 void herc_text_out(const char* text, int16_t row, int16_t column, int16_t page) {
-  uint16_t segment = page == 0 ? video_segments[2] : video_segments[3];
+  uint16_t segment = video_segments[kHercPageSegments + (page == 0 ? 0 : 1)];
   uint16_t cell = static_cast<uint16_t>(platform::herc_line_start(kCellLines * row) + column);
   for (const char* c = text; *c != '\0'; ++c, cell = static_cast<uint16_t>(cell + 1)) {
-    uint16_t glyph = static_cast<uint16_t>(kFontOffset + 8 * static_cast<uint8_t>(*c));
+    uint16_t glyph = static_cast<uint16_t>(platform::kRomFontOffset + 8 * static_cast<uint8_t>(*c));
     for (uint16_t j = 0; j < kCellLines; ++j)
       platform::pokeb(segment, static_cast<uint16_t>(cell + platform::herc_line_start(j)),
-                      platform::peekb(kFontSegment, static_cast<uint16_t>(glyph + j)));
+                      platform::peekb(platform::kRomFontSegment, static_cast<uint16_t>(glyph + j)));
   }
 }
 

@@ -2,24 +2,26 @@
 
 #include "platform/dos/bios.h"
 #include "platform/dos/pc.h"
+#include "platform/shared/video_memory.h"
 
 namespace korvantise {
 
 namespace {
 
-constexpr uint16_t kHercCrtcIndex = 0x3B4;
-constexpr uint16_t kHercCrtcData = 0x3B5;
-constexpr uint16_t kHercModeControl = 0x3B8;
-constexpr uint16_t kHercConfiguration = 0x3BF;
-constexpr uint16_t kHercMemory = 0xB000;
+using platform::kHercConfiguration;
+using platform::kHercCrtcData;
+using platform::kHercCrtcIndex;
+using platform::kHercModeControl;
 
-constexpr uint8_t kGraphicsDisplayOff = 0x02;
-constexpr uint8_t kTextBlinkDisplayOff = 0x20;
-constexpr uint8_t kDisplayOn = 0x08;
-constexpr uint8_t kShowPage0 = 0x0A;
-constexpr uint8_t kShowPage1 = 0x8A;
+// Mode control values: graphics or blinking text with the display off while
+// the card is programmed, then on; page 0 or 1 shown in graphics.
+constexpr uint8_t kGraphicsDisplayOff = platform::kHercGraphicsBit;
+constexpr uint8_t kTextBlinkDisplayOff = platform::kHercBlinkBit;
+constexpr uint8_t kDisplayOn = platform::kHercDisplayOnBit;
+constexpr uint8_t kShowPage0 = platform::kHercGraphicsBit | platform::kHercDisplayOnBit;
+constexpr uint8_t kShowPage1 = kShowPage0 | platform::kHercPageOneBit;
 // Graphics allowed, and the second 32 KB page at B800h enabled.
-constexpr uint8_t kFullConfiguration = 0x03;
+constexpr uint8_t kFullConfiguration = platform::kHercAllowGraphicsBit | platform::kHercUpperPageBit;
 
 constexpr uint16_t kGraphicsFillWords = 0x8000;  // both pages, 64 KB
 constexpr uint16_t kTextFillWords = 0x4000;      // 32 KB from B000h
@@ -61,7 +63,7 @@ void herc_program(uint8_t mode_control, const CrtcTable& table, uint16_t fill, u
     platform::outp(kHercCrtcIndex, r);
     platform::outp(kHercCrtcData, table[r]);
   }
-  for (uint32_t i = 0; i < word_count; ++i) platform::pokew(kHercMemory, static_cast<uint16_t>(2 * i), fill);
+  for (uint32_t i = 0; i < word_count; ++i) platform::pokew(platform::kHercSegment, static_cast<uint16_t>(2 * i), fill);
   platform::outp(kHercModeControl, static_cast<uint8_t>(mode_control + kDisplayOn));
 }
 

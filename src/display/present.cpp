@@ -47,7 +47,7 @@ void copy_alternate_rows(uint16_t bank, int16_t first, platform::FarPtr source, 
 
 void ega_present(int16_t page) {
   platform::bios_select_page(static_cast<uint8_t>(page));
-  ega_clear(kEgaFirst, kEgaBytes, kEgaRows, video_segments[other_page(page)]);
+  ega_clear(kEgaFirst, kEgaBytes, kEgaRows, video_segments[kEgaPageSegments + other_page(page)]);
 }
 
 void cga_present(int16_t) {
@@ -57,7 +57,7 @@ void cga_present(int16_t) {
 
 void herc_present(int16_t page) {
   herc_show_page(page);
-  herc_clear(kHercFirst, kHercBytes, kHercRows, video_segments[2 + other_page(page)]);
+  herc_clear(kHercFirst, kHercBytes, kHercRows, video_segments[kHercPageSegments + other_page(page)]);
 }
 
 // The stores go through the graphics controller as the line routines and

@@ -79,7 +79,7 @@ int16_t cga4_color(int16_t color) { return static_cast<int16_t>((color | (color 
 int16_t plain_color(int16_t color) { return color; }
 
 void ega_draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color, int16_t page) {
-  ega_line(x1, y1, x2, y2, color, video_segments[page & 1]);
+  ega_line(x1, y1, x2, y2, color, video_segments[kEgaPageSegments + (page & 1)]);
 }
 
 void cga2_draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t, int16_t) {
@@ -91,7 +91,7 @@ void cga4_draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colo
 }
 
 void herc_draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t, int16_t page) {
-  herc_line(x1, y1, x2, y2, video_segments[2 + (page & 1)]);
+  herc_line(x1, y1, x2, y2, video_segments[kHercPageSegments + (page & 1)]);
 }
 
 }  // namespace korvantise

@@ -102,9 +102,9 @@ std::optional<std::pair<int, int>> two_ints(const Words& words, int high_a, int 
 }
 
 std::optional<std::pair<int, int>> cell_pixel(const Words& words) {
-  auto cell = two_ints(words, platform::Console::kColumns, platform::Console::kRows, 1, 1);
+  auto cell = two_ints(words, platform::kTextColumns, platform::kTextRows, 1, 1);
   if (!cell) return std::nullopt;
-  return std::pair{(cell->first - 1) * 8, (cell->second - 1) * 8};
+  return std::pair{platform::mouse_pixel_of_cell(cell->first), platform::mouse_pixel_of_cell(cell->second)};
 }
 
 std::optional<uint16_t> button_bits(const Words& words, uint16_t fallback) {

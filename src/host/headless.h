@@ -49,7 +49,7 @@ struct ScriptStep {
   int x = 0;  // move: virtual-screen pixel; motion: mickeys; capture: frame number
   int y = 0;
   uint16_t buttons = 0;  // press, release: bit 0 left, bit 1 right, bit 2 middle
-  std::string path;      // screen, snap
+  std::string path{};    // screen, snap
   Aspect aspect = Aspect::native;  // snap
   int line = 0;
 };

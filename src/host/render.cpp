@@ -13,6 +13,8 @@
 #include <sstream>
 #include <utility>
 
+#include "core/adapter.h"
+#include "core/option_records.h"
 #include "host/frame_names.h"
 #include "host/gif.h"
 #include "host/gif_animation.h"
@@ -21,6 +23,7 @@
 #include "platform/machine/color_card.h"
 #include "platform/machine/fonts.h"
 #include "platform/machine/hercules.h"
+#include "platform/shared/text_screen.h"
 
 namespace host {
 
@@ -28,40 +31,35 @@ namespace {
 
 using Steps = std::vector<ScriptStep>;
 
-// Cells of the options screen (column, row): the adapter spots in the order
-// of RenderMode, the projection spots, SHOW and EXIT.
-struct Cell {
-  int column = 0;
-  int row = 0;
-};
-constexpr std::array<Cell, 4> kAdapterSpots = {{{13, 11}, {13, 12}, {13, 13}, {13, 14}}};
-constexpr Cell kPerspectiveSpot{55, 11};
-constexpr Cell kOrthogonalSpot{55, 12};
-constexpr Cell kShowSpot{22, 21};
-constexpr Cell kExitSpot{43, 21};
-
 constexpr std::array<RenderMode, 4> kAdapters = {RenderMode::ega, RenderMode::cga_high, RenderMode::cga_low,
                                                  RenderMode::hercules};
-constexpr std::array<const char*, 4> kAdapterNames = {"EGA/VGA", "CGA high resolution", "CGA low resolution",
-                                                      "Hercules"};
+// The program's adapter for each of kAdapters: its spot on the options
+// screen is its profile id.
+constexpr std::array<korvantise::Adapter, 4> kProgramAdapters = {
+    korvantise::Adapter::ega_vga, korvantise::Adapter::cga_high, korvantise::Adapter::cga_low,
+    korvantise::Adapter::hercules};
 
-long long mickeys_for(double degrees) {
-  return std::llround(degrees / ViewAngles::kDegreesPerRadian / ViewAngles::kLonStep);
+const char* adapter_name(RenderMode mode) {
+  return korvantise::adapter_name(kProgramAdapters[static_cast<size_t>(mode)]);
 }
 
-void add_click(Steps& steps, Cell cell) {
-  ScriptStep step;
-  step.verb = Verb::move;
-  step.x = (cell.column - 1) * 8;
-  step.y = (cell.row - 1) * 8;
-  steps.push_back(step);
-  steps.push_back({Verb::press, 0, 0, 1, "", Aspect::native, 0});
-  steps.push_back({Verb::release, 0, 0, 1, "", Aspect::native, 0});
+long long mickeys_for(double degrees) {
+  return std::llround(degrees / korvantise::kDegreesPerRadian / korvantise::kLonStep);
+}
+
+// A left click on the options screen's spot `spot`, where the screen puts it.
+void add_click(Steps& steps, int16_t spot) {
+  const korvantise::OptionSpot& cell = korvantise::kOptionSpots[static_cast<size_t>(spot)];
+  steps.push_back({.verb = Verb::move,
+                   .x = platform::mouse_pixel_of_cell(cell.column),
+                   .y = platform::mouse_pixel_of_cell(cell.row)});
+  steps.push_back({.verb = Verb::press, .buttons = 1});
+  steps.push_back({.verb = Verb::release, .buttons = 1});
 }
 
 std::string degrees_text(double radians) {
   std::ostringstream text;
-  text << std::fixed << std::setprecision(2) << radians * ViewAngles::kDegreesPerRadian;
+  text << std::fixed << std::setprecision(2) << radians * korvantise::kDegreesPerRadian;
   return text.str();
 }
 
@@ -69,14 +67,14 @@ std::string degrees_text(double radians) {
 
 void ViewAngles::move(int dx_mickeys, int dy_mickeys) {
   if (dx_mickeys == 0 && dy_mickeys == 0) return;
-  longitude_ = dx_mickeys * kLonStep + longitude_;
-  latitude_ = dy_mickeys * kLatStep + latitude_;
+  longitude_ = dx_mickeys * korvantise::kLonStep + longitude_;
+  latitude_ = dy_mickeys * korvantise::kLatStep + latitude_;
   lon_mickeys_ += dx_mickeys;
   lat_mickeys_ -= dy_mickeys;
 }
 
 long long ViewAngles::readout(double radians) {
-  return static_cast<long long>(std::floor(kDegreesPerRadian * radians + 0.5));
+  return static_cast<long long>(std::floor(korvantise::kDegreesPerRadian * radians + 0.5));
 }
 
 // Frame k of n stands at the asked longitude plus k n-ths of a turn; each
@@ -101,17 +99,17 @@ Script render_script(RenderMode mode, Projection projection, const FramePlan& pl
   Script script;
   script.name = "--render";
   Steps& steps = script.steps;
-  add_click(steps, kAdapterSpots[static_cast<size_t>(mode)]);
-  add_click(steps, projection == Projection::perspective ? kPerspectiveSpot : kOrthogonalSpot);
-  add_click(steps, kShowSpot);
+  add_click(steps, korvantise::profile_id(kProgramAdapters[static_cast<size_t>(mode)]));
+  add_click(steps, projection == Projection::perspective ? korvantise::kSpotPerspective : korvantise::kSpotOrthogonal);
+  add_click(steps, korvantise::kSpotShow);
   for (size_t k = 0; k < plan.motions.size(); ++k) {
     const Motion& m = plan.motions[k];
-    if (m.dx != 0 || m.dy != 0) steps.push_back({Verb::motion, m.dx, m.dy, 0, "", Aspect::native, 0});
-    steps.push_back({Verb::capture, static_cast<int>(k), 0, 0, "", Aspect::native, 0});
+    if (m.dx != 0 || m.dy != 0) steps.push_back({.verb = Verb::motion, .x = m.dx, .y = m.dy});
+    steps.push_back({.verb = Verb::capture, .x = static_cast<int>(k)});
   }
-  steps.push_back({Verb::press, 0, 0, 1, "", Aspect::native, 0});
-  steps.push_back({Verb::release, 0, 0, 1, "", Aspect::native, 0});
-  add_click(steps, kExitSpot);
+  steps.push_back({.verb = Verb::press, .buttons = 1});
+  steps.push_back({.verb = Verb::release, .buttons = 1});
+  add_click(steps, korvantise::kSpotExit);
   return script;
 }
 
@@ -248,7 +246,7 @@ Picture compose_sheet(const std::array<Picture, 4>& natives) {
     const platform::Image picture = scale_picture(natives[q].image, Aspect::four_by_three, 1);
     const int cell_left = static_cast<int>(q % 2) * kSheetCellWidth;
     const int cell_top = static_cast<int>(q / 2) * cell_height;
-    draw_label(sheet.image, kAdapterNames[q], cell_left + kSheetCellWidth / 2, cell_top + (kSheetLabelHeight - kGlyphHeight) / 2);
+    draw_label(sheet.image, adapter_name(kAdapters[q]), cell_left + kSheetCellWidth / 2, cell_top + (kSheetLabelHeight - kGlyphHeight) / 2);
     blit(sheet.image, picture, cell_left + (kSheetCellWidth - picture.width) / 2,
          cell_top + kSheetLabelHeight + (kSheetPictureHeight - picture.height) / 2);
     sheet.colors.insert(sheet.colors.end(), natives[q].colors.begin(), natives[q].colors.end());
@@ -301,7 +299,7 @@ struct RenderRun {
         errors << "korvantise: " << error << "\n";
         return 2;
       }
-      progress.frame_done(options.render.mode == RenderMode::all ? kAdapterNames[static_cast<size_t>(mode)] : "",
+      progress.frame_done(options.render.mode == RenderMode::all ? adapter_name(mode) : "",
                           frame);
       return 0;
     };

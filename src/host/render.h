@@ -14,6 +14,7 @@
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/picture_file.h"
+#include "view/angles.h"
 
 namespace host {
 
@@ -22,10 +23,6 @@ namespace host {
 // motion's mickeys times the step added to the angle.
 class ViewAngles {
  public:
-  static constexpr double kLonStep = 0.003;   // radians a mickey to the right
-  static constexpr double kLatStep = -0.003;  // radians a mickey down
-  static constexpr double kDegreesPerRadian = 57.296;  // the read-out's factor
-
   void move(int dx_mickeys, int dy_mickeys);
   double longitude() const { return longitude_; }
   double latitude() const { return latitude_; }
@@ -37,7 +34,7 @@ class ViewAngles {
   static long long readout(double radians);
 
  private:
-  double longitude_ = 0.003;
+  double longitude_ = korvantise::kLonStep;
   double latitude_ = 0.0;
   long long lon_mickeys_ = 1;
   long long lat_mickeys_ = 0;

@@ -1,13 +1,13 @@
 #include "host/screen_dump.h"
 
-#include "platform/machine/console.h"
 #include "platform/machine/cp437.h"
+#include "platform/shared/text_screen.h"
 
 namespace host {
 
 std::string text_screen_utf8(const uint8_t* text) {
-  constexpr int kColumns = platform::Console::kColumns;
-  constexpr int kRows = platform::Console::kRows;
+  constexpr int kColumns = platform::kTextColumns;
+  constexpr int kRows = platform::kTextRows;
   std::string out;
   out.reserve(kRows * (kColumns * 3 + 1));
   for (int row = 0; row < kRows; ++row) {

@@ -6,6 +6,7 @@
 #include "platform/dos/conio.h"
 #include "platform/dos/mouse.h"
 #include "platform/dos/pc.h"
+#include "platform/shared/text_screen.h"
 #include "ui/scratch.h"
 
 namespace korvantise {
@@ -136,7 +137,10 @@ void attribute(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t
 
 int16_t menu(int16_t left, int16_t top, int16_t width, int16_t count, uint16_t entries, const FrameChars& frame,
              int16_t normal, int16_t highlight) {
-  MenuBox box{left, top, static_cast<int16_t>(left + width + 1), static_cast<int16_t>(top + count + 1)};
+  MenuBox box{.left = left,
+              .top = top,
+              .right = static_cast<int16_t>(left + width + 1),
+              .bottom = static_cast<int16_t>(top + count + 1)};
   wait_for_buttons_up();
   uint16_t state_block = take_block(kTextInfoBytes, " menu: out of memory ");
   uint16_t screen_block = take_block(save_bytes(box.left, box.top, box.right, box.bottom), " menu: out of memory ");
@@ -144,7 +148,7 @@ int16_t menu(int16_t left, int16_t top, int16_t width, int16_t count, uint16_t e
   platform::gettext(box.left, box.top, box.right, box.bottom, screen_block);
   platform::textattr(static_cast<uint8_t>(normal));
   draw_menu(left, top, width, count, entries, frame);
-  platform::gotoxy(80, 25);
+  platform::gotoxy(platform::kTextColumns, platform::kTextRows);
   int16_t result = track(box, normal, highlight);
   wait_for_buttons_up();
   platform::puttext(box.left, box.top, box.right, box.bottom, screen_block);

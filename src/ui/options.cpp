@@ -7,6 +7,7 @@
 #include "platform/dos/bios.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/mouse.h"
+#include "platform/shared/text_screen.h"
 #include "ui/box_chars.h"
 #include "ui/file_picker.h"
 
@@ -21,21 +22,6 @@ constexpr uint8_t kOpenMark = 9;      // ○, the glyph of code 9
 // name first blanks 31 columns (27 to 57).
 constexpr int16_t kFileNameOffset = 10;
 constexpr int kFileNameBlanks = 31;
-
-// Spots 1 to 4 are the adapters, each numbered as its profile id (the
-// Adapter enum); 5 and 6 the projections, then FILE, SHOW and EXIT.
-constexpr SpotTable kSpots = {{
-    {0, 0, 0},
-    {13, 11, 1},
-    {13, 12, 1},
-    {13, 13, 1},
-    {13, 14, 1},
-    {55, 11, 2},
-    {55, 12, 2},
-    {17, 17, 3},
-    {22, 21, 4},
-    {43, 21, 4},
-}};
 
 void put_at(int column, int row, const std::string& text) {
   platform::gotoxy(column, row);
@@ -64,10 +50,10 @@ void put_strings() {
   put_at(33, 5, chars(box::kDoubleBottomLeft) + title_rule + chars(box::kDoubleBottomRight));
   put_at(13, 7, std::string("korvantise ") + kVersion + "  wireframe model viewer");
   put_pair(13, 10, "GRAPHICS MODE", 55, "PROJECTION");
-  put_pair(13, 11, "- EGA/VGA", 55, "- Perspective");
-  put_pair(13, 12, "- CGA high resolution", 55, "- Orthogonal");
-  put_at(13, 13, "- CGA low resolution");
-  put_at(13, 14, "- Hercules");
+  put_pair(13, 11, std::string("- ") + adapter_name(Adapter::ega_vga), 55, "- Perspective");
+  put_pair(13, 12, std::string("- ") + adapter_name(Adapter::cga_high), 55, "- Orthogonal");
+  put_at(13, 13, std::string("- ") + adapter_name(Adapter::cga_low));
+  put_at(13, 14, std::string("- ") + adapter_name(Adapter::hercules));
   put_at(17, 16, file_box_line(box::kTopLeft, box::kTopRight));
   put_pair(17, 17, "- " + chars(box::kVertical) + " FILE:", 65, chars(box::kVertical));
   put_at(17, 18, file_box_line(box::kBottomLeft, box::kBottomRight));
@@ -105,7 +91,8 @@ uint8_t mark_of(const Options& options, const SpotTable& spots, int16_t spot) {
 }
 
 void place_pointer_on(const OptionSpot& spot) {
-  platform::mouse_set_position(static_cast<int16_t>((spot.column - 1) * 8), static_cast<int16_t>((spot.row - 1) * 8));
+  platform::mouse_set_position(static_cast<int16_t>(platform::mouse_pixel_of_cell(spot.column)),
+                               static_cast<int16_t>(platform::mouse_pixel_of_cell(spot.row)));
 }
 
 void place_pointer_for(const SpotTable& spots, const FileField& file_field) {
@@ -139,7 +126,7 @@ void options_screen(const Options& options, SpotTable& spots, const FileField& f
   platform::clrscr();
   put_strings();
   put_outer_frame();
-  spots = kSpots;
+  spots = kOptionSpots;
   for (int16_t spot = 1; spot <= kSpotExit; ++spot) {
     put_mark(spots[static_cast<size_t>(spot)], mark_of(options, spots, spot));
   }
@@ -151,8 +138,8 @@ void options_screen(const Options& options, SpotTable& spots, const FileField& f
 int16_t pick_option(const SpotTable& spots, Options& options) {
   const platform::MouseState mouse = platform::mouse_state();
   if (mouse.buttons == 0) return 0;
-  const int16_t column = static_cast<int16_t>((mouse.x >> 3) + 1);
-  const int16_t row = static_cast<int16_t>((mouse.y >> 3) + 1);
+  const int16_t column = static_cast<int16_t>(platform::cell_of_mouse_pixel(mouse.x));
+  const int16_t row = static_cast<int16_t>(platform::cell_of_mouse_pixel(mouse.y));
   const int16_t spot = spot_at(spots, column, row);
   if (spot == 0) return 0;
   platform::mouse_hide();
@@ -173,7 +160,7 @@ void choose_file(Options& options, const SpotTable& spots, FileField& file_field
     put_at(name_column, file_spot.row, file_field.name());
   }
   put_mark(file_spot, kOpenMark);
-  platform::gotoxy(80, 25);
+  platform::gotoxy(platform::kTextColumns, platform::kTextRows);
   options[static_cast<size_t>(file_spot.group)] = 0;
   place_pointer_for(spots, file_field);
   platform::mouse_show();

@@ -6,13 +6,13 @@
 #include "core/state.h"
 #include "display/graph_text.h"
 #include "model/arena.h"
+#include "view/angles.h"
 
 namespace korvantise {
 
 namespace {
 
 constexpr int32_t kMatrixScale = 128;
-constexpr double kDegreesPerRadian = 57.296;
 // Code page 437's degree sign.
 constexpr char kDegreeSign = static_cast<char>(248);
 

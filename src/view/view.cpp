@@ -6,14 +6,12 @@
 #include "display/graph_text.h"
 #include "platform/dos/bios.h"
 #include "platform/dos/mouse.h"
+#include "view/angles.h"
 #include "view/frame.h"
 
 namespace korvantise {
 
 namespace {
-
-constexpr double kLonStep = 0.003;
-constexpr double kLatStep = -0.003;
 
 void write_labels(int16_t page) {
   bool bios = program.flags.bios_text != 0;

@@ -144,11 +144,11 @@ PixelSet lit_pixels(platform::Machine& machine, Surface surface, int page) {
 std::vector<uint8_t> memory_outside(platform::Machine& machine, Surface surface, int page) {
   const uint8_t* ram = machine.memory().ram();
   const uint8_t* text = machine.color_card().text_memory();
-  std::vector<uint8_t> bytes(platform::kRamBytes + platform::ColorCard::kTextBytes + 5 * 0x10000);
+  std::vector<uint8_t> bytes(platform::kRamBytes + platform::kColorTextBytes + 5 * 0x10000);
   std::copy_n(ram, platform::kRamBytes, bytes.data());
   if (surface == Surface::cga2 || surface == Surface::cga4) std::fill_n(bytes.data() + bitmap_base(), kBitmapBytes, 0);
-  std::copy_n(text, platform::ColorCard::kTextBytes, bytes.data() + platform::kRamBytes);
-  uint8_t* planes = bytes.data() + platform::kRamBytes + platform::ColorCard::kTextBytes;
+  std::copy_n(text, platform::kColorTextBytes, bytes.data() + platform::kRamBytes);
+  uint8_t* planes = bytes.data() + platform::kRamBytes + platform::kColorTextBytes;
   uint8_t* herc = planes + 4 * 0x10000;
   uint32_t page_start = static_cast<uint32_t>(page) * 0x8000;
   for (uint32_t offset = 0; offset < 0x10000; ++offset) {

@@ -63,13 +63,13 @@ Outcome draw_frames(int16_t profile, bool fast) {
     platform::pokew(0xB000, static_cast<uint16_t>(0x7FFF - 2 * offset), offset);
   }
   Outcome outcome;
-  for (uint32_t offset = 0; offset < platform::ColorCard::kPlaneBytes; ++offset) {
+  for (uint32_t offset = 0; offset < platform::kPlaneWindowBytes; ++offset) {
     outcome.planes.push_back(pc.machine.color_card().planes_at(static_cast<uint16_t>(offset)));
   }
   const uint8_t* text = pc.machine.color_card().text_memory();
-  outcome.text.assign(text, text + platform::ColorCard::kTextBytes);
+  outcome.text.assign(text, text + platform::kColorTextBytes);
   const uint8_t* herc = pc.machine.hercules().memory();
-  outcome.hercules.assign(herc, herc + platform::HerculesCard::kMemoryBytes);
+  outcome.hercules.assign(herc, herc + platform::kHercMemoryBytes);
   const uint8_t* ram = pc.machine.memory().ram();
   outcome.ram.assign(ram, ram + platform::kRamBytes);
   outcome.ports = pc.machine.ports().recorded();
@@ -110,7 +110,7 @@ TEST(fast_path, every_write_state_stores_what_the_exact_path_stores) {
   for (int round = 0; round < 3000; ++round) {
     const uint8_t registers[] = {next(), next(), next(), next(), next()};
     const uint8_t map_mask = next();
-    const uint32_t address = platform::ColorCard::kPlaneBase + (next() | (next() << 8)) % 0xFFFF;
+    const uint32_t address = platform::kPlaneWindowBase + (next() | (next() << 8)) % 0xFFFF;
     const uint8_t a = next();
     const uint8_t b = next();
     for (platform::Machine* m : {&fast, &exact}) {
@@ -123,7 +123,7 @@ TEST(fast_path, every_write_state_stores_what_the_exact_path_stores) {
       m->memory().write16(address + 2, static_cast<uint16_t>(a | (b << 8)));
     }
   }
-  for (uint32_t offset = 0; offset < platform::ColorCard::kPlaneBytes; ++offset) {
+  for (uint32_t offset = 0; offset < platform::kPlaneWindowBytes; ++offset) {
     ASSERT_EQ(fast.color_card().planes_at(static_cast<uint16_t>(offset)),
               exact.color_card().planes_at(static_cast<uint16_t>(offset)))
         << offset;

@@ -179,7 +179,7 @@ TEST(render_e2e, the_angles_reported_are_the_ones_the_read_out_shows) {
       const bool bios = mode.profile != 4;
       korvantise::graph_text("Latitude:", bios ? 10 : 17, 0, 0);
       korvantise::graph_text("Longitude:", bios ? 13 : 22, 0, 0);
-      const double per_degree = 1 / host::ViewAngles::kDegreesPerRadian;
+      const double per_degree = 1 / korvantise::kDegreesPerRadian;
       korvantise::show_angles(std::stod(shown[2]) * per_degree, std::stod(shown[1]) * per_degree, 0);
       const platform::Image expected = pc.machine.scanout();
       ASSERT_EQ(expected.height, picture.height);

@@ -26,7 +26,7 @@ void QueueHost::on_input_request(platform::Machine& machine, platform::InputRequ
 DriveDir::DriveDir() {
   char pattern[] = "/tmp/korv-drive-XXXXXX";
   if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  if (platform::has_current_machine()) platform::current_machine().set_drive_dir(path_.string());
+  if (platform::has_current_machine()) platform::current_machine().dos().set_drive_dir(path_.string());
 }
 
 DriveDir::~DriveDir() {

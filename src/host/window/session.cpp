@@ -6,6 +6,7 @@
 #include "host/window/pc_keys.h"
 #include "host/window/shots.h"
 #include "platform/machine/color_card.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/hercules.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
@@ -235,7 +236,7 @@ void Session::keep_pointer_cell(Machine& machine) {
 // The title names the model shown, as DOS saw it: the file the program
 // opened last, forgotten when a file operation failed after that.
 void Session::follow_files(Machine& machine) {
-  const platform::FileHistory& files = machine.file_history();
+  const platform::FileHistory& files = machine.dos().file_history();
   if (files.events == seen_file_events_) return;
   seen_file_events_ = files.events;
   model_ = files.failed_since ? "" : files.last_opened;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine/console.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
@@ -82,7 +83,7 @@ void std_perror(const char* text) {
     line = text;
     line += ": ";
   }
-  line += current_machine().last_error();
+  line += current_machine().dos().last_error();
   line += '\n';
   console().write_stderr(line);
 }

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/machine/dos_names.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
 
 namespace platform {
@@ -182,7 +182,7 @@ DosTextFile::~DosTextFile() { close(); }
 
 bool DosTextFile::open(const char* dos_name) {
   close();
-  std::optional<DosFile> found = resolve_dos_file(dos_name ? dos_name : "");
+  std::optional<DosFile> found = current_machine().dos().resolve(dos_name ? dos_name : "");
   if (!found) {
     set_dos_error(std::strerror(ENOENT));
     return false;
@@ -208,13 +208,13 @@ bool DosTextFile::open(const char* dos_name) {
   after_cr_ = false;
   inside_word_ = false;
   at_end_ = false;
-  current_machine().note_file_opened(dos_name);
+  current_machine().dos().note_file_opened(dos_name);
   return true;
 }
 
 bool DosTextFile::open_translation(const std::string& path) {
   std::string error;
-  const FileTranslator* translator = drive_translator();
+  const FileTranslator* translator = current_machine().dos().translator();
   translation_ = translator ? translator->translate(path, error) : std::nullopt;
   translation_at_ = 0;
   if (translation_) return true;
@@ -304,8 +304,8 @@ NumberRead<float> DosTextFile::read_float() {
   return result;
 }
 
-std::string dos_error_message() { return current_machine().last_error(); }
+std::string dos_error_message() { return current_machine().dos().last_error(); }
 
-void set_dos_error(std::string_view message) { current_machine().set_last_error(std::string(message)); }
+void set_dos_error(std::string_view message) { current_machine().dos().set_last_error(std::string(message)); }
 
 }  // namespace platform

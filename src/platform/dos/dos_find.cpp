@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/machine/dos.h"
 #include "platform/machine/dos_names.h"
+#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -97,7 +99,7 @@ int16_t dos_findfirst(const char* pattern, DosFindBlock& block, uint8_t search_a
   if (text.find_first_of("/\\:") != std::string_view::npos) return -1;
   copy_name(block.pattern, text);
   block.search_attributes = search_attributes;
-  block.directory = std::make_shared<const DosDirectory>(read_dos_drive());
+  block.directory = std::make_shared<const DosDirectory>(current_machine().dos().read_drive());
   block.next_entry = 0;
   return search_on(block);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/shared/text_screen.h"
 #include "platform/shared/video_memory.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/palette.h"
 #include "platform/machine/text_scanout.h"
 
@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kTextScreenBytes = 80 * 25 * 2;
+constexpr int kTextScreenBytes = kTextColumns * kTextRows * 2;
 constexpr int kCgaHeight = 200;
 constexpr uint16_t kTextBlank = 0x0720;
 
@@ -25,12 +25,9 @@ inline const uint8_t* cga_line(const uint8_t* memory, int y) { return memory + c
 
 }  // namespace
 
-ColorCard::ColorCard(Machine& machine)
-    : machine_(machine),
-      fast_writes_(machine.config().fast_video_writes),
-      text_memory_(kTextBytes, 0),
+ColorCard::ColorCard(PortBus& ports, MachineSignals& signals, bool fast_writes)
+    : signals_(signals), fast_writes_(fast_writes), text_memory_(kColorTextBytes, 0),
       planes_(graphics_, sequencer_, fast_writes_) {
-  PortBus& ports = machine_.ports();
   ports.map(kSequencerIndex, kSequencerData, this);
   ports.map(kGraphicsIndex, kGraphicsData, this);
   ports.map(kCrtcIndex, kCrtcData, this);
@@ -42,7 +39,7 @@ bool ColorCard::supports_mode(uint8_t mode) { return mode == 0x03 || mode == 0x0
 void ColorCard::set_mode(uint8_t mode) {
   mode_ = mode;
   uint16_t fill = text_mode() ? kTextBlank : 0;
-  for (uint32_t i = 0; i < kTextBytes; i += 2) {
+  for (uint32_t i = 0; i < kColorTextBytes; i += 2) {
     text_memory_[i] = static_cast<uint8_t>(fill);
     text_memory_[i + 1] = static_cast<uint8_t>(fill >> 8);
   }
@@ -55,7 +52,7 @@ void ColorCard::set_mode(uint8_t mode) {
   // The BIOS's colour select values: palette 1 at high intensity in 320 x 200,
   // a white foreground in 640 x 200.
   color_select_ = mode == 0x06 ? 0x3F : 0x30;
-  machine_.touch_picture();
+  signals_.touch_picture();
 }
 
 uint8_t ColorCard::plane_byte(int plane, uint16_t offset) const {
@@ -70,34 +67,34 @@ void ColorCard::write16(uint32_t address, uint16_t value) {
   const auto low = static_cast<uint8_t>(value);
   const auto high = static_cast<uint8_t>(value >> 8);
   if (!fast_writes_) return MemoryWindow::write16(address, value);
-  if (address >= kTextBase && address + 1 < kTextBase + kTextBytes) {
-    text_memory_[address - kTextBase] = low;
-    text_memory_[address + 1 - kTextBase] = high;
-  } else if (address >= kPlaneBase && address + 1 < kPlaneBase + kPlaneBytes) {
-    planes_.write(static_cast<uint16_t>(address - kPlaneBase), low);
-    planes_.write(static_cast<uint16_t>(address + 1 - kPlaneBase), high);
+  if (address >= kColorTextBase && address + 1 < kColorTextBase + kColorTextBytes) {
+    text_memory_[address - kColorTextBase] = low;
+    text_memory_[address + 1 - kColorTextBase] = high;
+  } else if (address >= kPlaneWindowBase && address + 1 < kPlaneWindowBase + kPlaneWindowBytes) {
+    planes_.write(static_cast<uint16_t>(address - kPlaneWindowBase), low);
+    planes_.write(static_cast<uint16_t>(address + 1 - kPlaneWindowBase), high);
   } else {
     return MemoryWindow::write16(address, value);
   }
-  machine_.touch_picture();
+  signals_.touch_picture();
 }
 
 uint8_t ColorCard::read(uint32_t address) {
-  if (address >= kTextBase && address < kTextBase + kTextBytes) return text_memory_[address - kTextBase];
-  if (address >= kPlaneBase && address < kPlaneBase + kPlaneBytes)
-    return planes_.read(static_cast<uint16_t>(address - kPlaneBase));
+  if (address >= kColorTextBase && address < kColorTextBase + kColorTextBytes) return text_memory_[address - kColorTextBase];
+  if (address >= kPlaneWindowBase && address < kPlaneWindowBase + kPlaneWindowBytes)
+    return planes_.read(static_cast<uint16_t>(address - kPlaneWindowBase));
   return 0xFF;
 }
 
 void ColorCard::write(uint32_t address, uint8_t value) {
-  if (address >= kTextBase && address < kTextBase + kTextBytes) {
-    text_memory_[address - kTextBase] = value;
-  } else if (address >= kPlaneBase && address < kPlaneBase + kPlaneBytes) {
-    planes_.write(static_cast<uint16_t>(address - kPlaneBase), value);
+  if (address >= kColorTextBase && address < kColorTextBase + kColorTextBytes) {
+    text_memory_[address - kColorTextBase] = value;
+  } else if (address >= kPlaneWindowBase && address < kPlaneWindowBase + kPlaneWindowBytes) {
+    planes_.write(static_cast<uint16_t>(address - kPlaneWindowBase), value);
   } else {
     return;
   }
-  machine_.touch_picture();
+  signals_.touch_picture();
 }
 
 uint8_t ColorCard::graphics_register() const {
@@ -161,7 +158,7 @@ void ColorCard::out(uint16_t port, uint8_t value) {
     case kColorSelect: color_select_ = value; break;
     default: return;
   }
-  machine_.touch_picture();
+  signals_.touch_picture();
 }
 
 // An index and its data in one call: how the program sets a register, five
@@ -184,7 +181,7 @@ void ColorCard::out16(uint16_t port, uint16_t value) {
       return;
   }
   planes_.write_state_changed();
-  machine_.touch_picture();
+  signals_.touch_picture();
 }
 
 Image ColorCard::scanout(std::optional<TextCell> pointer) const {
@@ -196,7 +193,7 @@ Image ColorCard::scanout(std::optional<TextCell> pointer) const {
   }
   // The start address counts character cells (words); a page that would run
   // past the card's 32 KB shows the last whole screen instead.
-  uint32_t first = std::min<uint32_t>(start_address() * 2u, kTextBytes - kTextScreenBytes);
+  uint32_t first = std::min<uint32_t>(start_address() * 2u, kColorTextBytes - kTextScreenBytes);
   return render_text_screen(text_memory_.data() + first, pointer);
 }
 

@@ -14,23 +14,13 @@
 #include "platform/machine/image.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/ports.h"
+#include "platform/machine/signals.h"
+#include "platform/machine/text_scanout.h"
 
 namespace platform {
 
-class Machine;
-
-struct TextCell {
-  int column = 0;  // 0-based
-  int row = 0;
-};
-
 class ColorCard final : public MemoryWindow, public PortDevice {
  public:
-  static constexpr uint32_t kTextBase = 0xB8000;
-  static constexpr uint32_t kTextBytes = 0x8000;  // 32 KB at B800h
-  static constexpr uint32_t kPlaneBase = 0xA0000;
-  static constexpr uint32_t kPlaneBytes = 0x10000;  // 64 KB of each plane behind A000h
-
   static constexpr uint16_t kSequencerIndex = 0x3C4;
   static constexpr uint16_t kSequencerData = 0x3C5;
   static constexpr uint16_t kGraphicsIndex = 0x3CE;
@@ -47,7 +37,9 @@ class ColorCard final : public MemoryWindow, public PortDevice {
   static constexpr uint8_t kStartAddressHigh = 0x0C;
   static constexpr uint8_t kStartAddressLow = 0x0D;
 
-  explicit ColorCard(Machine& machine);
+  // Registers its ports on `ports`; tells `signals` when the picture may
+  // have changed.  `fast_writes` as MachineConfig::fast_video_writes.
+  ColorCard(PortBus& ports, MachineSignals& signals, bool fast_writes = true);
 
   // The modes this card runs: 03h, 04h, 06h and 10h.
   static bool supports_mode(uint8_t mode);
@@ -99,7 +91,7 @@ class ColorCard final : public MemoryWindow, public PortDevice {
   Image scan_cga_low() const;
   std::array<Rgb, 4> cga_low_colors() const;
 
-  Machine& machine_;
+  MachineSignals& signals_;
   bool fast_writes_ = true;
   uint8_t mode_ = 0x03;
   std::vector<uint8_t> text_memory_;

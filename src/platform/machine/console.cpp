@@ -6,8 +6,8 @@
 
 #include "platform/machine/cp437.h"
 #include "platform/machine/keyboard.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/shared/bios_data.h"
 #include "platform/shared/far_ptr.h"
 
 namespace platform {
@@ -38,20 +38,20 @@ std::string copy_text(std::string_view text) {
 
 }  // namespace
 
-Console::Console(Machine& machine) : machine_(machine) {
-  Memory& memory = machine_.memory();
-  column_ = std::min<int>(memory.read8(kBiosCursor), kColumns - 1) + 1;
-  row_ = std::min<int>(memory.read8(kBiosCursor + 1), kRows - 1) + 1;
-  attribute_ = static_cast<uint8_t>(memory.read8(cell_address(column_, row_) + 1) & ~kBlinkBit);
+Console::Console(Memory& memory, Keyboard& keyboard, ConsoleCopies copies)
+    : memory_(memory), keyboard_(keyboard), copies_(copies) {
+  column_ = std::min<int>(memory_.read8(kBiosCursorWords), kTextColumns - 1) + 1;
+  row_ = std::min<int>(memory_.read8(kBiosCursorWords + 1), kTextRows - 1) + 1;
+  attribute_ = static_cast<uint8_t>(memory_.read8(cell_address(column_, row_) + 1) & ~kBlinkBit);
   mirror_cursor();
 }
 
 uint32_t Console::cell_address(int column, int row) {
-  return kTextBase + static_cast<uint32_t>(((row - 1) * kColumns + (column - 1)) * 2);
+  return kColorTextBase + static_cast<uint32_t>(((row - 1) * kTextColumns + (column - 1)) * 2);
 }
 
 bool Console::on_screen(int column, int row) {
-  return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
+  return column >= 1 && column <= kTextColumns && row >= 1 && row <= kTextRows;
 }
 
 bool Console::valid_rect(int left, int top, int right, int bottom) {
@@ -60,18 +60,18 @@ bool Console::valid_rect(int left, int top, int right, int bottom) {
 
 void Console::write_cell(int column, int row, uint8_t code, uint8_t attribute) {
   uint32_t address = cell_address(column, row);
-  machine_.memory().write8(address, code);
-  machine_.memory().write8(address + 1, attribute);
+  memory_.write8(address, code);
+  memory_.write8(address + 1, attribute);
 }
 
 void Console::mirror_cursor() {
-  machine_.memory().write8(kBiosCursor, static_cast<uint8_t>(column_ - 1));
-  machine_.memory().write8(kBiosCursor + 1, static_cast<uint8_t>(row_ - 1));
+  memory_.write8(kBiosCursorWords, static_cast<uint8_t>(column_ - 1));
+  memory_.write8(kBiosCursorWords + 1, static_cast<uint8_t>(row_ - 1));
 }
 
 void Console::clear_screen() {
-  for (int row = 1; row <= kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column) write_cell(column, row, kBlank, attribute_);
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int column = 1; column <= kTextColumns; ++column) write_cell(column, row, kBlank, attribute_);
   column_ = 1;
   row_ = 1;
   mirror_cursor();
@@ -85,20 +85,19 @@ void Console::place_cursor(int column, int row) {
 }
 
 void Console::scroll_up() {
-  Memory& memory = machine_.memory();
-  uint32_t row_bytes = kColumns * 2;
-  for (uint32_t at = cell_address(1, 2); at < cell_address(1, kRows) + row_bytes; ++at)
-    memory.write8(at - row_bytes, memory.read8(at));
-  for (int column = 1; column <= kColumns; ++column) write_cell(column, kRows, kBlank, attribute_);
+  uint32_t row_bytes = kTextColumns * 2;
+  for (uint32_t at = cell_address(1, 2); at < cell_address(1, kTextRows) + row_bytes; ++at)
+    memory_.write8(at - row_bytes, memory_.read8(at));
+  for (int column = 1; column <= kTextColumns; ++column) write_cell(column, kTextRows, kBlank, attribute_);
 }
 
 void Console::line_feed() {
-  if (row_ < kRows) ++row_;
+  if (row_ < kTextRows) ++row_;
   else scroll_up();
 }
 
 void Console::advance() {
-  if (++column_ <= kColumns) return;
+  if (++column_ <= kTextColumns) return;
   column_ = 1;
   line_feed();
 }
@@ -127,11 +126,10 @@ TextInfo Console::text_info() const {
 
 bool Console::save_rect(int left, int top, int right, int bottom, uint16_t buffer) {
   if (!valid_rect(left, top, right, bottom)) return false;
-  Memory& memory = machine_.memory();
   uint16_t at = buffer;
   for (int row = top; row <= bottom; ++row) {
     for (uint32_t cell = cell_address(left, row); cell <= cell_address(right, row) + 1; ++cell) {
-      memory.write8(linear_address(kDataSegment, at), memory.read8(cell));
+      memory_.write8(linear_address(kDataSegment, at), memory_.read8(cell));
       ++at;  // a near pointer wraps within its segment
     }
   }
@@ -140,18 +138,17 @@ bool Console::save_rect(int left, int top, int right, int bottom, uint16_t buffe
 
 bool Console::restore_rect(int left, int top, int right, int bottom, uint16_t buffer) {
   if (!valid_rect(left, top, right, bottom)) return false;
-  Memory& memory = machine_.memory();
   uint16_t at = buffer;
   for (int row = top; row <= bottom; ++row) {
     for (uint32_t cell = cell_address(left, row); cell <= cell_address(right, row) + 1; ++cell) {
-      memory.write8(cell, memory.read8(linear_address(kDataSegment, at)));
+      memory_.write8(cell, memory_.read8(linear_address(kDataSegment, at)));
       ++at;
     }
   }
   return true;
 }
 
-uint16_t Console::read_key() { return machine_.keyboard().read(); }
+uint16_t Console::read_key() { return keyboard_.read(); }
 
 int Console::read_char() {
   if (pending_scan_code_ >= 0) {
@@ -181,8 +178,8 @@ void Console::write_device(std::string_view text, std::ostream* copy) {
   copy->flush();
 }
 
-void Console::write_stdout(std::string_view text) { write_device(text, machine_.config().stdout_copy); }
+void Console::write_stdout(std::string_view text) { write_device(text, copies_.stdout_copy); }
 
-void Console::write_stderr(std::string_view text) { write_device(text, machine_.config().stderr_copy); }
+void Console::write_stderr(std::string_view text) { write_device(text, copies_.stderr_copy); }
 
 }  // namespace platform

@@ -8,22 +8,28 @@
 #include <string_view>
 
 #include "platform/shared/text_info.h"
+#include "platform/shared/text_screen.h"
+#include "platform/shared/video_memory.h"
 
 namespace platform {
 
-class Machine;
+class Keyboard;
+class Memory;
+
+// Where the console device's text goes besides the screen, as UTF-8 (null:
+// nowhere): MachineConfig::stdout_copy and stderr_copy.
+struct ConsoleCopies {
+  std::ostream* stdout_copy = nullptr;
+  std::ostream* stderr_copy = nullptr;
+};
 
 class Console {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
-  // Page 0 of the colour text screen, 2 bytes a cell (character, attribute).
-  static constexpr uint32_t kTextBase = 0xB8000;
-  // BIOS data area 0040:0050: cursor of page 0, low byte column, high byte
-  // row, both 0-based.
-  static constexpr uint32_t kBiosCursor = 0x450;
+  // Page 0 of the colour text screen, at kColorTextBase, is 2 bytes a cell
+  // (character, attribute).
 
-  explicit Console(Machine& machine);
+  // Takes over the cursor and attribute the BIOS left on the screen.
+  Console(Memory& memory, Keyboard& keyboard, ConsoleCopies copies);
 
   void clear_screen();
   // Coordinates off the screen are ignored, as conio ignores them.
@@ -61,7 +67,9 @@ class Console {
   void echo(std::string_view text);
   void write_device(std::string_view text, std::ostream* copy);
 
-  Machine& machine_;
+  Memory& memory_;
+  Keyboard& keyboard_;
+  ConsoleCopies copies_;
   uint8_t attribute_ = 0x07;
   int column_ = 1;
   int row_ = 1;

@@ -8,7 +8,6 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -83,7 +82,7 @@ std::vector<LinuxEntry> list_directory(const std::string& dir, const FileTransla
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     DosEntryKind kind = kind_of(dir, *entry);
-    entries.push_back(LinuxEntry{std::string(name), kind, is_translated(translator, kind, name)});
+    entries.push_back({.name = std::string(name), .kind = kind, .translated = is_translated(translator, kind, name)});
   }
   ::closedir(stream);
   std::sort(entries.begin(), entries.end(), [](const LinuxEntry& a, const LinuxEntry& b) { return a.name < b.name; });
@@ -249,37 +248,20 @@ const DosDirEntry* DosDirectory::find(std::string_view name) const {
   return nullptr;
 }
 
-namespace {
-
-std::string drive_dir() { return has_current_machine() ? current_machine().config().drive_dir : std::string(); }
-
-}  // namespace
-
-const FileTranslator* drive_translator() {
-  return has_current_machine() ? current_machine().config().translator.get() : nullptr;
-}
-
-DosDirectory read_dos_drive() { return DosDirectory::read(drive_dir(), drive_translator()); }
-
-std::optional<DosFile> resolve_dos_file(std::string_view dos_name) {
+std::optional<DosFile> resolve_dos_file(const std::string& drive_dir, const FileTranslator* translator,
+                                        std::string_view dos_name) {
   if (dos_name.empty()) return std::nullopt;
-  std::filesystem::path exact = std::filesystem::path(drive_dir()) / std::string(dos_name);
+  std::filesystem::path exact = std::filesystem::path(drive_dir) / std::string(dos_name);
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) {
     DosEntryKind kind = std::filesystem::is_regular_file(exact, ec) ? DosEntryKind::file : DosEntryKind::other;
-    return DosFile{exact, is_translated(drive_translator(), kind, exact.filename().string())};
+    return DosFile{.path = exact, .translated = is_translated(translator, kind, exact.filename().string())};
   }
   if (dos_name.find('/') != std::string_view::npos || dos_name.find('\\') != std::string_view::npos) return std::nullopt;
-  DosDirectory directory = read_dos_drive();
+  DosDirectory directory = DosDirectory::read(drive_dir, translator);
   const DosDirEntry* entry = directory.find(dos_name);
   if (!entry) return std::nullopt;
-  return DosFile{directory.path_of(*entry), entry->translated};
-}
-
-std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name) {
-  std::optional<DosFile> file = resolve_dos_file(dos_name);
-  if (!file) return std::nullopt;
-  return file->path;
+  return DosFile{.path = directory.path_of(*entry), .translated = entry->translated};
 }
 
 }  // namespace platform

@@ -65,24 +65,18 @@ class DosDirectory {
   std::unordered_map<std::string, size_t> by_linux_name_;  // upper-cased Linux name to its first entry
 };
 
-// The directory of the current machine's DOS drive: its drive directory, or
-// the process's current directory when it names none or there is no machine.
-DosDirectory read_dos_drive();
-
 // A file on the drive as an open sees it.
 struct DosFile {
   std::filesystem::path path;
   bool translated = false;  // read the translator's output, not the file
 };
 
-// The file on the drive that a DOS program means by `dos_name`, or nothing
-// when there is none.  An existing Linux path (taken from the drive's
-// directory when relative) is taken as it is; otherwise the name is looked
-// up in the drive's directory.
-std::optional<DosFile> resolve_dos_file(std::string_view dos_name);
-std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
-
-// The current machine's translator, or null.
-const FileTranslator* drive_translator();
+// The file on the drive at `drive_dir` (empty: the current directory), with
+// the files `translator` reads (null: none) as model files, that a DOS
+// program means by `dos_name`, or nothing when there is none.  An existing
+// Linux path (taken from the drive's directory when relative) is taken as it
+// is; otherwise the name is looked up in the drive's directory.
+std::optional<DosFile> resolve_dos_file(const std::string& drive_dir, const FileTranslator* translator,
+                                        std::string_view dos_name);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/machine/hercules.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/shared/video_memory.h"
 
@@ -21,21 +22,24 @@ Rgb HerculesCard::lit_color(MonoTint tint) {
   return {0xC8, 0xC8, 0xC8};
 }
 
-HerculesCard::HerculesCard(Machine& machine)
-    : machine_(machine), fast_writes_(machine.config().fast_video_writes), memory_(kMemoryBytes, 0) {
-  PortBus& ports = machine_.ports();
-  ports.map(kCrtcIndex, kCrtcData, this);
-  ports.map(kModeControl, kModeControl, this);
-  ports.map(kStatus, kStatus, this);
-  ports.map(kConfiguration, kConfiguration, this);
+HerculesCard::HerculesCard(PortBus& ports, MachineSignals& signals, UpperPageMoved upper_page_moved,
+                           bool fast_writes)
+    : signals_(signals),
+      upper_page_moved_(std::move(upper_page_moved)),
+      fast_writes_(fast_writes),
+      memory_(kHercMemoryBytes, 0) {
+  ports.map(kHercCrtcIndex, kHercCrtcData, this);
+  ports.map(kHercModeControl, kHercModeControl, this);
+  ports.map(kHercStatus, kHercStatus, this);
+  ports.map(kHercConfiguration, kHercConfiguration, this);
 }
 
 bool HerculesCard::shows_graphics() const {
-  return (mode_control_ & (kGraphicsBit | kDisplayOnBit)) == (kGraphicsBit | kDisplayOnBit);
+  return (mode_control_ & (kHercGraphicsBit | kHercDisplayOnBit)) == (kHercGraphicsBit | kHercDisplayOnBit);
 }
 
 bool HerculesCard::owns_upper_page() const {
-  return (configuration_ & kUpperPageBit) != 0 && (mode_control_ & kGraphicsBit) != 0;
+  return (configuration_ & kHercUpperPageBit) != 0 && (mode_control_ & kHercGraphicsBit) != 0;
 }
 
 // A register left at 0 still gives a one-pixel raster, never an empty picture.
@@ -52,7 +56,7 @@ Image HerculesCard::scanout(MonoTint tint) const {
   Rgb lit = lit_color(tint);
   int lines_per_row = (crtc_[kMaximumScanLine] & 0x1F) + 1;
   int row_bytes = crtc_[kHorizontalDisplayed] * 2;
-  const uint8_t* page = memory_.data() + ((mode_control_ & kPageOneBit) ? kPageBytes : 0);
+  const uint8_t* page = memory_.data() + ((mode_control_ & kHercPageOneBit) ? kHercPageBytes : 0);
   for (int y = 0; y < image.height; ++y) {
     int line_start = ((y % lines_per_row) & 3) * kHercBankBytes + (y / lines_per_row) * row_bytes;
     for (int x = 0; x < image.width; ++x) {
@@ -63,27 +67,27 @@ Image HerculesCard::scanout(MonoTint tint) const {
   return image;
 }
 
-uint8_t HerculesCard::read(uint32_t address) { return memory_[(address - kMemoryBase) & 0xFFFF]; }
+uint8_t HerculesCard::read(uint32_t address) { return memory_[(address - kHercMemoryBase) & 0xFFFF]; }
 
 void HerculesCard::write(uint32_t address, uint8_t value) {
-  memory_[(address - kMemoryBase) & 0xFFFF] = value;
-  machine_.touch_picture();
+  memory_[(address - kHercMemoryBase) & 0xFFFF] = value;
+  signals_.touch_picture();
 }
 
 void HerculesCard::write16(uint32_t address, uint16_t value) {
   if (!fast_writes_) return MemoryWindow::write16(address, value);
-  memory_[(address - kMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value);
-  memory_[(address + 1 - kMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value >> 8);
-  machine_.touch_picture();
+  memory_[(address - kHercMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value);
+  memory_[(address + 1 - kHercMemoryBase) & 0xFFFF] = static_cast<uint8_t>(value >> 8);
+  signals_.touch_picture();
 }
 
 // The status port: bit 7 follows vertical retrace and bit 0 horizontal
 // retrace, so both change between reads as on a running card.
 uint8_t HerculesCard::in(uint16_t port) {
   switch (port) {
-    case kCrtcIndex: return crtc_index_;
-    case kCrtcData: return crtc_index_ < kCrtcRegisters ? crtc_[crtc_index_] : 0xFF;
-    case kStatus: {
+    case kHercCrtcIndex: return crtc_index_;
+    case kHercCrtcData: return crtc_index_ < kCrtcRegisters ? crtc_[crtc_index_] : 0xFF;
+    case kHercStatus: {
       ++status_reads_;
       return static_cast<uint8_t>(((status_reads_ & 0x10) << 3) | (status_reads_ & 0x01));
     }
@@ -94,28 +98,28 @@ uint8_t HerculesCard::in(uint16_t port) {
 // The configuration switch gates mode control: graphics only when allowed,
 // page 1 only when the upper 32 KB is enabled.
 void HerculesCard::write_mode_control(uint8_t value) {
-  if (!(configuration_ & kAllowGraphicsBit)) value &= static_cast<uint8_t>(~kGraphicsBit);
-  if (!(configuration_ & kUpperPageBit)) value &= static_cast<uint8_t>(~kPageOneBit);
+  if (!(configuration_ & kHercAllowGraphicsBit)) value &= static_cast<uint8_t>(~kHercGraphicsBit);
+  if (!(configuration_ & kHercUpperPageBit)) value &= static_cast<uint8_t>(~kHercPageOneBit);
   mode_control_ = value;
 }
 
 void HerculesCard::out(uint16_t port, uint8_t value) {
   switch (port) {
-    case kCrtcIndex: crtc_index_ = value; break;
-    case kCrtcData:
+    case kHercCrtcIndex: crtc_index_ = value; break;
+    case kHercCrtcData:
       if (crtc_index_ < kCrtcRegisters) crtc_[crtc_index_] = value;
       break;
-    case kModeControl:
+    case kHercModeControl:
       write_mode_control(value);
-      machine_.route_upper_page();
+      if (upper_page_moved_) upper_page_moved_();
       break;
-    case kConfiguration:
-      configuration_ = value & (kAllowGraphicsBit | kUpperPageBit);
-      machine_.route_upper_page();
+    case kHercConfiguration:
+      configuration_ = value & (kHercAllowGraphicsBit | kHercUpperPageBit);
+      if (upper_page_moved_) upper_page_moved_();
       break;
     default: return;
   }
-  machine_.touch_picture();
+  signals_.touch_picture();
 }
 
 }  // namespace platform

@@ -5,43 +5,33 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "platform/shared/video_memory.h"
+#include "platform/machine/config.h"
 #include "platform/machine/image.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/ports.h"
+#include "platform/machine/signals.h"
+#include "platform/shared/video_memory.h"
 
 namespace platform {
 
 class HerculesCard final : public MemoryWindow, public PortDevice {
  public:
-  static constexpr uint32_t kMemoryBase = 0xB0000;
-  static constexpr uint32_t kMemoryBytes = 0x10000;
-  static constexpr uint32_t kPageBytes = kHercPageBytes;
-
-  static constexpr uint16_t kCrtcIndex = 0x3B4;
-  static constexpr uint16_t kCrtcData = 0x3B5;
-  static constexpr uint16_t kModeControl = 0x3B8;
-  static constexpr uint16_t kStatus = 0x3BA;
-  static constexpr uint16_t kConfiguration = 0x3BF;
-
-  // Mode control bits.
-  static constexpr uint8_t kGraphicsBit = 0x02;
-  static constexpr uint8_t kDisplayOnBit = 0x08;
-  static constexpr uint8_t kBlinkBit = 0x20;
-  static constexpr uint8_t kPageOneBit = 0x80;
-  // Configuration bits.
-  static constexpr uint8_t kAllowGraphicsBit = 0x01;
-  static constexpr uint8_t kUpperPageBit = 0x02;
-
   // 6845 register numbers that shape the raster.
   static constexpr uint8_t kHorizontalDisplayed = 1;
   static constexpr uint8_t kVerticalDisplayed = 6;
   static constexpr uint8_t kMaximumScanLine = 9;
 
-  explicit HerculesCard(Machine& machine);
+  // Called whenever a write to mode control or configuration may have
+  // changed whether this card answers at B800h, so that whoever maps the
+  // machine's memory moves that window (a real card remaps it itself).
+  using UpperPageMoved = std::function<void()>;
+
+  // Registers its ports on `ports`; tells `signals` when the picture may
+  // have changed.  `fast_writes` as MachineConfig::fast_video_writes.
+  HerculesCard(PortBus& ports, MachineSignals& signals, UpperPageMoved upper_page_moved, bool fast_writes = true);
 
   // True while mode control selects graphics with the display on: the
   // picture a person sees is then this card's.
@@ -77,7 +67,8 @@ class HerculesCard final : public MemoryWindow, public PortDevice {
 
   void write_mode_control(uint8_t value);
 
-  Machine& machine_;
+  MachineSignals& signals_;
+  UpperPageMoved upper_page_moved_;
   bool fast_writes_ = true;
   std::vector<uint8_t> memory_;
   uint8_t mode_control_ = 0;

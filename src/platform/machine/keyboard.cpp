@@ -1,10 +1,8 @@
 #include "platform/machine/keyboard.h"
 
-#include "platform/machine/machine.h"
-
 namespace platform {
 
-Keyboard::Keyboard(Machine& machine) : machine_(machine) {}
+Keyboard::Keyboard(MachineSignals& signals) : signals_(signals) {}
 
 void Keyboard::host_press(uint16_t key) {
   // The BIOS buffer holds 15 keys; further presses are dropped (and beep).
@@ -14,8 +12,8 @@ void Keyboard::host_press(uint16_t key) {
 uint16_t Keyboard::read() {
   while (buffer_.empty()) {
     // Without a host no key can ever come: end the run rather than hang.
-    if (!machine_.host()) machine_.halt(3);
-    machine_.request_input(InputRequest::key);
+    if (!signals_.has_host()) signals_.halt(3);
+    signals_.request_input(InputRequest::key);
   }
   uint16_t key = buffer_.front();
   buffer_.pop_front();

@@ -5,20 +5,21 @@
 #include <cstdint>
 #include <deque>
 
-namespace platform {
+#include "platform/machine/signals.h"
 
-class Machine;
+namespace platform {
 
 class Keyboard {
  public:
-  explicit Keyboard(Machine& machine);
+  // An empty buffer asks `signals` for input, and halts when no host is there.
+  explicit Keyboard(MachineSignals& signals);
 
   void host_press(uint16_t key);  // scan code in the high byte, character in the low
   bool has_key() const { return !buffer_.empty(); }
   uint16_t read();  // waits
 
  private:
-  Machine& machine_;
+  MachineSignals& signals_;
   std::deque<uint16_t> buffer_;
 };
 

@@ -1,14 +1,18 @@
 #include "platform/machine/machine.h"
 
+#include <utility>
+
 #include "platform/machine/color_card.h"
 #include "platform/machine/console.h"
-#include "platform/machine/dos_heap.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/hercules.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/ports.h"
 #include "platform/machine/video_bios.h"
+#include "platform/shared/text_screen.h"
+#include "platform/shared/video_memory.h"
 
 namespace platform {
 
@@ -39,33 +43,40 @@ class UpperVideoWindow : public MemoryWindow {
 
 }  // namespace
 
+// The devices are built in the order they need one another: the cards
+// first, wired to their memory windows, so that the BIOS can set up the
+// boot screen and the console can read it.
 Machine::Machine(MachineConfig config)
-    : config_(config),
-      ports_(std::make_unique<PortBus>()) {
-  // The cards first, wired to their memory windows, so that the BIOS can
-  // set up the boot screen and the console can read it.
-  color_card_ = std::make_unique<ColorCard>(*this);
-  hercules_ = std::make_unique<HerculesCard>(*this);
-  memory_.map(ColorCard::kPlaneBase, ColorCard::kPlaneBytes, color_card_.get());
-  memory_.map_planes(&color_card_->planes());
-  memory_.map(HerculesCard::kMemoryBase, 0x8000, hercules_.get());
-  upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
-  memory_.map(ColorCard::kTextBase, ColorCard::kTextBytes, upper_window_.get());
-  if (config_.fast_video_writes) {
-    memory_.map_direct(HerculesCard::kMemoryBase, HerculesCard::kPageBytes, hercules_->memory());
-    route_upper_page();
-  }
-
-  video_bios_ = std::make_unique<VideoBios>(*this);
-  mouse_ = std::make_unique<MouseDriver>(*this);
+    : config_(std::move(config)),
+      ports_(std::make_unique<PortBus>()),
+      color_card_(std::make_unique<ColorCard>(*ports_, *this, config_.fast_video_writes)),
+      hercules_(std::make_unique<HerculesCard>(*ports_, *this, [this] { route_upper_page(); },
+                                               config_.fast_video_writes)) {
+  map_video_memory();
+  video_bios_ = std::make_unique<VideoBios>(memory_, *ports_, *color_card_);
+  mouse_ = std::make_unique<MouseDriver>(*this, config_.mouse);
   keyboard_ = std::make_unique<Keyboard>(*this);
-  console_ = std::make_unique<Console>(*this);
-  dos_memory_ = std::make_unique<DosMemory>(*this);
+  console_ = std::make_unique<Console>(memory_, *keyboard_, ConsoleCopies{config_.stdout_copy, config_.stderr_copy});
+  dos_ = std::make_unique<Dos>(memory_, config_);
 
   // Vector 33h: the driver's entry point, or nothing when no driver is loaded.
   uint16_t mouse_segment = config_.mouse == MouseSetup::no_driver ? 0 : MouseDriver::kDriverSegment;
   memory_.write16(0x33 * 4, 0x0000);
   memory_.write16(0x33 * 4 + 2, mouse_segment);
+}
+
+// The Hercules card's first page at B000h; B800h shared as UpperVideoWindow
+// says.
+void Machine::map_video_memory() {
+  memory_.map(kPlaneWindowBase, kPlaneWindowBytes, color_card_.get());
+  memory_.map_planes(&color_card_->planes());
+  memory_.map(kHercMemoryBase, kHercPageBytes, hercules_.get());
+  upper_window_ = std::make_unique<UpperVideoWindow>(*color_card_, *hercules_);
+  memory_.map(kColorTextBase, kColorTextBytes, upper_window_.get());
+  if (config_.fast_video_writes) {
+    memory_.map_direct(kHercMemoryBase, kHercPageBytes, hercules_->memory());
+    route_upper_page();
+  }
 }
 
 Machine::~Machine() = default;
@@ -92,21 +103,9 @@ Image Machine::scanout(PointerCell pointer_cell) const {
   if (hercules_->shows_graphics()) return hercules_->scanout(config_.mono_tint);
   std::optional<TextCell> pointer;
   if (mouse_->pointer_shown() && pointer_cell == PointerCell::drawn) {
-    pointer = TextCell{mouse_->x() / 8, mouse_->y() / 8};
+    pointer = TextCell{.column = cell_of_mouse_pixel(mouse_->x()) - 1, .row = cell_of_mouse_pixel(mouse_->y()) - 1};
   }
   return color_card_->scanout(pointer);
-}
-
-void Machine::set_last_error(std::string message) {
-  last_error_ = std::move(message);
-  file_history_.failed_since = true;
-  ++file_history_.events;
-}
-
-void Machine::note_file_opened(std::string dos_name) {
-  file_history_.last_opened = std::move(dos_name);
-  file_history_.failed_since = false;
-  ++file_history_.events;
 }
 
 std::vector<Rgb> Machine::scanout_colors() const {
@@ -130,9 +129,8 @@ uint64_t Machine::picture_generation() {
 // every access.
 void Machine::route_upper_page() {
   if (!config_.fast_video_writes) return;
-  uint8_t* bytes = hercules_->owns_upper_page() ? hercules_->memory() + HerculesCard::kPageBytes
-                                                : color_card_->text_memory();
-  memory_.map_direct(ColorCard::kTextBase, ColorCard::kTextBytes, bytes);
+  uint8_t* bytes = hercules_->owns_upper_page() ? hercules_->memory() + kHercPageBytes : color_card_->text_memory();
+  memory_.map_direct(kColorTextBase, kColorTextBytes, bytes);
 }
 
 int run_program(Machine& machine, const std::function<void()>& entry) {

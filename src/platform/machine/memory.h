@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine/ega_planes.h"
+#include "platform/shared/video_memory.h"
 
 namespace platform {
 
@@ -27,9 +28,8 @@ class MemoryWindow {
   }
 };
 
-inline constexpr uint32_t kRamBytes = 0xA0000;
-// The EGA planes' window starts where RAM ends.
-inline constexpr uint32_t kPlaneWindowBase = 0xA0000;
+// RAM is conventional memory; the EGA planes' window starts where it ends.
+inline constexpr uint32_t kRamBytes = kConventionalMemoryBytes;
 inline constexpr uint32_t kRomBase = 0xF0000;
 inline constexpr uint32_t kAddressMask = 0xFFFFF;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -17,7 +16,7 @@ int16_t take_counter(int32_t& counter) {
 
 }  // namespace
 
-MouseDriver::MouseDriver(Machine& machine) : machine_(machine) {}
+MouseDriver::MouseDriver(MachineSignals& signals, MouseSetup setup) : signals_(signals), setup_(setup) {}
 
 void MouseDriver::call(Regs& regs) {
   switch (regs.ax) {
@@ -32,8 +31,8 @@ void MouseDriver::call(Regs& regs) {
 }
 
 void MouseDriver::reset(Regs& regs) {
-  bool present = machine_.config().mouse == MouseSetup::present;
-  if (visibility_ == 0) machine_.touch_picture();
+  bool present = setup_ == MouseSetup::present;
+  if (visibility_ == 0) signals_.touch_picture();
   visibility_ = -1;
   x_ = kVirtualWidth / 2;
   y_ = kVirtualHeight / 2;
@@ -44,17 +43,17 @@ void MouseDriver::reset(Regs& regs) {
 
 void MouseDriver::show() {
   // Shows never nest: a visible pointer stays at 0.
-  if (visibility_ < 0 && ++visibility_ == 0) machine_.touch_picture();
+  if (visibility_ < 0 && ++visibility_ == 0) signals_.touch_picture();
 }
 
 void MouseDriver::hide() {
   // The driver keeps the count in a signed word; it stops at its floor.
   if (visibility_ == INT16_MIN) return;
-  if (visibility_-- == 0) machine_.touch_picture();
+  if (visibility_-- == 0) signals_.touch_picture();
 }
 
 void MouseDriver::get_state(Regs& regs) {
-  machine_.request_input(InputRequest::mouse_state);
+  signals_.request_input(InputRequest::mouse_state);
   regs.bx = buttons_;
   regs.cx = static_cast<uint16_t>(x_);
   regs.dx = static_cast<uint16_t>(y_);
@@ -65,7 +64,7 @@ void MouseDriver::set_position(int16_t x, int16_t y) {
 }
 
 void MouseDriver::read_motion(Regs& regs) {
-  machine_.request_input(InputRequest::mouse_motion);
+  signals_.request_input(InputRequest::mouse_motion);
   regs.cx = static_cast<uint16_t>(take_counter(motion_x_));
   regs.dx = static_cast<uint16_t>(take_counter(motion_y_));
 }
@@ -76,7 +75,7 @@ void MouseDriver::host_move_to(int x, int y) {
   if (x == x_ && y == y_) return;
   x_ = x;
   y_ = y;
-  if (pointer_shown()) machine_.touch_picture();
+  if (pointer_shown()) signals_.touch_picture();
 }
 
 void MouseDriver::host_set_buttons(uint16_t buttons) { buttons_ = buttons & 0x7; }

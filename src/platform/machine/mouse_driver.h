@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/machine/config.h"
+#include "platform/machine/signals.h"
 #include "platform/shared/regs.h"
 
 namespace platform {
-
-class Machine;
 
 class MouseDriver {
  public:
@@ -18,7 +18,9 @@ class MouseDriver {
   static constexpr int kVirtualWidth = 640;
   static constexpr int kVirtualHeight = 200;
 
-  explicit MouseDriver(Machine& machine);
+  // A reset reports a mouse only with `setup` present; `signals` hears of
+  // every change to the pointer shown and of each wait for the mouse.
+  MouseDriver(MachineSignals& signals, MouseSetup setup);
   void call(Regs& regs);
 
   // Host side.
@@ -41,7 +43,8 @@ class MouseDriver {
   void set_position(int16_t x, int16_t y);
   void read_motion(Regs& regs);
 
-  Machine& machine_;
+  MachineSignals& signals_;
+  MouseSetup setup_ = MouseSetup::present;
   int x_ = 0;
   int y_ = 0;
   uint16_t buttons_ = 0;

@@ -2,13 +2,12 @@
 
 #include "platform/machine/fonts.h"
 #include "platform/machine/palette.h"
+#include "platform/shared/text_screen.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
 constexpr int kGlyphWidth = 8;
 constexpr int kGlyphHeight = 14;
 constexpr uint8_t kPointerMask = 0x77;
@@ -36,9 +35,9 @@ void draw_cell(Image& image, int column, int row, uint8_t code, uint8_t attribut
 
 Image render_text_screen(const uint8_t* text, std::optional<TextCell> pointer) {
   Image image(kTextScreenWidth, kTextScreenHeight);
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const uint8_t* cell = text + (row * kColumns + column) * 2;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const uint8_t* cell = text + (row * kTextColumns + column) * 2;
       uint8_t attribute = cell[1];
       if (pointer && pointer->column == column && pointer->row == row) attribute ^= kPointerMask;
       draw_cell(image, column, row, cell[0], attribute);

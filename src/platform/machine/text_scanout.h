@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/machine/color_card.h"
 #include "platform/machine/image.h"
 
 namespace platform {
+
+struct TextCell {
+  int column = 0;  // 0-based
+  int row = 0;
+};
 
 inline constexpr int kTextScreenWidth = 640;
 inline constexpr int kTextScreenHeight = 350;

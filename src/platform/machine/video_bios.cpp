@@ -2,31 +2,29 @@
 
 #include <algorithm>
 
-#include "platform/shared/video_memory.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/fonts.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/ports.h"
+#include "platform/shared/bios_data.h"
+#include "platform/shared/text_screen.h"
+#include "platform/shared/video_memory.h"
 
 namespace platform {
 
 namespace {
 
-constexpr uint32_t kTextMemory = 0xB8000;
 constexpr uint32_t kTextPageBytes = 0x1000;
-constexpr uint32_t kPlaneMemory = 0xA0000;
 constexpr uint32_t kPlanePageBytes = 0x8000;
 constexpr int kPlaneCellLines = 14;  // mode 10h cells are 8 x 14
 constexpr int kCgaCellLines = 8;     // modes 04h and 06h: 8 x 8
 constexpr int kCgaBankBytes = 100 * kCgaLineBytes;  // 100 scan lines
 constexpr int kCgaCellRowBytes = kCgaCellLines / 2 * kCgaLineBytes;  // per bank
 constexpr int kPlaneCellRowBytes = kPlaneCellLines * kEgaLineBytes;
-constexpr int kTextColumns = 80;
 constexpr uint8_t kMapMaskAll = 0x0F;
 
 // Physical address of scan line y of a CGA graphics mode.
-constexpr uint32_t cga_line(int y) { return kTextMemory + cga_line_start(y); }
+constexpr uint32_t cga_line(int y) { return kColorTextBase + cga_line_start(y); }
 
 // A glyph row at 2 bits a pixel: each lit pixel takes the colour's two bits.
 constexpr uint16_t expand_to_pairs(uint8_t glyph_row, uint8_t color) {
@@ -38,17 +36,18 @@ constexpr uint16_t expand_to_pairs(uint8_t glyph_row, uint8_t color) {
 
 }  // namespace
 
-VideoBios::VideoBios(Machine& machine) : machine_(machine) {
-  uint8_t* rom = machine_.memory().rom();
+VideoBios::VideoBios(Memory& memory, PortBus& ports, ColorCard& card)
+    : memory_(memory), ports_(ports), card_(card) {
+  uint8_t* rom = memory_.rom();
   for (int code = 0; code < 128; ++code)
-    std::copy(kFont8x8[code], kFont8x8[code] + 8, rom + kFontOffset + 8 * code);
+    std::copy(kFont8x8[code], kFont8x8[code] + 8, rom + kRomFontOffset + 8 * code);
   set_mode(0x03);
 }
 
 void VideoBios::call(Regs& regs) {
   switch (regs.ah()) {
     case 0x00: set_mode(regs.al() & 0x7F); break;
-    case 0x02: set_cursor(regs.bh(), Cursor{regs.dh(), regs.dl()}); break;
+    case 0x02: set_cursor(regs.bh(), Cursor{.row = regs.dh(), .column = regs.dl()}); break;
     case 0x03: read_cursor(regs); break;
     case 0x05: select_page(regs.al()); break;
     case 0x06: scroll_up(regs); break;
@@ -58,16 +57,16 @@ void VideoBios::call(Regs& regs) {
   }
 }
 
-uint8_t VideoBios::read8(uint32_t address) const { return machine_.memory().read8(address); }
-void VideoBios::write8(uint32_t address, uint8_t value) { machine_.memory().write8(address, value); }
+uint8_t VideoBios::read8(uint32_t address) const { return memory_.read8(address); }
+void VideoBios::write8(uint32_t address, uint8_t value) { memory_.write8(address, value); }
 
 void VideoBios::write_register(uint16_t index_port, uint8_t index, uint8_t value) {
-  machine_.ports().out16(index_port, Regs::pack(value, index));
+  ports_.out16(index_port, Regs::pack(value, index));
 }
 
-uint8_t VideoBios::mode() const { return read8(kModeByte); }
+uint8_t VideoBios::mode() const { return read8(kBiosModeByte); }
 int VideoBios::columns() const { return mode() == 0x04 ? 40 : kTextColumns; }
-uint8_t VideoBios::active_page() const { return read8(kActivePageByte); }
+uint8_t VideoBios::active_page() const { return read8(kBiosActivePageByte); }
 
 int VideoBios::pages() const {
   switch (mode()) {
@@ -78,23 +77,23 @@ int VideoBios::pages() const {
 }
 
 VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
-  uint32_t at = kCursorWords + 2u * (page & 7);
-  return Cursor{read8(at + 1), read8(at)};
+  uint32_t at = kBiosCursorWords + 2u * (page & 7);
+  return Cursor{.row = read8(at + 1), .column = read8(at)};
 }
 
 // Modes the card does not run are refused and leave everything as it was.
 void VideoBios::set_mode(uint8_t mode) {
   if (!ColorCard::supports_mode(mode)) return;
-  machine_.color_card().set_mode(mode);
-  write8(kModeByte, mode);
-  write8(kColumnsWord, static_cast<uint8_t>(columns()));
-  write8(kColumnsWord + 1, 0);
-  for (uint32_t i = 0; i < 16; ++i) write8(kCursorWords + i, 0);
-  write8(kActivePageByte, 0);
+  card_.set_mode(mode);
+  write8(kBiosModeByte, mode);
+  write8(kBiosColumnsWord, static_cast<uint8_t>(columns()));
+  write8(kBiosColumnsWord + 1, 0);
+  for (uint32_t i = 0; i < 16; ++i) write8(kBiosCursorWords + i, 0);
+  write8(kBiosActivePageByte, 0);
 }
 
 void VideoBios::set_cursor(uint8_t page, Cursor at) {
-  uint32_t word = kCursorWords + 2u * (page & 7);
+  uint32_t word = kBiosCursorWords + 2u * (page & 7);
   write8(word, at.column);
   write8(word + 1, at.row);
 }
@@ -117,16 +116,16 @@ void VideoBios::select_page(uint8_t page) {
   uint16_t start = static_cast<uint16_t>(mode() == 0x10 ? page * kPlanePageBytes : page * kTextPageBytes / 2);
   write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressHigh, static_cast<uint8_t>(start >> 8));
   write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressLow, static_cast<uint8_t>(start));
-  write8(kActivePageByte, page);
+  write8(kBiosActivePageByte, page);
 }
 
 // Function 06h in text mode on the active page; a line count of 0, or one
 // larger than the window, blanks the whole window.  The cursor stays.
 void VideoBios::scroll_up(const Regs& regs) {
   if (mode() != 0x03) return;
-  Cursor top_left{regs.ch(), regs.cl()};
-  Cursor bottom_right{static_cast<uint8_t>(std::min<int>(regs.dh(), kRows - 1)),
-                      static_cast<uint8_t>(std::min<int>(regs.dl(), kTextColumns - 1))};
+  Cursor top_left{.row = regs.ch(), .column = regs.cl()};
+  Cursor bottom_right{.row = static_cast<uint8_t>(std::min<int>(regs.dh(), kTextRows - 1)),
+                      .column = static_cast<uint8_t>(std::min<int>(regs.dl(), kTextColumns - 1))};
   if (top_left.row > bottom_right.row || top_left.column > bottom_right.column) return;
   scroll_text(active_page(), regs.al(), regs.bh(), top_left, bottom_right);
 }
@@ -134,7 +133,7 @@ void VideoBios::scroll_up(const Regs& regs) {
 void VideoBios::scroll_text(uint8_t page, int lines, uint8_t attribute, Cursor top_left, Cursor bottom_right) {
   int height = bottom_right.row - top_left.row + 1;
   if (lines == 0 || lines > height) lines = height;
-  uint32_t base = kTextMemory + page * kTextPageBytes;
+  uint32_t base = kColorTextBase + page * kTextPageBytes;
   for (int row = top_left.row; row <= bottom_right.row; ++row) {
     int source = row + lines;
     for (int column = top_left.column; column <= bottom_right.column; ++column) {
@@ -161,7 +160,7 @@ void VideoBios::teletype(uint8_t code, uint8_t page, uint8_t color) {
     case 0x0A: new_line(page, at); break;
     case 0x0D: at.column = 0; break;
     default:
-      if (at.row < kRows && at.column < columns()) draw_cell(page, at, code, color);
+      if (at.row < kTextRows && at.column < columns()) draw_cell(page, at, code, color);
       if (++at.column >= columns()) {
         at.column = 0;
         new_line(page, at);
@@ -181,25 +180,25 @@ void VideoBios::draw_cell(uint8_t page, Cursor at, uint8_t code, uint8_t color) 
 }
 
 void VideoBios::new_line(uint8_t page, Cursor& at) {
-  if (at.row + 1 < kRows) {
+  if (at.row + 1 < kTextRows) {
     ++at.row;
     return;
   }
-  at.row = kRows - 1;
+  at.row = kTextRows - 1;
   switch (mode()) {
     case 0x10: scroll_planes(page); break;
     case 0x04:
     case 0x06: scroll_cga(); break;
     default: {
-      uint8_t attribute = read8(kTextMemory + page * kTextPageBytes + 2u * (at.row * kTextColumns + at.column % kTextColumns) + 1);
-      scroll_text(page, 1, attribute, Cursor{0, 0}, Cursor{kRows - 1, kTextColumns - 1});
+      uint8_t attribute = read8(kColorTextBase + page * kTextPageBytes + 2u * (at.row * kTextColumns + at.column % kTextColumns) + 1);
+      scroll_text(page, 1, attribute, Cursor{}, Cursor{.row = kTextRows - 1, .column = kTextColumns - 1});
       break;
     }
   }
 }
 
 void VideoBios::draw_text_cell(uint8_t page, Cursor cell, uint8_t code) {
-  write8(kTextMemory + page * kTextPageBytes + 2u * (cell.row * kTextColumns + cell.column), code);
+  write8(kColorTextBase + page * kTextPageBytes + 2u * (cell.row * kTextColumns + cell.column), code);
 }
 
 // Mode 10h: the cell is cleared in all planes, then the glyph written into
@@ -207,7 +206,7 @@ void VideoBios::draw_text_cell(uint8_t page, Cursor cell, uint8_t code) {
 // the mode's default state (replace, rotate 0, bit mask FFh, all planes).
 void VideoBios::draw_plane_cell(uint8_t page, Cursor cell, uint8_t code, uint8_t color) {
   if (page >= pages()) return;
-  uint32_t first = kPlaneMemory + page * kPlanePageBytes + cell.row * kPlaneCellRowBytes + cell.column;
+  uint32_t first = kPlaneWindowBase + page * kPlanePageBytes + cell.row * kPlaneCellRowBytes + cell.column;
   write_register(ColorCard::kGraphicsIndex, 0x01, 0x00);  // set/reset disabled
   write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
   write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
@@ -239,8 +238,8 @@ void VideoBios::draw_cga_cell(Cursor cell, uint8_t code, uint8_t color) {
 // Each plane in turn, selected for reading and alone in the map mask, is
 // moved up one cell row; then the bottom row is cleared in all planes.
 void VideoBios::scroll_planes(uint8_t page) {
-  uint32_t base = kPlaneMemory + page * kPlanePageBytes;
-  constexpr int kMoved = (kRows - 1) * kPlaneCellRowBytes;
+  uint32_t base = kPlaneWindowBase + page * kPlanePageBytes;
+  constexpr int kMoved = (kTextRows - 1) * kPlaneCellRowBytes;
   write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
   write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
   for (uint8_t plane = 0; plane < 4; ++plane) {
@@ -254,7 +253,7 @@ void VideoBios::scroll_planes(uint8_t page) {
 }
 
 void VideoBios::scroll_cga() {
-  for (uint32_t bank : {kTextMemory, kTextMemory + kCgaOddBank}) {
+  for (uint32_t bank : {kColorTextBase, kColorTextBase + kCgaOddBank}) {
     for (int i = 0; i < kCgaBankBytes - kCgaCellRowBytes; ++i) write8(bank + i, read8(bank + i + kCgaCellRowBytes));
     for (int i = kCgaBankBytes - kCgaCellRowBytes; i < kCgaBankBytes; ++i) write8(bank + i, 0);
   }

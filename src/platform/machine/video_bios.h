@@ -11,23 +11,16 @@
 
 namespace platform {
 
-class Machine;
+class ColorCard;
+class Memory;
+class PortBus;
 
 class VideoBios {
  public:
-  // BIOS data area, physical addresses.
-  static constexpr uint32_t kModeByte = 0x449;
-  static constexpr uint32_t kColumnsWord = 0x44A;
-  static constexpr uint32_t kCursorWords = 0x450;  // eight words: low byte column, high byte row
-  static constexpr uint32_t kActivePageByte = 0x462;
-  // The ROM font of codes 0 to 127.
-  static constexpr uint16_t kFontSegment = 0xF000;
-  static constexpr uint16_t kFontOffset = 0xFA6E;
-
-  static constexpr int kRows = 25;
-
-  // Puts the machine in its boot state: mode 03h, page 0, all cursors at 0.
-  explicit VideoBios(Machine& machine);
+  // Puts the machine in its boot state: mode 03h, page 0, all cursors at 0,
+  // and the font in the ROM.  The BIOS reaches the colour card through its
+  // memory and ports, and sets its mode.
+  VideoBios(Memory& memory, PortBus& ports, ColorCard& card);
   void call(Regs& regs);
 
  private:
@@ -63,7 +56,9 @@ class VideoBios {
   uint8_t read8(uint32_t address) const;
   void write8(uint32_t address, uint8_t value);
 
-  Machine& machine_;
+  Memory& memory_;
+  PortBus& ports_;
+  ColorCard& card_;
 };
 
 }  // namespace platform

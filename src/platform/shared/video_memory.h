@@ -1,11 +1,30 @@
-// How the EGA, CGA and Hercules cards lay out their graphics memory: facts
-// of the hardware that the program's drawing routines and the emulated cards
+// Where the PC keeps display memory and how the EGA, CGA and Hercules cards
+// lay out their graphics memory, with the Hercules card's ports: facts of
+// the hardware that the program's drawing routines and the emulated cards
 // both rely on.
 #pragma once
 
 #include <cstdint>
 
 namespace platform {
+
+// The address map above conventional memory, which ends where the EGA
+// planes' 64 KB window begins.  The Hercules card's 64 KB start at B0000h;
+// the colour card's text and CGA memory, 32 KB, at B8000h (the Hercules
+// card's second page when it claims that window).
+inline constexpr uint32_t kPlaneWindowBase = 0xA0000;
+inline constexpr uint32_t kConventionalMemoryBytes = kPlaneWindowBase;
+inline constexpr uint32_t kPlaneWindowBytes = 0x10000;
+inline constexpr uint32_t kHercMemoryBase = 0xB0000;
+inline constexpr uint32_t kHercMemoryBytes = 0x10000;
+inline constexpr uint32_t kColorTextBase = 0xB8000;
+inline constexpr uint32_t kColorTextBytes = 0x8000;
+
+// The real-mode segment whose offset 0 is `linear`.
+constexpr uint16_t segment_of(uint32_t linear) { return static_cast<uint16_t>(linear >> 4); }
+
+inline constexpr uint16_t kEgaSegment = segment_of(kPlaneWindowBase);
+inline constexpr uint16_t kHercSegment = segment_of(kHercMemoryBase);
 
 // EGA mode 10h: 640 x 350, one bit a pixel in each of the four planes, the
 // rows 80 bytes apart.
@@ -15,7 +34,7 @@ inline constexpr uint16_t kEgaLineBytes = 80;
 
 // CGA graphics modes: scan lines of 80 bytes, the even ones from B800:0000h,
 // the odd ones from B800:2000h.
-inline constexpr uint16_t kCgaSegment = 0xB800;
+inline constexpr uint16_t kCgaSegment = segment_of(kColorTextBase);
 inline constexpr uint16_t kCgaLineBytes = 80;
 inline constexpr uint16_t kCgaOddBank = 0x2000;
 
@@ -31,6 +50,22 @@ inline constexpr uint16_t kHercPageBytes = 4 * kHercBankBytes;
 inline constexpr uint16_t kHercLineBytes = 90;
 inline constexpr int16_t kHercWidth = 720;
 inline constexpr int16_t kHercHeight = 348;
+
+// The Hercules card's ports: 6845 CRTC index and data, mode control,
+// status and the configuration switch.
+inline constexpr uint16_t kHercCrtcIndex = 0x3B4;
+inline constexpr uint16_t kHercCrtcData = 0x3B5;
+inline constexpr uint16_t kHercModeControl = 0x3B8;
+inline constexpr uint16_t kHercStatus = 0x3BA;
+inline constexpr uint16_t kHercConfiguration = 0x3BF;
+// Mode control bits.
+inline constexpr uint8_t kHercGraphicsBit = 0x02;
+inline constexpr uint8_t kHercDisplayOnBit = 0x08;
+inline constexpr uint8_t kHercBlinkBit = 0x20;
+inline constexpr uint8_t kHercPageOneBit = 0x80;
+// Configuration bits: graphics allowed, the second page mapped at B800h.
+inline constexpr uint8_t kHercAllowGraphicsBit = 0x01;
+inline constexpr uint8_t kHercUpperPageBit = 0x02;
 
 // Offset in its page of the first byte of scan line y.
 constexpr uint16_t herc_line_start(int y) {

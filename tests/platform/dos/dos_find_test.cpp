@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_find.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine.h"
 #include "support/test_support.h"
@@ -18,6 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The Linux path of the file the current machine's drive opens for `dos_name`.
+std::optional<fs::path> resolve_dos_name(std::string_view dos_name) {
+  std::optional<platform::DosFile> file = platform::current_machine().dos().resolve(dos_name);
+  if (!file) return std::nullopt;
+  return file->path;
+}
 
 // A machine whose drive is a fresh temporary directory.
 class OnScratchDrive : public ::testing::Test {
@@ -107,17 +117,17 @@ TEST_F(dos_find, every_listed_name_opens_its_own_file) {
   for (const auto& [linux_name, dos_name] : cases) make_file(linux_name);
   for (const auto& [linux_name, dos_name] : cases) {
     for (const std::string& asked : {dos_name, std::string("./") + linux_name}) {
-      std::optional<fs::path> path = platform::resolve_dos_name(asked);
+      std::optional<fs::path> path = resolve_dos_name(asked);
       ASSERT_TRUE(path.has_value()) << asked;
       EXPECT_EQ(contents(*path), linux_name) << asked;
     }
   }
-  std::optional<fs::path> lower_alias = platform::resolve_dos_name("teapot~2.3d");
+  std::optional<fs::path> lower_alias = resolve_dos_name("teapot~2.3d");
   ASSERT_TRUE(lower_alias.has_value());
   EXPECT_EQ(contents(*lower_alias), "teapot_model2.3d");
   std::vector<std::string> listed = find_all("*.3*");
   EXPECT_EQ(listed.size(), cases.size());
-  for (const std::string& name : listed) EXPECT_TRUE(platform::resolve_dos_name(name).has_value()) << name;
+  for (const std::string& name : listed) EXPECT_TRUE(resolve_dos_name(name).has_value()) << name;
 }
 
 TEST_F(dos_find, names_that_cannot_be_found_resolve_to_nothing) {
@@ -125,7 +135,7 @@ TEST_F(dos_find, names_that_cannot_be_found_resolve_to_nothing) {
   fs::create_directory(on_drive("sub"));
   make_file("sub/inner.3d");
   for (const char* name : {"", "nothing.3d", "CUBE~1.3D", "sub\\inner.3d", "sub/nothing.3d", "inner.3d"}) {
-    EXPECT_FALSE(platform::resolve_dos_name(name).has_value()) << name;
+    EXPECT_FALSE(resolve_dos_name(name).has_value()) << name;
   }
 }
 
@@ -157,7 +167,7 @@ TEST_F(dos_find, a_thousand_names_with_one_prefix_get_aliases_in_one_pass) {
     expected.insert(std::string("SHARED").substr(0, 7 - number.size()) + "~" + number + ".3D");
   }
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
-  platform::DosDirectory directory = platform::read_dos_drive();
+  platform::DosDirectory directory = platform::current_machine().dos().read_drive();
   for (const platform::DosDirEntry& entry : directory.entries()) {
     const platform::DosDirEntry* by_dos_name = directory.find(entry.dos_name);
     const platform::DosDirEntry* by_linux_name = directory.find(entry.linux_name);
@@ -226,7 +236,7 @@ class translated_drive : public ::testing::Test {
   // The number a name reads as, or the machine's message when it cannot be opened.
   static std::string read_as(const std::string& name) {
     platform::DosTextFile file;
-    if (!file.open(name.c_str())) return platform::current_machine().last_error();
+    if (!file.open(name.c_str())) return platform::current_machine().dos().last_error();
     platform::NumberRead<int16_t> read = file.read_int16();
     return read.status == platform::NumberStatus::ok ? std::to_string(read.value) : "not a number";
   }

@@ -169,7 +169,7 @@ TEST(console, start_up_takes_the_attribute_under_the_bios_cursor_without_blink) 
     platform::pokew(0x0040, 0x0050, platform::Regs::pack(c.row, c.column));
     auto offset = static_cast<uint16_t>((c.row * 80 + c.column) * 2 + 1);
     platform::pokeb(kTextSegment, offset, c.attribute);
-    Console console(pc.machine);
+    Console console(pc.machine.memory(), pc.machine.keyboard(), {});
     EXPECT_EQ(console.attribute(), c.expected);
     EXPECT_EQ(console.cursor_column(), c.column + 1);
     EXPECT_EQ(console.cursor_row(), c.row + 1);
@@ -312,7 +312,7 @@ TEST(console, standard_output_and_error_show_on_screen_and_copy_as_utf8) {
     config.stdout_copy = &out;
     config.stderr_copy = &err;
     FreshPc pc(config);
-    pc.machine.set_last_error("No such file or directory");
+    pc.machine.dos().set_last_error("No such file or directory");
     fill_rows();
     platform::gotoxy(1, 3);
     Screen before = snapshot();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine/hercules.h"
+#include "platform/machine/ports.h"
+#include "platform/machine/signals.h"
 #include "platform/dos/pc.h"
 #include "support/test_support.h"
 
@@ -112,6 +114,32 @@ TEST(hercules, status_port_bits_change_between_reads) {
   bool changed = false;
   for (int i = 0; i < 64 && !changed; ++i) changed = ((platform::inp(0x3BA) ^ first) & 0x80) != 0;
   EXPECT_TRUE(changed);
+}
+
+// Alone on a bare port bus, the card says through its callback each time a
+// write may move the B800h window, and the window is its own only once both
+// the configuration and mode control allow it.
+class QuietSignals final : public platform::MachineSignals {
+ public:
+  void touch_picture() override {}
+  void request_input(platform::InputRequest) override {}
+  bool has_host() const override { return false; }
+  [[noreturn]] void halt(int status) override { throw platform::ProgramHalt{status}; }
+};
+
+TEST(hercules, tells_its_callback_when_the_upper_page_may_move) {
+  platform::PortBus bus;
+  QuietSignals signals;
+  int calls = 0;
+  HerculesCard card(bus, signals, [&calls] { ++calls; });
+  bus.out8(0x3BF, 0x03);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(card.owns_upper_page());
+  bus.out8(0x3B8, 0x0A);
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(card.owns_upper_page());
+  bus.out8(0x3B4, 0x01);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(machine, halt_ends_the_run_with_its_status) {
 // an open or a read after it fails.
 TEST(machine, file_history_names_the_file_opened_last_until_a_failure) {
   testing_support::FreshPc pc;
-  const platform::FileHistory& files = pc.machine.file_history();
+  const platform::FileHistory& files = pc.machine.dos().file_history();
   EXPECT_EQ(files.events, 0u);
   const std::string cube = testing_support::source_path("models/cube.3d");
   platform::DosTextFile file;

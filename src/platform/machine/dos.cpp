@@ -1,15 +1,15 @@
-#include "platform/machine/dos_heap.h"
+#include "platform/machine/dos.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 
 namespace platform {
 
-DosMemory::DosMemory(Machine& machine) : machine_(machine) {
-  uint32_t total = std::min(machine.config().dos_free_bytes, kMaxDosFreeBytes);
+DosMemory::DosMemory(Memory& memory, uint32_t free_bytes) : memory_(memory) {
+  uint32_t total = std::min(free_bytes, kMaxDosFreeBytes);
   uint32_t segment = std::min<uint32_t>(total, kSegmentBytes);
   uint32_t fixed = kStaticDataBytes + kStackBytes;
   near_free_ = static_cast<uint16_t>(segment > fixed ? segment - fixed : 0);
@@ -30,10 +30,29 @@ FarPtr DosMemory::far_calloc(uint32_t count, uint32_t size) {
   uint64_t paragraphs = (bytes + 15) / 16 + 1;
   if (bytes == 0 || paragraphs * 16 > far_free_) return {};
   FarPtr block{static_cast<uint16_t>(far_next_segment_ + 1), 0};
-  std::memset(machine_.memory().ram() + linear_address(block.segment, 0), 0, static_cast<size_t>(bytes));
+  std::memset(memory_.ram() + linear_address(block.segment, 0), 0, static_cast<size_t>(bytes));
   far_next_segment_ = static_cast<uint16_t>(far_next_segment_ + paragraphs);
   far_free_ -= static_cast<uint32_t>(paragraphs * 16);
   return block;
+}
+
+Dos::Dos(Memory& memory, const MachineConfig& config)
+    : memory_(memory, config.dos_free_bytes), drive_dir_(config.drive_dir), translator_(config.translator) {}
+
+std::optional<DosFile> Dos::resolve(std::string_view dos_name) const {
+  return resolve_dos_file(drive_dir_, translator(), dos_name);
+}
+
+void Dos::set_last_error(std::string message) {
+  last_error_ = std::move(message);
+  file_history_.failed_since = true;
+  ++file_history_.events;
+}
+
+void Dos::note_file_opened(std::string dos_name) {
+  file_history_.last_opened = std::move(dos_name);
+  file_history_.failed_since = false;
+  ++file_history_.events;
 }
 
 }  // namespace platform

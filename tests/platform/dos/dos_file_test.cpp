@@ -175,7 +175,7 @@ TEST(DosFile, open_failures_set_the_system_message) {
   testing_support::DriveDir dir;
   platform::DosTextFile file;
   EXPECT_FALSE(file.open("none.3d"));
-  EXPECT_EQ(pc.machine.last_error(), "No such file or directory");
+  EXPECT_EQ(pc.machine.dos().last_error(), "No such file or directory");
   EXPECT_FALSE(file.open(""));
   EXPECT_FALSE(file.is_open());
 }

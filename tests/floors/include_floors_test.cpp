@@ -1,0 +1,174 @@
+// The house's floors, read from the source: every `#include "..."` line
+// under src/ names a header in the including file's own room or in a room
+// on a lower floor, and never one in a room kept apart from it.  A failure
+// names the file, the line and the rule it breaks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Room {
+  std::string_view prefix;  // under src/; a file is in the room of its longest prefix
+  int floor = 0;
+};
+
+// Top floor first.  Rooms on one floor include nothing of each other.
+constexpr Room kRooms[] = {
+    {"host/main.cpp", 90},  // the command's entry point: picks a host, runs the program
+    {"host/window/", 80},   // the SDL window
+    {"host/web/", 80},      // the web page (Emscripten)
+    {"host/", 70},          // command line, pictures, headless and scripted runs
+    {"app/", 60},           // the program: start-up and the main cycle
+    {"convert/", 60},       // mesh files to model files
+    {"view/", 50},
+    {"model/", 40},
+    {"ui/", 40},
+    {"display/", 40},
+    {"core/", 30},
+    {"platform/dos/", 20},               // the services the program calls
+    {"platform/machine/machine.", 15},   // Machine: the wiring that builds the devices
+    {"platform/machine/", 10},           // the devices, which never reach the wiring
+    {"platform/shared/", 0},             // records both faces of the PC speak
+};
+
+// Rooms kept apart whatever their floors: the program reaches the PC only
+// through platform/dos/, never a device; the window and the page share
+// nothing but what lies below both.
+struct Apart {
+  std::string_view from;
+  std::string_view to;
+};
+constexpr Apart kKeptApart[] = {
+    {"app/", "platform/machine/"},  {"view/", "platform/machine/"}, {"model/", "platform/machine/"},
+    {"ui/", "platform/machine/"},   {"display/", "platform/machine/"}, {"core/", "platform/machine/"},
+    {"host/web/", "host/window/"},  {"host/window/", "host/web/"},
+};
+
+// Includes that break a rule today and are known to.  The page uses the
+// window's display-free parts (button feed, frame pacer, quiet polls,
+// screen fit); this line goes when they move to a room both share.
+struct Known {
+  std::string_view file;
+  std::string_view to;
+};
+constexpr Known kKnownExceptions[] = {
+    {"host/web/page_host.h", "host/window/"},
+};
+
+const Room* room_of(std::string_view path) {
+  const Room* found = nullptr;
+  for (const Room& room : kRooms) {
+    if (path.starts_with(room.prefix) && (!found || room.prefix.size() > found->prefix.size())) found = &room;
+  }
+  return found;
+}
+
+bool known(std::string_view file, std::string_view included) {
+  return std::ranges::any_of(kKnownExceptions,
+                             [&](const Known& k) { return file == k.file && included.starts_with(k.to); });
+}
+
+// What is wrong with `file` including `included` (both relative to src/),
+// or nothing.
+std::optional<std::string> fault(std::string_view file, std::string_view included) {
+  const Room* from = room_of(file);
+  const Room* to = room_of(included);
+  if (!from) return "is in no room of the floors table";
+  if (!to) return "includes \"" + std::string(included) + "\", in no room of the floors table";
+  if (from == to || known(file, included)) return std::nullopt;
+  for (const Apart& apart : kKeptApart) {
+    if (file.starts_with(apart.from) && included.starts_with(apart.to))
+      return "includes \"" + std::string(included) + "\": " + std::string(apart.from) + " is kept apart from " +
+             std::string(apart.to);
+  }
+  if (to->floor >= from->floor) {
+    const std::string way = to->floor > from->floor ? "up a floor" : "across its floor";
+    return "includes \"" + std::string(included) + "\", which runs " + way + " (" + std::string(from->prefix) +
+           " to " + std::string(to->prefix) + ")";
+  }
+  return std::nullopt;
+}
+
+struct IncludeLine {
+  std::string file;  // relative to src/
+  int line = 0;
+  std::string included;
+};
+
+std::vector<IncludeLine> project_includes(const fs::path& src) {
+  std::vector<IncludeLine> lines;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+      constexpr std::string_view kDirective = "#include \"";
+      if (!text.starts_with(kDirective)) continue;
+      const size_t end = text.find('"', kDirective.size());
+      lines.push_back({fs::relative(entry.path(), src).generic_string(), number,
+                       text.substr(kDirective.size(), end - kDirective.size())});
+    }
+  }
+  return lines;
+}
+
+struct VerdictCase {
+  std::string_view file;
+  std::string_view included;
+  bool allowed = false;
+};
+
+TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
+  const VerdictCase cases[] = {
+      {"app/main_cycle.cpp", "view/view.h", true},
+      {"view/view.cpp", "app/main_cycle.h", false},                  // up a floor
+      {"ui/menu.cpp", "display/raster.h", false},                     // across a floor
+      {"display/mode.cpp", "platform/machine/ports.h", false},       // the program meets a device
+      {"core/state.cpp", "platform/dos/pc.h", true},
+      {"platform/machine/hercules.h", "platform/machine/machine.h", false},  // a device reaches the wiring
+      {"platform/machine/machine.cpp", "platform/machine/hercules.h", true},
+      {"platform/dos/pc.cpp", "platform/machine/machine.h", true},
+      {"platform/shared/regs.h", "platform/dos/pc.h", false},
+      {"host/window/session.h", "host/web/page_host.h", false},
+      {"host/web/page_glue.cpp", "host/window/screen.h", false},
+      {"host/web/page_host.h", "host/window/screen_fit.h", true},    // the known exception
+      {"host/main.cpp", "host/window/window_host.h", true},
+      {"host/render.cpp", "host/window/screen.h", false},
+      {"convert/budget.cpp", "platform/machine/dos.h", true},
+      {"convert/budget.cpp", "host/output_file.h", false},
+      {"nowhere/file.cpp", "core/state.h", false},
+  };
+  for (const VerdictCase& c : cases) {
+    EXPECT_EQ(!fault(c.file, c.included).has_value(), c.allowed) << c.file << " -> " << c.included;
+  }
+}
+
+TEST(include_floors, no_include_under_src_runs_up_or_across) {
+  const fs::path src = fs::path(KORV_SOURCE_DIR) / "src";
+  const std::vector<IncludeLine> includes = project_includes(src);
+  ASSERT_FALSE(includes.empty());
+  for (const IncludeLine& include : includes) {
+    if (std::optional<std::string> why = fault(include.file, include.included))
+      ADD_FAILURE() << "src/" << include.file << ":" << include.line << " " << *why;
+    if (!fs::exists(src / include.included))
+      ADD_FAILURE() << "src/" << include.file << ":" << include.line << " includes \"" << include.included
+                    << "\", which is no file under src/";
+  }
+  for (const Known& k : kKnownExceptions) {
+    const bool still_there = std::ranges::any_of(
+        includes, [&](const IncludeLine& i) { return i.file == k.file && i.included.starts_with(k.to); });
+    EXPECT_TRUE(still_there) << "src/" << k.file << " no longer includes " << k.to << ": drop it from kKnownExceptions";
+  }
+}
+
+}  // namespace
