@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
-  libassimp-dev libmeshoptimizer-dev
+  libassimp-dev libmeshoptimizer-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   xvfb xauth xdotool python3 python3-xlib

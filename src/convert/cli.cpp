@@ -178,8 +178,12 @@ std::optional<std::string> write_output(const std::string& path, const std::stri
   return std::string("cannot write: ") + std::strerror(saved);
 }
 
+// A message that names the file already ("nothing to draw in FILE") is said
+// alone.
 int fail(std::ostream& err, const std::string& file, const std::string& message) {
-  err << kName << ": " << file << ": " << message << "\n";
+  const std::string name = std::filesystem::path(file).filename().string();
+  const bool named = message.size() > name.size() && message.compare(message.size() - name.size(), name.size(), name) == 0;
+  err << kName << ": " << (named ? "" : file + ": ") << message << "\n";
   return 1;
 }
 
