@@ -35,6 +35,9 @@ constexpr char kUsage[] =
     "  --crease=DEG     leave out edges between faces that meet at less than DEG\n"
     "                   degrees (0 to 180, default 1: flat faces lose their diagonals)\n"
     "  --all-edges      keep every edge\n"
+    "  --up=AXIS        the file's up: +x, -x, +y, -y, +z or -z (z is +z); default:\n"
+    "                   what the file says, else its format's convention\n"
+    "  --front=AXIS     the way the model's front faces in the file, likewise\n"
     "  --color=N        draw everything in colour N (1 to 15) instead of the\n"
     "                   materials' nearest EGA colours\n"
     "  --memory=BYTES   fit the viewer started with this much free memory (as its\n"
@@ -83,6 +86,10 @@ std::optional<std::string> valued_option(std::string_view name, std::string_view
     auto color = parse_number<int>(value);
     if (!color || *color < 1 || *color > 15) return "--color needs a colour number from 1 to 15, not '" + shown + "'";
     command.options.color = static_cast<uint8_t>(*color);
+  } else if (name == "--up" || name == "--front") {
+    auto direction = parse_direction(value);
+    if (!direction) return std::string(name) + " needs an axis: +x, -x, +y, -y, +z or -z, not '" + shown + "'";
+    (name == "--up" ? command.options.frame.up : command.options.frame.front) = direction;
   } else if (name == "--memory") {
     auto bytes = parse_number<uint32_t>(value);
     if (!bytes || *bytes > platform::kMaxDosFreeBytes)
@@ -99,7 +106,7 @@ std::optional<std::string> valued_option(std::string_view name, std::string_view
 std::optional<std::string> flag_option(std::string_view name, Command& command) {
   if (name == "--all-edges") command.options.edges.all_edges = true;
   else if (name == "--force") command.force = true;
-  else if (name == "--crease" || name == "--color" || name == "--memory")
+  else if (name == "--crease" || name == "--color" || name == "--memory" || name == "--up" || name == "--front")
     return std::string(name) + " needs a value: " + std::string(name) + "=...";
   else return "unknown option '" + std::string(name) + "'";
   return std::nullopt;
@@ -126,6 +133,7 @@ Parsed parse(const std::vector<std::string>& args) {
                                                : valued_option(name, std::string_view(word).substr(equals + 1), command);
     if (problem) return usage_error(*problem);
   }
+  if (contradicts(command.options.frame)) return usage_error("--up and --front lie along one axis");
   if (files.size() != 2) return usage_error(files.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many files");
   command.input = files[0];
   command.output = files[1];
