@@ -17,6 +17,7 @@
 #include "convert/budget.h"
 #include "convert/converter.h"
 #include "convert/guarded.h"
+#include "convert/mesh_options.h"
 #include "platform/machine/machine.h"
 
 namespace convert {
@@ -77,20 +78,8 @@ std::optional<T> parse_number(std::string_view text) {
 
 std::optional<std::string> valued_option(std::string_view name, std::string_view value, Command& command) {
   const std::string shown(value);
-  if (name == "--crease") {
-    auto degrees = parse_number<double>(value);
-    if (!degrees || !std::isfinite(*degrees) || *degrees < 0 || *degrees > 180)
-      return "--crease needs an angle from 0 to 180 degrees, not '" + shown + "'";
-    command.options.edges.crease_degrees = *degrees;
-  } else if (name == "--color") {
-    auto color = parse_number<int>(value);
-    if (!color || *color < 1 || *color > 15) return "--color needs a colour number from 1 to 15, not '" + shown + "'";
-    command.options.color = static_cast<uint8_t>(*color);
-  } else if (name == "--up" || name == "--front") {
-    auto direction = parse_direction(value);
-    if (!direction) return std::string(name) + " needs an axis: +x, -x, +y, -y, +z or -z, not '" + shown + "'";
-    (name == "--up" ? command.options.frame.up : command.options.frame.front) = direction;
-  } else if (name == "--memory") {
+  if (is_mesh_option(name)) return read_mesh_option(name, value, command.options);
+  if (name == "--memory") {
     auto bytes = parse_number<uint32_t>(value);
     if (!bytes || *bytes > platform::kMaxDosFreeBytes)
       return "--memory needs a byte count from 0 to " + std::to_string(platform::kMaxDosFreeBytes) + ", not '" + shown + "'";
@@ -104,10 +93,9 @@ std::optional<std::string> valued_option(std::string_view name, std::string_view
 }
 
 std::optional<std::string> flag_option(std::string_view name, Command& command) {
-  if (name == "--all-edges") command.options.edges.all_edges = true;
-  else if (name == "--force") command.force = true;
-  else if (name == "--crease" || name == "--color" || name == "--memory" || name == "--up" || name == "--front")
-    return std::string(name) + " needs a value: " + std::string(name) + "=...";
+  if (is_mesh_option(name)) return read_mesh_option(name, std::nullopt, command.options);
+  if (name == "--force") command.force = true;
+  else if (name == "--memory") return std::string(name) + " needs a value: " + std::string(name) + "=...";
   else return "unknown option '" + std::string(name) + "'";
   return std::nullopt;
 }
@@ -133,7 +121,7 @@ Parsed parse(const std::vector<std::string>& args) {
                                                : valued_option(name, std::string_view(word).substr(equals + 1), command);
     if (problem) return usage_error(*problem);
   }
-  if (contradicts(command.options.frame)) return usage_error("--up and --front lie along one axis");
+  if (auto problem = check_mesh_options(command.options)) return usage_error(*problem);
   if (files.size() != 2) return usage_error(files.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many files");
   command.input = files[0];
   command.output = files[1];

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "convert/mesh_options.h"
 #include "core/file_field.h"
 #include "host/frame_names.h"
 #include "host/picture_file.h"
@@ -62,6 +63,14 @@ constexpr char kUsage[] =
     "  --fullscreen           window: start fullscreen\n"
     "  --shot-dir=DIR         window: where F12 saves pictures (default\n"
     "                         $XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)\n"
+    // How a mesh file (not a .3d model) is drawn, as korvantise-convert's.
+    "  --up=AXIS              meshes: the file's up, +x, -x, +y, -y, +z or -z (default:\n"
+    "                         what the file says, else its format's convention)\n"
+    "  --front=AXIS           meshes: the way the file's model faces, likewise\n"
+    "  --crease=DEG           meshes: leave out edges between faces meeting at less\n"
+    "                         than DEG degrees (0 to 180, default 1)\n"
+    "  --all-edges            meshes: keep every edge\n"
+    "  --color=N              meshes: draw everything in colour N (1 to 15)\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "  --                     end of options: what follows is MODEL and its arguments\n"
@@ -256,6 +265,7 @@ ParseResult Parser::run() {
                        " characters: " + options_.program_args.front());
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
+  if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
   if (auto refused = check_render()) return *refused;
   return {options_, 0, "", ""};
 }
@@ -301,6 +311,11 @@ void Parser::drive_from_model() {
 std::optional<ParseResult> Parser::option(std::string_view word) {
   const size_t equals = word.find('=');
   const std::string_view name = word.substr(0, equals);
+  if (convert::is_mesh_option(name)) {
+    const auto value = equals == std::string_view::npos ? std::nullopt : std::optional(word.substr(equals + 1));
+    if (auto problem = convert::read_mesh_option(name, value, options_.mesh)) return usage_error(*problem);
+    return std::nullopt;
+  }
   if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
   if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
   if (is_one_of(name, kValuedOptions) || is_one_of(name, kWindowValuedOptions)) {

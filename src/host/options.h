@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_mesh.h"
 #include "host/aspect.h"
 #include "platform/machine/machine.h"
 
@@ -54,6 +55,7 @@ struct HostOptions {
   std::optional<WindowSize> window_size;   // --window=WxH (window)
   bool fullscreen = false;                 // --fullscreen (window)
   std::string shot_dir;                    // --shot-dir (window; empty: the pictures folder)
+  convert::ConvertOptions mesh;            // --up, --front, --crease, --all-edges, --color (mesh files)
   std::vector<std::string> program_args;
 };
 

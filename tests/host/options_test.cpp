@@ -48,6 +48,18 @@ TEST(command_line, options_set_the_machine) {
   EXPECT_DOUBLE_EQ(o.sensitivity, 2.5);
 }
 
+TEST(command_line, mesh_options_shape_the_conversion) {
+  host::ParseResult result =
+      host::parse_command_line({"--up=z", "--front=-x", "--crease=20", "--all-edges", "--color=4", "truck.gltf"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const convert::ConvertOptions& mesh = result.options->mesh;
+  EXPECT_EQ(mesh.frame.up, (convert::Direction{convert::Axis::z, 1}));
+  EXPECT_EQ(mesh.frame.front, (convert::Direction{convert::Axis::x, -1}));
+  EXPECT_DOUBLE_EQ(mesh.edges.crease_degrees, 20.0);
+  EXPECT_TRUE(mesh.edges.all_edges);
+  EXPECT_EQ(mesh.color, 4);
+}
+
 TEST(command_line, defaults_are_a_vga_machine_with_a_mouse) {
   host::ParseResult result = host::parse_command_line({});
   ASSERT_TRUE(result.options.has_value());
@@ -123,6 +135,12 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
       {{"--script=s.txt"}, "--script needs --headless"},
       {{"--scale=smooth"}, "--scale must be integer or fit"},
       {{"--scale"}, "--scale needs a value"},
+      {{"--up=y", "--front=-y"}, "--up and --front lie along one axis"},
+      {{"--up=up"}, "--up needs an axis"},
+      {{"--front"}, "--front needs a value"},
+      {{"--crease=181"}, "--crease needs an angle"},
+      {{"--color=16"}, "--color needs a colour number"},
+      {{"--all-edges=1"}, "--all-edges takes no value"},
       {{"--window=960"}, "--window needs a size"},
       {{"--window=319x240"}, "--window needs a size"},
       {{"--window=640x239"}, "--window needs a size"},
