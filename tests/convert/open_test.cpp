@@ -122,9 +122,9 @@ TEST(open_e2e, every_name_in_the_file_list_opens) {
   run_view(dir.path, dir.file("list.txt"));
   std::vector<std::pair<std::string, int>> names = listed_names(dir.read("list.txt"));
   ASSERT_EQ(names.size(), 4u) << dir.read("list.txt");
-  EXPECT_EQ(names[0].first, "BOX.3D");
+  EXPECT_EQ(names[0].first, "BOX.3OB");
   EXPECT_EQ(names[1].first, "CUBE.3D");
-  EXPECT_EQ(names[2].first, "PART.3D");
+  EXPECT_EQ(names[2].first, "PART.3ST");
   EXPECT_EQ(names[3].first, "ROOM.3DS");
 
   std::string script;
