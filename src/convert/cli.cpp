@@ -198,6 +198,7 @@ int run_convert_command(const std::vector<std::string>& args, std::ostream& out,
   std::string error;
   std::optional<Conversion> conversion = convert_file_guarded(command.input, command.options, error);
   if (!conversion) return fail(err, command.input, error);
+  if (!conversion->warning.empty()) err << kName << ": " << command.input << ": " << conversion->warning << "\n";
   if (auto problem = write_output(command.output, conversion->text, command.force))
     return fail(err, command.output, *problem);
   err << summary_line(std::filesystem::path(command.input).filename().string(), *conversion) << "\n";

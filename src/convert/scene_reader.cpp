@@ -72,20 +72,17 @@ bool is_stand_in(const aiMaterial& material, const aiColor4D& color) {
 }
 
 // The pen colour of a material: white for none, else the nearest EGA colour
-// to the mean of its texture, tinted by its diffuse or base colour, or to
-// that colour alone.
+// to the mean of its texture, or without one to its diffuse or base colour.
+// (The colour beside a texture is mostly a stand-in, OBJ's grey for one.)
 uint8_t material_color(const aiScene& scene, unsigned index, const std::string& directory) {
   if (index >= scene.mNumMaterials || !scene.mMaterials[index]) return kWhite;
   const aiMaterial& material = *scene.mMaterials[index];
-  aiColor4D color(1, 1, 1, 1);
-  const bool colored = (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) == AI_SUCCESS ||
-                        material.Get(AI_MATKEY_BASE_COLOR, color) == AI_SUCCESS) &&
-                       !is_stand_in(material, color);
-  if (std::optional<Rgb> texture = texture_mean_color(scene, material, directory)) {
-    if (!colored) color = aiColor4D(1, 1, 1, 1);
-    return nearest_ega_color((*texture)[0] * color.r, (*texture)[1] * color.g, (*texture)[2] * color.b);
-  }
-  return colored ? nearest_ega_color(color.r, color.g, color.b) : kWhite;
+  if (std::optional<Rgb> texture = texture_mean_color(scene, material, directory))
+    return nearest_ega_color((*texture)[0], (*texture)[1], (*texture)[2]);
+  aiColor4D color;
+  if (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) != AI_SUCCESS && material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS)
+    return kWhite;
+  return is_stand_in(material, color) ? kWhite : nearest_ega_color(color.r, color.g, color.b);
 }
 
 class SceneWalker {
