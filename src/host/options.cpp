@@ -13,7 +13,9 @@
 #include "convert/mesh_options.h"
 #include "core/file_field.h"
 #include "host/frame_names.h"
+#include "host/mesh_translator.h"
 #include "host/picture_file.h"
+#include "platform/machine/dos_names.h"
 
 namespace host {
 
@@ -235,6 +237,7 @@ class Parser {
   bool render_shaped_ = false;  // an option of kRenderOptions was given
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
+  std::string short_name_hint() const;
   void drive_from_model();
   std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
 
@@ -262,7 +265,7 @@ ParseResult Parser::run() {
   drive_from_model();
   if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
     return usage_error("model file name longer than " + std::to_string(kMaxModelNameLength) +
-                       " characters: " + options_.program_args.front());
+                       " characters: " + options_.program_args.front() + short_name_hint());
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
   if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
@@ -292,6 +295,18 @@ std::optional<ParseResult> Parser::check_dashed_model() const {
     return std::nullopt;
   return usage_error("unknown option '" + model + "' (a model whose name starts with '-' follows '--': korvantise -- " +
                      model + ")");
+}
+
+// The DOS name of a model whose own name is too long for the program: on
+// the drive it has one, and the program opens it by that.
+std::string Parser::short_name_hint() const {
+  const MeshTranslator translator(options_.machine.dos_free_bytes, options_.mesh);
+  const platform::DosDirectory drive = platform::DosDirectory::read(options_.machine.drive_dir, &translator);
+  const platform::DosDirEntry* entry = drive.find(options_.program_args.front());
+  if (!entry) return "";
+  const std::string& dir = options_.machine.drive_dir;
+  return "\nits DOS name on the drive works: korvantise " + (dir.empty() ? "" : "--drive=" + dir + " ") +
+         entry->dos_name;
 }
 
 // The model's directory becomes the drive unless --drive names one, so that
@@ -478,5 +493,19 @@ std::optional<ParseResult> Parser::render_option(std::string_view name, std::str
 }  // namespace
 
 ParseResult parse_command_line(const std::vector<std::string>& words) { return Parser(words).run(); }
+
+std::optional<std::string> missing_model_note(const HostOptions& options) {
+  if (options.program_args.empty()) return std::nullopt;
+  const std::string& name = options.program_args.front();
+  const std::string& dir = options.machine.drive_dir;
+  std::error_code ec;
+  const std::filesystem::path looked_for = std::filesystem::path(dir) / name;
+  if (std::filesystem::exists(looked_for, ec)) return std::nullopt;
+  const platform::DosDirectory drive = platform::DosDirectory::read(dir, options.machine.translator.get());
+  if (drive.find(name)) return std::nullopt;
+  const std::string where = dir.empty() ? " is not in the current directory, the drive"
+                                        : " is not there; the drive is " + dir;
+  return "korvantise: " + looked_for.string() + where + " (--drive=DIR chooses another)\n";
+}
 
 }  // namespace host

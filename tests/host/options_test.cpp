@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/mesh_translator.h"
+
 namespace {
 
 using Words = std::vector<std::string>;
@@ -288,6 +290,34 @@ TEST(command_line, script_from_standard_input) {
   host::ParseResult result = host::parse_command_line({"--headless", "--script", "-"});
   ASSERT_TRUE(result.options.has_value()) << result.err;
   EXPECT_EQ(result.options->script, "-");
+}
+
+}  // namespace
+
+namespace {
+
+// A name the program cannot take is answered with the DOS name it can; a
+// model that is not there is named with the drive it was looked for on.
+TEST(command_line, errors_about_the_model_name_the_way_out) {
+  ModelDir dir;
+  const std::string long_name = "a very long model name that goes on and on.obj";
+  std::ofstream(dir.path + "/" + long_name) << "v 0 0 0\n";
+  host::ParseResult result = host::parse_command_line({dir.path + "/" + long_name});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_NE(result.err.find("its DOS name on the drive works: korvantise --drive=" + dir.path + " AVERYL~1.3OB\n"),
+            std::string::npos)
+      << result.err;
+
+  for (const auto& [words, note] :
+       {std::pair{Words{dir.path + "/gone.obj"}, "korvantise: " + dir.path + "/gone.obj is not there; the drive is " +
+                                                     dir.path + " (--drive=DIR chooses another)\n"},
+        {Words{"--drive=" + dir.path, "cube.3d"}, ""},
+        {Words{"--drive=" + dir.path, "AVERYL~1.3OB"}, ""}}) {
+    host::ParseResult parsed = host::parse_command_line(words);
+    ASSERT_TRUE(parsed.options) << parsed.err;
+    parsed.options->machine.translator = host::make_mesh_translator(platform::kDefaultDosFreeBytes);
+    EXPECT_EQ(host::missing_model_note(*parsed.options).value_or(""), note) << words.back();
+  }
 }
 
 }  // namespace
