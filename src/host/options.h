@@ -69,8 +69,9 @@ struct ParseResult {
 ParseResult parse_command_line(const std::vector<std::string>& words);
 
 // A line for standard error when the model named is not on the drive (the
-// program then says only "No such file or directory"): the path looked for
-// and the drive.  Needs the machine's translator set, for mesh names.
+// program says only "No such file or directory" when it opens it): the path
+// looked for and the drive.  Needs the machine's translator set, for mesh
+// names.
 std::optional<std::string> missing_model_note(const HostOptions& options);
 
 }  // namespace host

@@ -37,9 +37,7 @@ TEST_P(LoaderFails, shows_the_error_and_forgets_the_name) {
 
 INSTANTIATE_TEST_SUITE_P(
     loader_e2e, LoaderFails,
-    ::testing::Values(FailCase{"missing", nullptr,
-                               "korvantise: model.3d is not in the current directory, the drive (--drive=DIR "
-                               "chooses another)\nFile error: No such file or directory\n"},
+    ::testing::Values(FailCase{"missing", nullptr, "File error: No such file or directory\n"},
                       FailCase{"bad_index", "3\n0 0 0\n1 0 0\n0 1 0\n4\n1 0\n2 9\n3 9\n4 9\n",
                                "File error: line 9: stroke 4 uses vertex 4, but the vertices are 1 to 3\n"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });

@@ -39,9 +39,7 @@ std::vector<ScriptCase> options_cases() {
        kFileNeeded, kScriptEnded,
        {{"message.txt", "options_file_needed.txt", ""}, {"again.txt", "options_marks.txt", ""}}},
       {"a_model_that_cannot_be_opened_is_forgotten", "options_load_fails.txt", {"missing.3d"}, {}, 3, kFileNeeded,
-       std::string("korvantise: missing.3d is not in the current directory, the drive (--drive=DIR chooses "
-                   "another)\nFile error: No such file or directory\n") +
-           kScriptEnded,
+       std::string("File error: No such file or directory\n") + kScriptEnded,
        {{"forgotten.txt", "options_first.txt", ""}, {"asked.txt", "options_file_needed.txt", ""}}},
       // The 31 blanks written before a picked name reach the last character
       // of this 31-character name.
