@@ -3,6 +3,7 @@
 // at the bottom), written in each format's own frame, must come out with the
 // post along the viewer's z, the flag toward +x and the foot toward +y, the
 // viewer's own at longitude 0, latitude 0 (the README's Models section).
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/file_frame.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 
@@ -131,6 +133,35 @@ TEST(frame, up_and_front_along_one_axis_is_a_usage_error) {
     EXPECT_NE(run.err.find(options[0].substr(0, 4)), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path / "m.3d"));
+}
+
+}  // namespace
+
+namespace {
+
+// FBX files say their axes in their global settings, which Assimp hands on
+// as scene metadata; a right axis that is not up x front is a left-handed file.
+TEST(frame, fbx_axis_settings_name_the_frame) {
+  struct Case {
+    int32_t up, up_sign, front, front_sign, right, right_sign;
+    convert::Frame frame;
+  };
+  for (const Case& c : {Case{1, 1, 2, 1, 0, 1, convert::kYUpFrame}, Case{2, 1, 1, -1, 0, 1, convert::kZUpFrame},
+                        Case{2, 1, 1, -1, 0, -1, {{convert::Axis::z, 1}, {convert::Axis::y, -1}, true}}}) {
+    aiScene scene;
+    scene.mMetaData = aiMetadata::Alloc(6);
+    scene.mMetaData->Set(0, "UpAxis", c.up);
+    scene.mMetaData->Set(1, "UpAxisSign", c.up_sign);
+    scene.mMetaData->Set(2, "FrontAxis", c.front);
+    scene.mMetaData->Set(3, "FrontAxisSign", c.front_sign);
+    scene.mMetaData->Set(4, "CoordAxis", c.right);
+    scene.mMetaData->Set(5, "CoordAxisSign", c.right_sign);
+    EXPECT_EQ(convert::file_frame(scene, "fbx", ""), c.frame) << convert::frame_name(c.frame);
+  }
+  // Without settings, the format's convention.
+  aiScene bare;
+  EXPECT_EQ(convert::file_frame(bare, "FBX", ""), convert::kYUpFrame);
+  EXPECT_EQ(convert::file_frame(bare, "3MF", ""), convert::kZUpFrame);
 }
 
 }  // namespace
