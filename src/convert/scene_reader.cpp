@@ -75,7 +75,7 @@ bool is_stand_in(const aiMaterial& material, const aiColor4D& color) {
 // to the mean of its texture, or without one to its diffuse or base colour.
 // (The colour beside a texture is mostly a stand-in, OBJ's grey for one.)
 uint8_t material_color(const aiScene& scene, unsigned index, const std::string& directory) {
-  if (index >= scene.mNumMaterials || !scene.mMaterials[index]) return kWhite;
+  if (index >= scene.mNumMaterials || !scene.mMaterials || !scene.mMaterials[index]) return kWhite;
   const aiMaterial& material = *scene.mMaterials[index];
   if (std::optional<Rgb> texture = texture_mean_color(scene, material, directory))
     return nearest_ega_color((*texture)[0], (*texture)[1], (*texture)[2]);

@@ -39,6 +39,7 @@ std::optional<Rgb> mean_of(const Pixels& pixels) {
 }
 
 std::optional<Rgb> embedded_mean(const aiTexture& texture) {
+  if (!texture.pcData) return std::nullopt;
   if (texture.mHeight != 0) {
     // Raw texels, blue green red alpha.
     std::optional<Rgb> mean = mean_of(reinterpret_cast<const unsigned char*>(texture.pcData),
@@ -79,6 +80,11 @@ std::optional<Rgb> texture_mean_color(const aiScene& scene, const aiMaterial& ma
       material.GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS)
     return std::nullopt;
   if (name.length == 0) return std::nullopt;
+  // A scene read without validation (a point cloud) is trusted no further
+  // than it need be.
+  for (unsigned i = 0; i < scene.mNumTextures; ++i) {
+    if (!scene.mTextures || !scene.mTextures[i]) return std::nullopt;
+  }
   if (const aiTexture* embedded = scene.GetEmbeddedTexture(name.C_Str())) return embedded_mean(*embedded);
   return file_mean(directory, name.C_Str());
 }
