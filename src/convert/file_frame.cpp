@@ -2,7 +2,9 @@
 
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,7 +66,11 @@ Frame file_frame(const aiScene& scene, std::string_view extension, std::string_v
 }
 
 void undo_reader_turn(Mesh& mesh, std::string_view extension) {
-  if (lower(extension) != "3ds") return;
+  // Assimp 5.2's readers that turn the scene at its root.
+  static constexpr std::string_view kTurned[] = {"3ds", "ase", "ask", "dxf", "ifc", "ifczip", "md2", "md5mesh", "mdc",
+                                                 "iqm"};
+  const std::string format = lower(extension);
+  if (std::find(std::begin(kTurned), std::end(kTurned), format) == std::end(kTurned)) return;
   // The reader took the file's (x, y, z) to (x, z, -y).
   for (Point3& p : mesh.positions) p = {p[0], -p[2] + 0.0f, p[1]};
 }

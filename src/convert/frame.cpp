@@ -7,18 +7,24 @@ namespace convert {
 
 namespace {
 
+constexpr Frame kXFrontFrame{{Axis::z, 1}, {Axis::x, 1}, false};
+
 struct Convention {
   const char* extension;
   Frame frame;
 };
 
 // Formats made for printing or by CAD programs stand on their build plate:
-// z up, seen from -y.  (Blender and IFC work that way too.)  Every other
+// z up, seen from -y; so do Blender's, 3ds Max's (3DS, ASE), AutoCAD's (DXF)
+// and IFC's.  The models of id Software's engines stand z up and look along
+// +x.  Every other
 // format, glTF by its specification and OBJ, PLY, OFF, X3D, VRML, LWO,
 // Collada and FBX by the habit of the programs that write them, is y up with
 // its front toward +z.
-constexpr Convention kZUpFormats[] = {{"stl", kZUpFrame}, {"3mf", kZUpFrame}, {"amf", kZUpFrame},
-                                      {"3ds", kZUpFrame}, {"blend", kZUpFrame}, {"ifc", kZUpFrame}};
+constexpr Convention kZUpFormats[] = {
+    {"stl", kZUpFrame},  {"3mf", kZUpFrame},    {"amf", kZUpFrame}, {"3ds", kZUpFrame},     {"ase", kZUpFrame},
+    {"ask", kZUpFrame},  {"blend", kZUpFrame},  {"dxf", kZUpFrame}, {"ifc", kZUpFrame},     {"ifczip", kZUpFrame},
+    {"md2", kXFrontFrame}, {"md5mesh", kXFrontFrame}, {"mdc", kXFrontFrame}, {"iqm", kXFrontFrame}};
 
 int index(Axis axis) { return static_cast<int>(axis); }
 

@@ -41,7 +41,8 @@ inline constexpr Frame kZUpFrame{{Axis::z, 1}, {Axis::y, -1}, false};
 
 // The frame a format's files are made in where the file does not say, by the
 // file's extension without the dot (any case): y up for glTF, OBJ, PLY, OFF,
-// X3D, VRML, LWO and most others; z up for STL, 3MF, AMF and 3DS.
+// X3D, VRML, LWO and most others; z up for STL, 3MF, AMF, 3DS and the
+// other formats of CAD and 3-D printing.
 Frame convention_frame(std::string_view extension);
 
 // "+x", "-y", "z" (which is "+z"); nothing for anything else.
