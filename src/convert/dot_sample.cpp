@@ -69,6 +69,7 @@ size_t dots_that_fit(uint32_t arena_bytes) {
 }
 
 bool sample_dots(Mesh& mesh, size_t most) {
+  if (mesh.dots.size() <= most) return false;
   std::vector<Dot> dots = distinct(mesh.dots, mesh.positions.size());
   if (dots.size() <= most) return false;
   std::vector<Dot> best;
