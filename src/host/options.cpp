@@ -66,7 +66,7 @@ constexpr char kUsage[] =
     "  --shot-dir=DIR         window: where F12 saves pictures (default\n"
     "                         $XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)\n"
     // How a mesh file (not a .3d model) is drawn, as korvantise-convert's.
-    "  --up=AXIS              meshes: the file's up, +x, -x, +y, -y, +z or -z (default:\n"
+    "  --up=AXIS              meshes: the file's up (+x, -x, +y, -y, +z, -z; default:\n"
     "                         what the file says, else its format's convention)\n"
     "  --front=AXIS           meshes: the way the file's model faces, likewise\n"
     "  --crease=DEG           meshes: leave out edges between faces meeting at less\n"
