@@ -165,3 +165,46 @@ TEST(frame, fbx_axis_settings_name_the_frame) {
 }
 
 }  // namespace
+
+namespace {
+
+using convert::Axis;
+using convert::Direction;
+
+// One of up and front given over the file's: the other stays, unless it
+// lies along the given one.
+TEST(frame, a_choice_of_up_or_front_keeps_or_replaces_the_other) {
+  struct Case {
+    convert::Frame file;
+    convert::FrameChoice choice;
+    const char* chosen;
+  };
+  for (const Case& c : {Case{convert::kYUpFrame, {Direction{Axis::z, 1}, {}}, "z up, -y front"},
+                        Case{convert::kYUpFrame, {Direction{Axis::x, -1}, {}}, "-x up, +z front"},
+                        Case{convert::kYUpFrame, {{}, Direction{Axis::y, -1}}, "z up, -y front"},
+                        Case{convert::kZUpFrame, {Direction{Axis::y, 1}, {}}, "y up, +z front"},
+                        Case{convert::kZUpFrame, {{}, Direction{Axis::z, 1}}, "y up, +z front"},
+                        Case{convert::kZUpFrame, {{}, Direction{Axis::x, 1}}, "z up, +x front"},
+                        Case{convert::kZUpFrame, {Direction{Axis::y, 1}, Direction{Axis::y, -1}}, "z up, -y front"}})
+    EXPECT_EQ(convert::frame_name(convert::choose_frame(c.file, c.choice)), c.chosen) << c.chosen;
+}
+
+// A right-handed file's turn is a reflection (determinant -1), a left-handed
+// file's a rotation: the viewer's frame is left-handed.
+TEST(frame, the_turn_reflects_exactly_the_right_handed_files) {
+  for (bool left : {false, true}) {
+    for (int up = 0; up < 3; ++up) {
+      for (int front = 0; front < 3; ++front) {
+        if (up == front) continue;
+        const convert::Frame frame{{Axis(up), -1}, {Axis(front), 1}, left};
+        const convert::Matrix3 m = convert::viewer_turn(frame);
+        const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        EXPECT_EQ(det, left ? 1.0f : -1.0f) << convert::frame_name(frame);
+      }
+    }
+  }
+}
+
+}  // namespace
