@@ -17,6 +17,7 @@
 #include "convert/budget.h"
 #include "convert/converter.h"
 #include "convert/guarded.h"
+#include "convert/mesh_options.h"
 #include "platform/machine/machine.h"
 
 namespace convert {
@@ -42,6 +43,11 @@ constexpr OptionRow kOptionRows[] = {
      "leave out edges between faces that meet at less than DEG\n"
      "degrees (0 to 180, default 1: flat faces lose their diagonals)"},
     {"--all-edges", "", ValueKind::none, "", "keep every edge"},
+    {"--up", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
+     "the file's up: +x, -x, +y, -y, +z or -z (z is +z); default:\n"
+     "what the file says, else its format's convention"},
+    {"--front", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
+     "the way the model's front faces in the file, likewise"},
     {"--color", "N", ValueKind::number, "",
      "draw everything in colour N (1 to 15) instead of the\n"
      "materials' nearest EGA colours"},
@@ -89,16 +95,8 @@ std::optional<T> parse_number(std::string_view text) {
 
 std::optional<std::string> valued_option(std::string_view name, std::string_view value, Command& command) {
   const std::string shown(value);
-  if (name == "--crease") {
-    auto degrees = parse_number<double>(value);
-    if (!degrees || !std::isfinite(*degrees) || *degrees < 0 || *degrees > 180)
-      return "--crease needs an angle from 0 to 180 degrees, not '" + shown + "'";
-    command.options.edges.crease_degrees = *degrees;
-  } else if (name == "--color") {
-    auto color = parse_number<int>(value);
-    if (!color || *color < 1 || *color > 15) return "--color needs a colour number from 1 to 15, not '" + shown + "'";
-    command.options.color = static_cast<uint8_t>(*color);
-  } else if (name == "--memory") {
+  if (is_mesh_option(name)) return read_mesh_option(name, value, command.options);
+  if (name == "--memory") {
     auto bytes = parse_number<uint32_t>(value);
     if (!bytes || *bytes > platform::kMaxDosFreeBytes)
       return "--memory needs a byte count from 0 to " + std::to_string(platform::kMaxDosFreeBytes) + ", not '" + shown + "'";
@@ -112,10 +110,9 @@ std::optional<std::string> valued_option(std::string_view name, std::string_view
 }
 
 std::optional<std::string> flag_option(std::string_view name, Command& command) {
-  if (name == "--all-edges") command.options.edges.all_edges = true;
-  else if (name == "--force") command.force = true;
-  else if (name == "--crease" || name == "--color" || name == "--memory")
-    return std::string(name) + " needs a value: " + std::string(name) + "=...";
+  if (is_mesh_option(name)) return read_mesh_option(name, std::nullopt, command.options);
+  if (name == "--force") command.force = true;
+  else if (name == "--memory") return std::string(name) + " needs a value: " + std::string(name) + "=...";
   else return "unknown option '" + std::string(name) + "'";
   return std::nullopt;
 }
@@ -141,6 +138,7 @@ Parsed parse(const std::vector<std::string>& args) {
                                                : valued_option(name, std::string_view(word).substr(equals + 1), command);
     if (problem) return usage_error(*problem);
   }
+  if (auto problem = check_mesh_options(command.options)) return usage_error(*problem);
   if (files.size() != 2) return usage_error(files.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many files");
   command.input = files[0];
   command.output = files[1];
@@ -193,8 +191,12 @@ std::optional<std::string> write_output(const std::string& path, const std::stri
   return std::string("cannot write: ") + std::strerror(saved);
 }
 
+// A message that names the file already ("nothing to draw in FILE") is said
+// alone.
 int fail(std::ostream& err, const std::string& file, const std::string& message) {
-  err << kName << ": " << file << ": " << message << "\n";
+  const std::string name = std::filesystem::path(file).filename().string();
+  const bool named = message.size() > name.size() && message.compare(message.size() - name.size(), name.size(), name) == 0;
+  err << kName << ": " << (named ? "" : file + ": ") << message << "\n";
   return 1;
 }
 
@@ -215,6 +217,7 @@ int run_convert_command(const std::vector<std::string>& args, std::ostream& out,
   std::string error;
   std::optional<Conversion> conversion = convert_file_guarded(command.input, command.options, error);
   if (!conversion) return fail(err, command.input, error);
+  if (!conversion->warning.empty()) err << kName << ": " << command.input << ": " << conversion->warning << "\n";
   if (auto problem = write_output(command.output, conversion->text, command.force))
     return fail(err, command.output, *problem);
   err << summary_line(std::filesystem::path(command.input).filename().string(), *conversion) << "\n";

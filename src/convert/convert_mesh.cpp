@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "convert/budget.h"
+#include "convert/dot_sample.h"
 #include "convert/fit.h"
 #include "convert/model_text.h"
 
@@ -21,7 +22,7 @@ std::string counted(uint64_t count, const char* one, const char* many) {
 }
 
 std::optional<std::string> invalid_mesh(const Mesh& mesh) {
-  if (mesh.polygons.empty() && mesh.segments.empty() && mesh.dots.empty()) return "no geometry to draw";
+  if (mesh.polygons.empty() && mesh.segments.empty() && mesh.dots.empty()) return "nothing to draw";
   for (const Point3& p : mesh.positions) {
     for (float c : p) {
       if (!std::isfinite(c)) return "a vertex coordinate is not a finite number";
@@ -78,13 +79,20 @@ std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options,
     error = *problem;
     return std::nullopt;
   }
+  Conversion conversion;
+  conversion.frame = choose_frame(mesh.frame, options.frame);
+  turn_into_viewer(mesh.positions, conversion.frame);
   bring_into_range(mesh);
   if (options.color != 0) paint(mesh, options.color);
-  Conversion conversion;
   conversion.arena_bytes = options.arena_bytes ? options.arena_bytes : default_arena_bytes();
   conversion.input = {mesh.positions.size(), 0, distinct_dots(mesh)};
+  conversion.dots_sampled = sample_dots(mesh, dots_that_fit(conversion.arena_bytes));
   std::optional<Drawing> drawing = fit_drawing(mesh, options.edges, conversion.arena_bytes, error);
   if (!drawing) return std::nullopt;
+  if (drawing->graph.edges.empty() && drawing->graph.dots.empty()) {
+    error = "nothing to draw";
+    return std::nullopt;
+  }
   conversion.input.edges = drawing->input_edges;
   conversion.output = {drawing->vertices, drawing->graph.edges.size(), drawing->graph.dots.size()};
   conversion.pen_strokes = drawing->path.runs;
@@ -102,11 +110,12 @@ std::string summary_line(const std::string& name, const Conversion& c) {
     if (counts.dots) text += ", " + counted(counts.dots, "dot", "dots");
     return text;
   };
-  std::string line = name + ": " + side(c.input) + " -> " + side(c.output) + " in " +
+  std::string line = name + " (" + frame_name(c.frame) + "): " + side(c.input) + " -> " + side(c.output) + " in " +
                      counted(c.pen_strokes, "pen stroke", "pen strokes");
   if (c.simplified)
     line += ", simplified from " + counted(c.triangles_before, "triangle", "triangles") + " to " +
             with_commas(c.triangles_after);
+  if (c.dots_sampled) line += ", an even sample of the dots";
   return line + "; " + with_commas(c.bytes) + " of " + with_commas(c.arena_bytes) + " bytes";
 }
 

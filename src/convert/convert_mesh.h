@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert/edges.h"
+#include "convert/frame.h"
 #include "convert/mesh.h"
 
 namespace convert {
@@ -17,6 +18,7 @@ struct ConvertOptions {
   EdgeOptions edges;
   uint8_t color = 0;  // 0: each material's own; 1 to 15: everything in that colour
   uint32_t arena_bytes = 0;  // 0: the viewer's default
+  FrameChoice frame;         // --up and --front over the file's own frame
 };
 
 struct ModelCounts {
@@ -35,11 +37,14 @@ struct Conversion {
   bool simplified = false;
   size_t triangles_before = 0;
   size_t triangles_after = 0;
+  bool dots_sampled = false;  // too many points: an even sample of them is drawn
+  Frame frame;                // the file's frame the model was turned from
+  std::string warning;        // one line worth telling, such as a missing material library
 };
 
 std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options, std::string& error);
 
-// "NAME: 1,012 vertices, 2,980 edges -> 1,012 vertices, 2,980 edges in 41
+// "NAME (y up, +z front): 1,012 vertices, 2,980 edges -> 1,012 vertices, 2,980 edges in 41
 // pen strokes; 38,120 of 56,400 bytes", with what simplifying did.
 std::string summary_line(const std::string& name, const Conversion& conversion);
 

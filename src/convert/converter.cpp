@@ -29,23 +29,31 @@ std::optional<std::string> unreadable(const std::string& path) {
 void say_plainly(std::string& error) {
   auto says = [&error](const char* text) { return error.find(text) != std::string::npos; };
   if (says("No suitable reader found")) error = "not a mesh format the converter reads";
-  else if (says("contains no faces") || says("mNumMeshes is 0")) error = "no geometry to draw";
+  else if (says("contains no faces") || says("mNumMeshes is 0")) error = "nothing to draw";
   else if (says("STL storage representation")) error = "truncated or damaged: not a whole STL file";
 }
 
 }  // namespace
+
+// A file that gives nothing to draw is named, so that the viewer's message
+// says which file of the drive it was.
+void name_empty_file(std::string& error, const std::string& path) {
+  if (error == "nothing to draw") error += " in " + std::filesystem::path(path).filename().string();
+}
 
 std::optional<Conversion> convert_file(const std::string& path, const ConvertOptions& options, std::string& error) {
   if (auto problem = unreadable(path)) {
     error = *problem;
     return std::nullopt;
   }
-  std::optional<Mesh> mesh = read_scene_file(path, error);
-  if (!mesh) {
-    say_plainly(error);
-    return std::nullopt;
-  }
-  return convert_mesh(std::move(*mesh), options, error);
+  std::string warning;
+  std::optional<Mesh> mesh = read_scene_file(path, error, &warning);
+  std::optional<Conversion> conversion;
+  if (mesh) conversion = convert_mesh(std::move(*mesh), options, error);
+  else say_plainly(error);
+  if (!conversion) name_empty_file(error, path);
+  else conversion->warning = warning;
+  return conversion;
 }
 
 std::optional<Conversion> convert_memory(const void* data, size_t size, const std::string& hint,

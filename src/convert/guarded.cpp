@@ -20,12 +20,22 @@ namespace convert {
 namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
-constexpr size_t kNumberCount = 12;
+constexpr size_t kNumberCount = 15;
 using Numbers = std::array<uint64_t, kNumberCount>;
 
+uint64_t direction_code(Direction d) { return static_cast<uint64_t>(d.axis) * 2 + (d.sign < 0 ? 1 : 0); }
+Direction direction_of(uint64_t code) {
+  return {static_cast<Axis>(code / 2 % 3), static_cast<int8_t>(code % 2 ? -1 : 1)};
+}
+uint64_t frame_code(const Frame& f) {
+  return direction_code(f.up) * 16 + direction_code(f.front) * 2 + (f.left_handed ? 1 : 0);
+}
+Frame frame_of(uint64_t code) { return {direction_of(code / 16), direction_of(code / 2 % 8), code % 2 != 0}; }
+
 Numbers numbers_of(const Conversion& c) {
-  return {c.input.vertices, c.input.edges, c.input.dots, c.output.vertices, c.output.edges,      c.output.dots,
-          c.pen_strokes,    c.bytes,       c.arena_bytes,  c.simplified,      c.triangles_before, c.triangles_after};
+  return {c.input.vertices,    c.input.edges,    c.input.dots,        c.output.vertices,      c.output.edges,
+          c.output.dots,       c.pen_strokes,    c.bytes,             c.arena_bytes,          c.simplified,
+          c.triangles_before,  c.triangles_after, c.dots_sampled,     frame_code(c.frame),    c.warning.size()};
 }
 
 bool write_all(int fd, const void* data, size_t size) {
@@ -70,6 +80,7 @@ uint64_t mapped_bytes() {
   if (conversion) {
     const Numbers numbers = numbers_of(*conversion);
     written = written && write_all(fd, numbers.data(), sizeof numbers) &&
+              write_all(fd, conversion->warning.data(), conversion->warning.size()) &&
               write_all(fd, conversion->text.data(), conversion->text.size());
   } else {
     written = written && write_all(fd, error.data(), error.size());
@@ -120,7 +131,15 @@ std::optional<Conversion> parse_answer(const std::string& answer, std::string& e
   c.simplified = n[9] != 0;
   c.triangles_before = static_cast<size_t>(n[10]);
   c.triangles_after = static_cast<size_t>(n[11]);
-  c.text = answer.substr(1 + sizeof n);
+  c.dots_sampled = n[12] != 0;
+  c.frame = frame_of(n[13]);
+  const size_t warning_at = 1 + sizeof n;
+  if (n[14] > answer.size() - warning_at) {
+    error = "the mesh reader's answer was cut short";
+    return std::nullopt;
+  }
+  c.warning = answer.substr(warning_at, static_cast<size_t>(n[14]));
+  c.text = answer.substr(warning_at + static_cast<size_t>(n[14]));
   return c;
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/frame.h"
+
 namespace convert {
 
 using Point3 = std::array<float, 3>;
@@ -40,6 +42,7 @@ struct Mesh {
   std::vector<Polygon> polygons;
   std::vector<Segment> segments;
   std::vector<Dot> dots;
+  Frame frame = kViewerFrame;  // the frame the positions are in, as the file has them
 };
 
 // Builds a mesh whose vertices are welded: one vertex for each distinct

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "convert/ega_color.h"
+#include "convert/file_frame.h"
+#include "convert/texture_color.h"
 
 namespace convert {
 
@@ -20,9 +24,18 @@ namespace {
 
 // No triangulation and no welding by Assimp: polygons keep their outlines,
 // and welding is done on the final positions, across meshes.  Validation
-// refuses indices out of range.
-constexpr unsigned kReadFlags = aiProcess_ValidateDataStructure;
+// (see validated) refuses indices out of range.
+constexpr unsigned kReadFlags = 0;
 constexpr uint32_t kUnset = UINT32_MAX;
+// Where a file's header says what it holds: Collada's up axis, OBJ's
+// material libraries.
+constexpr size_t kHeadBytes = 65536;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 struct Transform {
   double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
@@ -59,10 +72,13 @@ bool is_stand_in(const aiMaterial& material, const aiColor4D& color) {
 }
 
 // The pen colour of a material: white for none, else the nearest EGA colour
-// to its diffuse or base colour.
-uint8_t material_color(const aiScene& scene, unsigned index) {
-  if (index >= scene.mNumMaterials || !scene.mMaterials[index]) return kWhite;
+// to the mean of its texture, or without one to its diffuse or base colour.
+// (The colour beside a texture is mostly a stand-in, OBJ's grey for one.)
+uint8_t material_color(const aiScene& scene, unsigned index, const std::string& directory) {
+  if (index >= scene.mNumMaterials || !scene.mMaterials || !scene.mMaterials[index]) return kWhite;
   const aiMaterial& material = *scene.mMaterials[index];
+  if (std::optional<Rgb> texture = texture_mean_color(scene, material, directory))
+    return nearest_ega_color((*texture)[0], (*texture)[1], (*texture)[2]);
   aiColor4D color;
   if (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) != AI_SUCCESS && material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS)
     return kWhite;
@@ -71,15 +87,19 @@ uint8_t material_color(const aiScene& scene, unsigned index) {
 
 class SceneWalker {
  public:
-  explicit SceneWalker(const aiScene& scene) : scene_(scene) {}
+  SceneWalker(const aiScene& scene, std::string directory) : scene_(scene), directory_(std::move(directory)) {}
   bool walk(std::string& error);
   Mesh take() { return builder_.take(); }
 
  private:
   bool add_mesh(unsigned index, const Transform& transform, std::string& error);
   bool add_face(const aiFace& face, const aiMesh& mesh, const Transform& transform, uint8_t color);
+  void add_points(const aiMesh& mesh, const Transform& transform, uint8_t color);
+  uint8_t color_of(unsigned material);
 
   const aiScene& scene_;
+  std::string directory_;                 // of the model file, for its textures
+  std::vector<int> colors_;               // each material's, once worked out (-1 not yet)
   MeshBuilder builder_;
   std::vector<uint32_t> welded_;  // the current mesh's vertices, as welded
   std::vector<uint32_t> corners_;
@@ -111,8 +131,13 @@ bool SceneWalker::add_mesh(unsigned index, const Transform& transform, std::stri
     return false;
   }
   const aiMesh& mesh = *scene_.mMeshes[index];
-  const uint8_t color = material_color(scene_, mesh.mMaterialIndex);
+  const uint8_t color = color_of(mesh.mMaterialIndex);
   welded_.assign(mesh.mNumVertices, kUnset);
+  if (mesh.mNumFaces == 0) add_points(mesh, transform, color);
+  if (mesh.mNumFaces != 0 && !mesh.mFaces) {
+    error = "a mesh's faces are missing";
+    return false;
+  }
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     if (!add_face(mesh.mFaces[f], mesh, transform, color)) {
       error = "a face uses a vertex index out of range";
@@ -122,8 +147,23 @@ bool SceneWalker::add_mesh(unsigned index, const Transform& transform, std::stri
   return true;
 }
 
+// A mesh of vertices alone (a point cloud, an OBJ of "v" lines) is drawn as
+// its points.
+void SceneWalker::add_points(const aiMesh& mesh, const Transform& transform, uint8_t color) {
+  if (!mesh.mVertices) return;
+  for (unsigned v = 0; v < mesh.mNumVertices; ++v) builder_.dot(builder_.vertex(place(transform, mesh.mVertices[v])), color);
+}
+
+uint8_t SceneWalker::color_of(unsigned material) {
+  if (colors_.size() != scene_.mNumMaterials) colors_.assign(scene_.mNumMaterials, -1);
+  if (material >= colors_.size()) return kWhite;
+  if (colors_[material] < 0) colors_[material] = material_color(scene_, material, directory_);
+  return static_cast<uint8_t>(colors_[material]);
+}
+
 bool SceneWalker::add_face(const aiFace& face, const aiMesh& mesh, const Transform& transform, uint8_t color) {
   corners_.clear();
+  if (face.mNumIndices != 0 && !face.mIndices) return false;
   for (unsigned i = 0; i < face.mNumIndices; ++i) {
     unsigned v = face.mIndices[i];
     if (v >= mesh.mNumVertices || !mesh.mVertices) return false;
@@ -138,26 +178,79 @@ bool SceneWalker::add_face(const aiFace& face, const aiMesh& mesh, const Transfo
 
 void prepare(Assimp::Importer& importer) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+  // The up axis is applied with every other format's frame (file_frame.h).
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
 }
 
-std::optional<Mesh> mesh_of(const aiScene* scene, const Assimp::Importer& importer, std::string& error) {
+// What the reader gives with the scene: its format, its first bytes, its
+// directory.
+struct Source {
+  std::string extension;
+  std::string head;
+  std::string directory;
+};
+
+// Assimp's validation refuses a mesh of vertices alone, which a point cloud
+// is; such a scene is read unvalidated, and the walker checks every index
+// it follows.
+const aiScene* validated(Assimp::Importer& importer, const aiScene* scene) {
+  if (!scene || !scene->mMeshes) return scene;
+  for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+    if (scene->mMeshes[i] && scene->mMeshes[i]->mNumFaces == 0) return scene;
+  }
+  return importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+}
+
+std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, const Source& source,
+                            std::string& error) {
+  const aiScene* scene = validated(importer, read);
   if (!scene) {
     error = reader_message(importer.GetErrorString());
     return std::nullopt;
   }
-  if (scene->mNumMeshes == 0) {
-    error = "no geometry to draw";
+  if (scene->mNumMeshes == 0 || !scene->mMeshes) {
+    error = "nothing to draw";
     return std::nullopt;
   }
-  SceneWalker walker(*scene);
+  SceneWalker walker(*scene, source.directory);
   if (!walker.walk(error)) return std::nullopt;
-  return walker.take();
+  Mesh mesh = walker.take();
+  undo_reader_turn(mesh, source.extension);
+  mesh.frame = file_frame(*scene, source.extension, source.head);
+  return mesh;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+std::string extension_of(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  return extension.empty() ? extension : extension.substr(1);
+}
+
+std::string head_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kHeadBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
+// An OBJ names its material libraries on "mtllib" lines, in practice near
+// its top; one that is not beside it leaves the model white.
+std::string missing_material_library(const std::string& path, const std::string& head) {
+  if (lower(extension_of(path)) != "obj") return "";
+  size_t at = 0;
+  while ((at = head.find("mtllib", at)) != std::string::npos) {
+    const bool line_start = at == 0 || head[at - 1] == '\n';
+    at += 6;
+    if (!line_start || at >= head.size() || (head[at] != ' ' && head[at] != '\t')) continue;
+    const size_t end = head.find_first_of("\r\n", at);
+    std::string name = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    std::error_code ec;
+    if (!name.empty() && !std::filesystem::exists(std::filesystem::path(path).parent_path() / name, ec))
+      return "material library " + name + " is missing; the model is drawn without its colours";
+  }
+  return "";
 }
 
 std::set<std::string> assimp_extensions() {
@@ -181,16 +274,20 @@ std::set<std::string> assimp_extensions() {
 
 }  // namespace
 
-std::optional<Mesh> read_scene_file(const std::string& path, std::string& error) {
+std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning) {
   Assimp::Importer importer;
   prepare(importer);
-  return mesh_of(importer.ReadFile(path, kReadFlags), importer, error);
+  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  const Source source{extension_of(path), head_of(path), directory.empty() ? "." : directory.string()};
+  if (warning) *warning = missing_material_library(path, source.head);
+  return mesh_of(importer, importer.ReadFile(path, kReadFlags), source, error);
 }
 
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error) {
   Assimp::Importer importer;
   prepare(importer);
-  return mesh_of(importer.ReadFileFromMemory(data, size, kReadFlags, hint.c_str()), importer, error);
+  const Source source{hint, std::string(static_cast<const char*>(data), std::min(size, kHeadBytes)), ""};
+  return mesh_of(importer, importer.ReadFileFromMemory(data, size, kReadFlags, hint.c_str()), source, error);
 }
 
 bool reads_file_name(std::string_view file_name) {

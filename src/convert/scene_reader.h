@@ -13,7 +13,11 @@
 
 namespace convert {
 
-std::optional<Mesh> read_scene_file(const std::string& path, std::string& error);
+// The mesh carries the frame the file was made in: what the file says
+// (FBX's axis settings, Collada's up_axis), else its format's convention.
+// `warning`, when given, gets one line worth telling the user that did not
+// stop the reading (a material library that is named but missing).
+std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning = nullptr);
 // `hint` is the file's extension without the dot, as for a file name.
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error);
 // Assimp's error text as one line a user can act on.

@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
 
   host::HostOptions options = *parsed.options;
   // Mesh files open, and are listed, as the model files the converter makes.
-  options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
+  options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes, options.mesh);
+  // A script may name a model it writes later; a window or a render wants
+  // the model now.
+  if (!options.headless) {
+    if (auto note = host::missing_model_note(options)) std::cerr << *note;
+  }
   const std::vector<std::string> program_args = options.program_args;
   auto program = [&program_args] { korvantise::program_main(program_args); };
   if (options.thumbnail_px > 0) {

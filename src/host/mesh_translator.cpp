@@ -7,6 +7,7 @@
 
 #include "convert/budget.h"
 #include "convert/guarded.h"
+#include "convert/mesh_options.h"
 #include "convert/scene_reader.h"
 
 namespace host {
@@ -18,9 +19,15 @@ constexpr size_t kMostKept = 32;
 
 }  // namespace
 
-MeshTranslator::MeshTranslator(uint32_t dos_free_bytes) {
+MeshTranslator::MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options) : options_(options) {
   // With too little memory the viewer stops at start-up; any arena will do.
   options_.arena_bytes = convert::arena_for_memory(dos_free_bytes).value_or(convert::default_arena_bytes());
+}
+
+void MeshTranslator::set_options(const convert::ConvertOptions& options) {
+  const uint32_t arena_bytes = options_.arena_bytes;
+  options_ = options;
+  options_.arena_bytes = arena_bytes;
 }
 
 bool MeshTranslator::translates(std::string_view linux_name) const { return convert::reads_file_name(linux_name); }
@@ -33,7 +40,7 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
   }
   auto found = kept_.find(linux_path);
   if (found != kept_.end() && found->second.size == uintmax_t(status.st_size) &&
-      found->second.changed == status.st_mtim.tv_sec && found->second.changed_ns == status.st_mtim.tv_nsec) {
+      found->second.changed == status.st_mtim.tv_sec && found->second.changed_ns == status.st_mtim.tv_nsec && convert::same_drawing(found->second.options, options_)) {
     error = found->second.error;
     return found->second.text;
   }
@@ -41,6 +48,7 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
   kept.size = uintmax_t(status.st_size);
   kept.changed = status.st_mtim.tv_sec;
   kept.changed_ns = status.st_mtim.tv_nsec;
+  kept.options = options_;
   ++conversions_;
   if (std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, kept.error))
     kept.text = std::move(conversion->text);
@@ -51,8 +59,9 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
   return text;
 }
 
-std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes) {
-  return std::make_shared<MeshTranslator>(dos_free_bytes);
+std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes,
+                                                                     const convert::ConvertOptions& options) {
+  return std::make_shared<MeshTranslator>(dos_free_bytes, options);
 }
 
 }  // namespace host

@@ -20,8 +20,12 @@ namespace host {
 
 class MeshTranslator : public platform::FileTranslator {
  public:
-  // Models are fitted to the arena the viewer takes from this much memory.
-  explicit MeshTranslator(uint32_t dos_free_bytes);
+  // Models are fitted to the arena the viewer takes from this much memory,
+  // and drawn as `options` say (their arena is set here).
+  explicit MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options = {});
+
+  // A file kept from a conversion with other options is converted again.
+  void set_options(const convert::ConvertOptions& options);
 
   bool translates(std::string_view linux_name) const override;
   std::optional<std::string> translate(const std::string& linux_path, std::string& error) const override;
@@ -34,6 +38,7 @@ class MeshTranslator : public platform::FileTranslator {
     uintmax_t size = 0;
     std::time_t changed = 0;
     long changed_ns = 0;
+    convert::ConvertOptions options;
     std::optional<std::string> text;
     std::string error;
   };
@@ -43,6 +48,7 @@ class MeshTranslator : public platform::FileTranslator {
   mutable int conversions_ = 0;
 };
 
-std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes);
+std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes,
+                                                                     const convert::ConvertOptions& options = {});
 
 }  // namespace host

@@ -10,11 +10,14 @@
 #include <system_error>
 #include <utility>
 
+#include "convert/mesh_options.h"
 #include "convert/option_table.h"
 #include "core/file_field.h"
 #include "host/frame_names.h"
 #include "host/installed_data.h"
+#include "host/mesh_translator.h"
 #include "host/picture_file.h"
+#include "platform/machine/dos_names.h"
 
 namespace host {
 
@@ -91,6 +94,17 @@ constexpr OptionRow kOptionRows[] = {
     {"--shot-dir", "DIR", ValueKind::directory, "",
      "window: where F12 saves pictures (default\n"
      "$XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)"},
+    // How a mesh file (not a .3d model) is drawn, as korvantise-convert draws it.
+    {"--up", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
+     "meshes: the file's up (+x, -x, +y, -y, +z, -z; default:\n"
+     "what the file says, else its format's convention)"},
+    {"--front", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
+     "meshes: the way the file's model faces, likewise"},
+    {"--crease", "DEG", ValueKind::number, "",
+     "meshes: leave out edges between faces meeting at less\n"
+     "than DEG degrees (0 to 180, default 1)"},
+    {"--all-edges", "", ValueKind::none, "", "meshes: keep every edge"},
+    {"--color", "N", ValueKind::number, "", "meshes: draw everything in colour N (1 to 15)"},
     {"--help", "", ValueKind::none, "", "show this help and exit"},
     {"--version", "", ValueKind::none, "", "show the version and exit"},
     {"--", "", ValueKind::none, "", "end of options: what follows is MODEL and its arguments"},
@@ -267,6 +281,7 @@ class Parser {
   bool window_scaling_given_ = false;  // --scale=integer or --scale=fit
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
+  std::string short_name_hint() const;
   void drive_from_model();
   std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
 
@@ -298,9 +313,10 @@ ParseResult Parser::run() {
   drive_from_model();
   if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
     return usage_error("model file name longer than " + std::to_string(kMaxModelNameLength) +
-                       " characters: " + options_.program_args.front());
+                       " characters: " + options_.program_args.front() + short_name_hint());
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
+  if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
   if (auto refused = check_render()) return *refused;
   return {options_, 0, "", ""};
 }
@@ -327,6 +343,18 @@ std::optional<ParseResult> Parser::check_dashed_model() const {
     return std::nullopt;
   return usage_error("unknown option '" + model + "' (a model whose name starts with '-' follows '--': korvantise -- " +
                      model + ")");
+}
+
+// The DOS name of a model whose own name is too long for the program: on
+// the drive it has one, and the program opens it by that.
+std::string Parser::short_name_hint() const {
+  const MeshTranslator translator(options_.machine.dos_free_bytes, options_.mesh);
+  const platform::DosDirectory drive = platform::DosDirectory::read(options_.machine.drive_dir, &translator);
+  const platform::DosDirEntry* entry = drive.find(options_.program_args.front());
+  if (!entry) return "";
+  const std::string& dir = options_.machine.drive_dir;
+  return "\nits DOS name on the drive works: korvantise " + (dir.empty() ? "" : "--drive=" + dir + " ") +
+         entry->dos_name;
 }
 
 // The model's directory becomes the drive unless --drive names one, so that
@@ -356,6 +384,11 @@ void Parser::drive_from_model() {
 std::optional<ParseResult> Parser::option(std::string_view word) {
   const size_t equals = word.find('=');
   const std::string_view name = word.substr(0, equals);
+  if (convert::is_mesh_option(name)) {
+    const auto value = equals == std::string_view::npos ? std::nullopt : std::optional(word.substr(equals + 1));
+    if (auto problem = convert::read_mesh_option(name, value, options_.mesh)) return usage_error(*problem);
+    return std::nullopt;
+  }
   if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
   if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
   if (is_one_of(name, kValuedOptions) || is_one_of(name, kWindowValuedOptions)) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_mesh.h"
 #include "convert/option_table.h"
-
 #include "host/aspect.h"
 #include "platform/machine/machine.h"
 
@@ -61,6 +61,7 @@ struct HostOptions {
   std::optional<WindowSize> window_size;   // --window=WxH (window)
   bool fullscreen = false;                 // --fullscreen (window)
   std::string shot_dir;                    // --shot-dir (window; empty: the pictures folder)
+  convert::ConvertOptions mesh;            // --up, --front, --crease, --all-edges, --color (mesh files)
   std::vector<std::string> program_args;
 };
 
@@ -76,5 +77,11 @@ ParseResult parse_command_line(const std::vector<std::string>& words);
 // The options as --help lists them (the man page and the shell completions
 // are made from the same rows).
 std::span<const cli::OptionRow> option_rows();
+
+// A line for standard error when the model named is not on the drive (the
+// program says only "No such file or directory" when it opens it): the path
+// looked for and the drive.  Needs the machine's translator set, for mesh
+// names.
+std::optional<std::string> missing_model_note(const HostOptions& options);
 
 }  // namespace host

@@ -98,7 +98,7 @@ TEST(budget, exactly_at_the_arena_is_kept_and_one_edge_more_is_simplified) {
   EXPECT_LE(std::max(12 * drawn.vertices.size(), 10 * drawn.vertices.size() + 4 * drawn.strokes.size() + 4), arena);
   // Lines and points are never simplified: the chain is all there.
   size_t chain_segments = 0;
-  for (const auto& s : drawn.segments) chain_segments += s.first[1] == -3.0f;
+  for (const auto& s : drawn.segments) chain_segments += s.first[2] == -3.0f;  // the OBJ's y, its up
   EXPECT_EQ(chain_segments, size_t(chain));
   EXPECT_TRUE(convert_test::shows_in_viewer(dir, "over.3d"));
 }

@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"model_file_already", {{"cube.3d", "1\n0 0 0\n0\n"}}, {"cube.3d", "out.3d"}, 1,
                  "korvantise-convert: cube.3d: is a model file already; the viewer reads it as it is\n"},
         FailCase{"no_geometry", {{"empty.obj", "# nothing but a comment, long enough to be read\n"}},
-                 {"empty.obj", "out.3d"}, 1, "korvantise-convert: empty.obj: no geometry to draw\n"},
-        FailCase{"vertices_without_faces", {{"cloud.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"}}, {"cloud.obj", "out.3d"}, 1,
-                 "korvantise-convert: cloud.obj: no geometry to draw\n"},
+                 {"empty.obj", "out.3d"}, 1, "korvantise-convert: nothing to draw in empty.obj\n"},
+        FailCase{"faces_of_one_point", {{"flat.obj", "v 1 1 1\nv 1 1 1\nf 1 2 1\n"}}, {"flat.obj", "out.3d"}, 1,
+                 "korvantise-convert: nothing to draw in flat.obj\n"},
         FailCase{"index_out_of_range", {{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"}}, {"bad.obj", "out.3d"},
                  1, "korvantise-convert: bad.obj: OBJ: vertex index out of range\n"},
         FailCase{"truncated_binary_stl", {{"cut.stl", kTruncatedStl}}, {"cut.stl", "out.3d"}, 1,
@@ -94,7 +94,7 @@ TEST(cli, force_replaces_an_existing_output_and_says_what_was_done) {
   dir.write("box.3d", "old\n");
   testing_support::ProcessResult run = convert_test::run_converter({"--force", "box.obj", "box.3d"}, dir.path.string());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "box.obj: 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n");
+  EXPECT_EQ(run.err, "box.obj (y up, +z front): 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n");
   EXPECT_EQ(convert_test::files_in(dir), (std::vector<std::string>{"box.3d", "box.obj"}));
   EXPECT_EQ(fixtures::read_model(dir.read("box.3d")).segments.size(), 12u);
 }

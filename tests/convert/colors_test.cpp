@@ -2,12 +2,14 @@
 // 1 to 15, white without a material, one colour for all with --color.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "convert/ega_color.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
+#include "host/png.h"
 #include "platform/machine/palette.h"
 
 namespace {
@@ -64,6 +66,41 @@ TEST(colors, gltf_base_colour_and_missing_material) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(drawn_colors(dir, "out.3d"), std::set<int>{color}) << input;
   }
+}
+
+// A checkerboard of bright green-blue and blue-green, whose mean is cyan
+// (0, 170, 170) though neither of its colours is near it.
+std::string cyan_on_average_png(const ScratchDir& dir) {
+  platform::Image image(4, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) image.set(x, y, (x + y) % 2 ? platform::Rgb{0, 255, 85} : platform::Rgb{0, 85, 255});
+  }
+  std::string error;
+  EXPECT_TRUE(host::write_png(dir.file("texture.png"), image, error)) << error;
+  return dir.read("texture.png");
+}
+
+TEST(colors, a_texture_gives_its_mean_colour) {
+  ScratchDir dir;
+  dir.write("boxed.glb", fixtures::glb(fixtures::box_of_quads(), cyan_on_average_png(dir)));
+  dir.write("beside.mtl", "newmtl painted\nmap_Kd texture.png\n");
+  dir.write("beside.obj", "mtllib beside.mtl\nusemtl painted\n" + fixtures::obj(fixtures::box_of_quads()));
+  for (const char* input : {"boxed.glb", "beside.obj"}) {
+    testing_support::ProcessResult run = convert_test::run_converter({input, "out.3d", "--force"}, dir.path.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(drawn_colors(dir, "out.3d"), std::set<int>{3}) << input;
+  }
+}
+
+TEST(colors, a_missing_material_library_is_named_once) {
+  ScratchDir dir;
+  dir.write("lost.obj", "mtllib gone.mtl\nusemtl red\n" + fixtures::obj(fixtures::box_of_quads()));
+  testing_support::ProcessResult run = convert_test::run_converter({"lost.obj", "lost.3d"}, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+            "korvantise-convert: lost.obj: material library gone.mtl is missing; the model is drawn without its "
+            "colours\n");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
 }
 
 TEST(colors, color_option_paints_everything) {

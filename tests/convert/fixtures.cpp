@@ -54,7 +54,8 @@ struct GltfParts {
   std::string json;
 };
 
-GltfParts gltf_parts(const Shape& shape, const std::string& buffer_uri, std::array<float, 3> color) {
+GltfParts gltf_parts(const Shape& shape, const std::string& buffer_uri, std::array<float, 3> color,
+                     const std::string& png = "") {
   GltfParts parts;
   Point low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
   for (const Point& p : shape.vertices) {
@@ -70,16 +71,26 @@ GltfParts gltf_parts(const Shape& shape, const std::string& buffer_uri, std::arr
     for (uint32_t v : t) put(parts.binary, static_cast<uint16_t>(v));
   }
   while (parts.binary.size() % 4) parts.binary += '\0';
+  const size_t png_at = parts.binary.size();
+  parts.binary += png;
+  while (parts.binary.size() % 4) parts.binary += '\0';
+  const bool material = color[0] >= 0 || !png.empty();
   std::ostringstream j;
   j << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
     << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":4)"
-    << (color[0] >= 0 ? R"(,"material":0)" : "") << "}]}],";
+    << (material ? R"(,"material":0)" : "") << "}]}],";
   if (color[0] >= 0)
     j << R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[)" << color[0] << "," << color[1] << ","
       << color[2] << ",1]}}],";
+  else if (!png.empty())
+    j << R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
+      << R"("textures":[{"source":0}],"images":[{"bufferView":2,"mimeType":"image/png"}],)";
   j << R"("buffers":[{"byteLength":)" << parts.binary.size() << buffer_uri << "}],"
     << R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":)" << position_bytes
-    << R"(},{"buffer":0,"byteOffset":)" << position_bytes << R"(,"byteLength":)" << tris.size() * 6 << "}],"
+    << R"(},{"buffer":0,"byteOffset":)" << position_bytes << R"(,"byteLength":)" << tris.size() * 6 << "}"
+    << (png.empty() ? "" : R"(,{"buffer":0,"byteOffset":)" + std::to_string(png_at) + R"(,"byteLength":)" +
+                               std::to_string(png.size()) + "}")
+    << "],"
     << R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" << shape.vertices.size()
     << R"(,"type":"VEC3","min":[)" << low[0] << "," << low[1] << "," << low[2] << "],\"max\":[" << high[0] << ","
     << high[1] << "," << high[2] << "]},"
@@ -205,8 +216,8 @@ std::string gltf(const Shape& shape, std::array<float, 3> base_color) {
   return gltf_parts(shape, uri, base_color).json;
 }
 
-std::string glb(const Shape& shape) {
-  GltfParts parts = gltf_parts(shape, "", {-1, -1, -1});
+std::string glb(const Shape& shape, const std::string& png) {
+  GltfParts parts = gltf_parts(shape, "", {-1, -1, -1}, png);
   while (parts.json.size() % 4) parts.json += ' ';
   std::string out = "glTF";
   put(out, uint32_t{2});

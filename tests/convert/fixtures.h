@@ -32,7 +32,8 @@ std::string ply_binary(const Shape& shape);
 std::string off(const Shape& shape);
 // Triangles with a base colour (red, green, blue from 0 to 1; none when negative).
 std::string gltf(const Shape& shape, std::array<float, 3> base_color = {-1, -1, -1});
-std::string glb(const Shape& shape);
+// With a PNG picture embedded as the base colour texture.
+std::string glb(const Shape& shape, const std::string& png = "");
 std::string three_ds(const Shape& shape);  // triangles of one object, no material
 
 using Segment = std::pair<Point, Point>;  // the smaller end first

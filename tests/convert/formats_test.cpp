@@ -23,7 +23,14 @@ struct FormatCase {
   std::function<std::string()> write;
   bool all_edges;
   size_t edges;  // of the box, drawn
+  bool z_up = false;  // the format's convention: z up, -y front; else y up, +z front
 };
+
+// The box's outline as the viewer shows it: turned from the file's frame.
+fixtures::Shape in_viewer_frame(fixtures::Shape shape, bool z_up) {
+  for (fixtures::Point& p : shape.vertices) p = z_up ? fixtures::Point{p[0], -p[1], p[2]} : fixtures::Point{p[0], p[2], p[1]};
+  return shape;
+}
 
 std::set<fixtures::Segment> as_set(const std::multiset<fixtures::Segment>& segments) {
   return {segments.begin(), segments.end()};
@@ -44,7 +51,7 @@ TEST_P(BoxFormats, draws_the_box_edges_once_and_loads) {
   EXPECT_EQ(drawn.segments.size(), c.edges);
   EXPECT_EQ(as_set(drawn.segments).size(), c.edges) << "an edge drawn twice";
   Shape drawn_shape = c.all_edges ? fixtures::box_of_triangles() : fixtures::box_of_quads();
-  EXPECT_EQ(as_set(drawn.segments), fixtures::edges_of(drawn_shape));
+  EXPECT_EQ(as_set(drawn.segments), fixtures::edges_of(in_viewer_frame(drawn_shape, c.z_up)));
   EXPECT_EQ(drawn.vertices.size(), 8u);
   // Eight odd corners with twelve edges; with the diagonals every corner is even.
   EXPECT_EQ(drawn.runs, c.all_edges ? 1 : 4);
@@ -60,16 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"obj_triangles", "box.obj", [] { return fixtures::obj(fixtures::box_of_triangles()); }, false, 12},
         FormatCase{"obj_triangles_all_edges", "box.obj", [] { return fixtures::obj(fixtures::box_of_triangles()); },
                    true, 18},
-        FormatCase{"stl_ascii", "box.stl", [] { return fixtures::stl_ascii(fixtures::box_of_quads()); }, false, 12},
-        FormatCase{"stl_binary", "box.stl", [] { return fixtures::stl_binary(fixtures::box_of_quads()); }, false, 12},
+        FormatCase{"stl_ascii", "box.stl", [] { return fixtures::stl_ascii(fixtures::box_of_quads()); }, false, 12, true},
+        FormatCase{"stl_binary", "box.stl", [] { return fixtures::stl_binary(fixtures::box_of_quads()); }, false, 12, true},
         FormatCase{"stl_binary_all_edges", "box.stl", [] { return fixtures::stl_binary(fixtures::box_of_quads()); },
-                   true, 18},
+                   true, 18, true},
         FormatCase{"ply_ascii", "box.ply", [] { return fixtures::ply_ascii(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"ply_binary", "box.ply", [] { return fixtures::ply_binary(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"off", "box.off", [] { return fixtures::off(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"gltf", "box.gltf", [] { return fixtures::gltf(fixtures::box_of_quads()); }, false, 12},
         FormatCase{"glb", "box.glb", [] { return fixtures::glb(fixtures::box_of_quads()); }, false, 12},
-        FormatCase{"three_ds", "box.3ds", [] { return fixtures::three_ds(fixtures::box_of_quads()); }, false, 12},
+        FormatCase{"three_ds", "box.3ds", [] { return fixtures::three_ds(fixtures::box_of_quads()); }, false, 12, true},
         FormatCase{"glb_all_edges", "box.glb", [] { return fixtures::glb(fixtures::box_of_quads()); }, true, 18}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 

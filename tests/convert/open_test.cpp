@@ -79,6 +79,25 @@ TEST(open_e2e, mesh_on_the_command_line_shows_as_its_converted_model) {
   }
 }
 
+// korvantise --render with mesh options draws what the converter with the
+// same options makes.
+TEST(open_e2e, mesh_rendered_directly_equals_its_converted_model) {
+  ScratchDir dir;
+  dir.write("part.stl", fixtures::stl_binary(fixtures::bumpy_grid(6, 4)));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--up=y", "--crease=30"}, {"--front=x", "--all-edges", "--color=4"}}) {
+    std::vector<std::string> convert_args = options;
+    convert_args.insert(convert_args.end(), {"--force", "part.stl", "part.3d"});
+    ASSERT_EQ(convert_test::run_converter(convert_args, dir.path.string()).status, 0);
+    std::vector<std::string> direct = options, converted = {"--render=converted.png", "--latitude=30", "part.3d"};
+    direct.insert(direct.end(), {"--render=direct.png", "--latitude=30", "part.stl"});
+    ASSERT_EQ(testing_support::run_korvantise(direct, dir.path.string()).status, 0);
+    ASSERT_EQ(testing_support::run_korvantise(converted, dir.path.string()).status, 0);
+    EXPECT_TRUE(same_picture(picture(dir, "direct.png"), picture(dir, "converted.png"))) << options.size();
+    EXPECT_TRUE(shows_a_model(picture(dir, "direct.png")));
+  }
+}
+
 // The names in a text dump of the FILE list, with the rows they are on.
 std::vector<std::pair<std::string, int>> listed_names(const std::string& screen) {
   static const std::regex kEntry("│([A-Z0-9_~!#$%&'()@^{}-]{1,8}(\\.[A-Z0-9_~!#$%&'()@^{}-]{1,3})?) *│");
@@ -103,9 +122,9 @@ TEST(open_e2e, every_name_in_the_file_list_opens) {
   run_view(dir.path, dir.file("list.txt"));
   std::vector<std::pair<std::string, int>> names = listed_names(dir.read("list.txt"));
   ASSERT_EQ(names.size(), 4u) << dir.read("list.txt");
-  EXPECT_EQ(names[0].first, "BOX.3D");
+  EXPECT_EQ(names[0].first, "BOX.3OB");
   EXPECT_EQ(names[1].first, "CUBE.3D");
-  EXPECT_EQ(names[2].first, "PART.3D");
+  EXPECT_EQ(names[2].first, "PART.3ST");
   EXPECT_EQ(names[3].first, "ROOM.3DS");
 
   std::string script;

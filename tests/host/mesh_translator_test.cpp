@@ -56,6 +56,23 @@ TEST(mesh_translator, gives_the_converters_model_and_converts_only_when_the_file
   EXPECT_NE(*second, *first);
 }
 
+TEST(mesh_translator, converts_again_with_other_options) {
+  TempDir dir;
+  const std::string path = dir.write("shape.obj", kTriangleObj);
+  host::MeshTranslator translator(platform::kDefaultDosFreeBytes);
+  std::string error;
+  std::optional<std::string> plain = translator.translate(path, error);
+  convert::ConvertOptions upright;
+  upright.frame.up = convert::Direction{convert::Axis::z, 1};
+  translator.set_options(upright);
+  std::optional<std::string> turned = translator.translate(path, error);
+  ASSERT_TRUE(plain && turned) << error;
+  EXPECT_EQ(translator.conversions(), 2);
+  EXPECT_NE(*turned, *plain);
+  EXPECT_EQ(translator.translate(path, error), turned);
+  EXPECT_EQ(translator.conversions(), 2);
+}
+
 TEST(mesh_translator, says_why_a_file_cannot_be_translated) {
   TempDir dir;
   host::MeshTranslator translator(platform::kDefaultDosFreeBytes);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/mesh_translator.h"
+
 namespace {
 
 using Words = std::vector<std::string>;
@@ -46,6 +48,18 @@ TEST(command_line, options_set_the_machine) {
   EXPECT_EQ(o.machine.mono_tint, platform::MonoTint::amber);
   EXPECT_EQ(o.machine.mouse, platform::MouseSetup::no_mouse);
   EXPECT_DOUBLE_EQ(o.sensitivity, 2.5);
+}
+
+TEST(command_line, mesh_options_shape_the_conversion) {
+  host::ParseResult result =
+      host::parse_command_line({"--up=z", "--front=-x", "--crease=20", "--all-edges", "--color=4", "truck.gltf"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const convert::ConvertOptions& mesh = result.options->mesh;
+  EXPECT_EQ(mesh.frame.up, (convert::Direction{convert::Axis::z, 1}));
+  EXPECT_EQ(mesh.frame.front, (convert::Direction{convert::Axis::x, -1}));
+  EXPECT_DOUBLE_EQ(mesh.edges.crease_degrees, 20.0);
+  EXPECT_TRUE(mesh.edges.all_edges);
+  EXPECT_EQ(mesh.color, 4);
 }
 
 TEST(command_line, defaults_are_a_vga_machine_with_a_mouse) {
@@ -123,6 +137,12 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
       {{"--script=s.txt"}, "--script needs --headless"},
       {{"--scale=smooth"}, "--scale must be integer or fit"},
       {{"--scale"}, "--scale needs a value"},
+      {{"--up=y", "--front=-y"}, "--up and --front lie along one axis"},
+      {{"--up=up"}, "--up needs an axis"},
+      {{"--front"}, "--front needs a value"},
+      {{"--crease=181"}, "--crease needs an angle"},
+      {{"--color=16"}, "--color needs a colour number"},
+      {{"--all-edges=1"}, "--all-edges takes no value"},
       {{"--window=960"}, "--window needs a size"},
       {{"--window=319x240"}, "--window needs a size"},
       {{"--window=640x239"}, "--window needs a size"},
@@ -270,6 +290,34 @@ TEST(command_line, script_from_standard_input) {
   host::ParseResult result = host::parse_command_line({"--headless", "--script", "-"});
   ASSERT_TRUE(result.options.has_value()) << result.err;
   EXPECT_EQ(result.options->script, "-");
+}
+
+}  // namespace
+
+namespace {
+
+// A name the program cannot take is answered with the DOS name it can; a
+// model that is not there is named with the drive it was looked for on.
+TEST(command_line, errors_about_the_model_name_the_way_out) {
+  ModelDir dir;
+  const std::string long_name = "a very long model name that goes on and on.obj";
+  std::ofstream(dir.path + "/" + long_name) << "v 0 0 0\n";
+  host::ParseResult result = host::parse_command_line({dir.path + "/" + long_name});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_NE(result.err.find("its DOS name on the drive works: korvantise --drive=" + dir.path + " AVERYL~1.3OB\n"),
+            std::string::npos)
+      << result.err;
+
+  for (const auto& [words, note] :
+       {std::pair{Words{dir.path + "/gone.obj"}, "korvantise: " + dir.path + "/gone.obj is not there; the drive is " +
+                                                     dir.path + " (--drive=DIR chooses another)\n"},
+        {Words{"--drive=" + dir.path, "cube.3d"}, ""},
+        {Words{"--drive=" + dir.path, "AVERYL~1.3OB"}, ""}}) {
+    host::ParseResult parsed = host::parse_command_line(words);
+    ASSERT_TRUE(parsed.options) << parsed.err;
+    parsed.options->machine.translator = host::make_mesh_translator(platform::kDefaultDosFreeBytes);
+    EXPECT_EQ(host::missing_model_note(*parsed.options).value_or(""), note) << words.back();
+  }
 }
 
 }  // namespace

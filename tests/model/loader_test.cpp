@@ -206,12 +206,12 @@ TEST(Loader, a_translated_file_loads_its_translation_or_shows_why_not) {
   LoadRun run(kEga, 20000, std::make_shared<testing_support::FakeTranslator>());
   run.dir.write("cube.obj", "mesh 0\n0\n");
   run.dir.write("bad.obj", "solid\n");
-  for (const char* name : {"CUBE.3D", "cube.obj"}) {
+  for (const char* name : {"CUBE.3OB", "cube.obj"}) {
     run.load(name);
     EXPECT_EQ(run.result, 0) << name << ": " << run.err.str();
     EXPECT_EQ(program.model.vertex_count, 0) << name;
   }
-  run.load("BAD.3D");
+  run.load("BAD.3OB");
   EXPECT_EQ(run.result, -1);
   EXPECT_EQ(run.err.str(), "File error: not a mesh: solid\n");
   EXPECT_NE(run.screen_row(19).find("File error: not a mesh: solid"), std::string::npos);

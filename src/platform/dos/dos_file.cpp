@@ -208,7 +208,9 @@ bool DosTextFile::open(const char* dos_name) {
   after_cr_ = false;
   inside_word_ = false;
   at_end_ = false;
-  current_machine().dos().note_file_opened(dos_name);
+  // A translated file is named as the user knows it (spider.obj), not by
+  // the name the program listed it under.
+  current_machine().dos().note_file_opened(found->translated ? found->path.filename().string() : std::string(dos_name));
   return true;
 }
 

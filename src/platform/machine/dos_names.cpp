@@ -60,16 +60,13 @@ bool is_translated(const FileTranslator* translator, DosEntryKind kind, std::str
   return translator && kind == DosEntryKind::file && !is_model_file_name(name) && translator->translates(name);
 }
 
-// A translated file whose extension does not begin with 3 is listed as .3D,
-// under its own base when that is a valid 8.3 base.
+// A translated file whose extension does not begin with 3 is listed under
+// its own base when that is a valid 8.3 base, with an extension that does:
+// 3 and the first two letters of its own (see model_extension).
 bool needs_model_extension(const LinuxEntry& entry) {
   if (!entry.translated) return false;
   size_t dot = entry.name.rfind('.');
   return dot == std::string::npos || dot + 1 == entry.name.size() || entry.name[dot + 1] != '3';
-}
-
-std::string model_file_name(const std::string& linux_name) {
-  return upper(std::string_view(linux_name).substr(0, linux_name.rfind('.'))) + ".3D";
 }
 
 // Sorted by the bytes of the Linux name, so that aliases come out the same
@@ -100,6 +97,19 @@ std::string alias_part(std::string_view text, bool drop_dots) {
     out += is_dos_char(c) ? upper(c) : '_';
   }
   return out;
+}
+
+// The extension a translated file is listed with: the program lists names
+// that match *.3*, and the rest shows the file's kind, so that spider.obj
+// and spider.stl are SPIDER.3OB and SPIDER.3ST.
+std::string model_extension(const std::string& linux_name) {
+  const size_t dot = linux_name.rfind('.');
+  const std::string own = dot == std::string::npos ? "" : alias_part(std::string_view(linux_name).substr(dot + 1), false);
+  return own.empty() ? "3D" : "3" + own.substr(0, kExtensionChars - 1);
+}
+
+std::string model_file_name(const std::string& linux_name) {
+  return upper(std::string_view(linux_name).substr(0, linux_name.rfind('.'))) + "." + model_extension(linux_name);
 }
 
 struct AliasBasis {
@@ -180,7 +190,8 @@ bool is_valid_dos_name(std::string_view name) {
 }
 
 // Valid names already in upper case keep their name first, then the other
-// valid names in byte order, then translated files their name with .3D; so a
+// valid names in byte order, then translated files their name with .3 and
+// their kind (.3OB); so a
 // file of the directory never loses its name to a translated one.  Whatever
 // is left gets the lowest free alias.
 DosDirectory DosDirectory::read(const std::string& host_dir, const FileTranslator* translator) {
@@ -209,7 +220,7 @@ DosDirectory DosDirectory::read(const std::string& host_dir, const FileTranslato
   AliasMaker aliases(taken);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (named[i]) continue;
-    std::string_view extension = needs_model_extension(entries[i]) ? "3D" : "";
+    const std::string extension = needs_model_extension(entries[i]) ? model_extension(entries[i].name) : "";
     table.push_back(dos_entry(entries[i], aliases.make(entries[i].name, extension)));
   }
   std::sort(table.begin(), table.end(),

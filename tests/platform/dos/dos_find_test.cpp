@@ -247,20 +247,48 @@ class translated_drive : public ::testing::Test {
 TEST_F(translated_drive, meshes_are_listed_as_model_files_beside_the_real_ones) {
   platform::Machine machine(drive(true));
   platform::MachineScope scope(machine);
-  EXPECT_EQ(listed(), (std::vector<std::string>{"BAD.3D", "CUBE.3D", "CUBE~1.3D", "MODEL.3D", "MYHOUS~1.3D",
-                                                "PLAIN.3D", "SPHERE~1.3D", "TEAPOT.3DS"}));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"BAD.3OB", "CUBE.3D", "CUBE.3OB", "MODEL.3D", "MYHOUS~1.3OB",
+                                                "PLAIN.3ME", "SPHERE~1.3D", "TEAPOT.3DS"}));
+}
+
+// The listed name shows the mesh's kind, so that meshes of one name differ.
+TEST(translated_names, show_the_kind_after_3) {
+  testing_support::DriveDir dir;
+  for (const char* name : {"spider.obj", "Spider_binary.stl", "duck.dae", "duck.gltf", "duck.glb", "room.3ds", "f.x"})
+    dir.write(name, "mesh 1");
+  platform::MachineConfig config = dir.drive();
+  config.translator = std::make_shared<testing_support::FakeTranslator>();
+  platform::Machine machine(config);
+  platform::MachineScope scope(machine);
+  std::vector<std::string> names;
+  platform::DosFindBlock block;
+  for (int16_t r = platform::dos_findfirst("*.3*", block, 0); r == 0; r = platform::dos_findnext(block))
+    names.emplace_back(block.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"DUCK.3DA", "DUCK.3GL", "DUCK~1.3GL", "F.3X", "ROOM.3DS", "SPIDER.3OB",
+                                             "SPIDER~1.3ST"}));
 }
 
 TEST_F(translated_drive, listed_and_linux_names_read_as_the_translation_or_fail_with_its_message) {
   platform::Machine machine(drive(true));
   platform::MachineScope scope(machine);
   const std::pair<const char*, const char*> cases[] = {
-      {"CUBE.3D", "5"},         {"CUBE~1.3D", "11"},     {"cube.obj", "11"},    {"MYHOUS~1.3D", "12"},
-      {"my house.obj", "12"},   {"teapot.3ds", "13"},    {"TEAPOT.3DS", "13"},  {"plain.3d", "14"},
-      {"model.3d", "6"},        {"SPHERE~1.3D", "not a number"}, {"BAD.3D", "not a mesh: solid"},
+      {"CUBE.3D", "5"},         {"CUBE.3OB", "11"},      {"cube.obj", "11"},    {"MYHOUS~1.3OB", "12"},
+      {"my house.obj", "12"},   {"teapot.3ds", "13"},    {"TEAPOT.3DS", "13"},  {"plain.3me", "14"},
+      {"model.3d", "6"},        {"SPHERE~1.3D", "not a number"}, {"BAD.3OB", "not a mesh: solid"},
       {"bad.obj", "not a mesh: solid"}, {"NOTES.TXT", "not a number"},
   };
   for (const auto& [name, reads_as] : cases) EXPECT_EQ(read_as(name), reads_as) << name;
+}
+
+// The window's title names the model shown by what the machine noted.
+TEST_F(translated_drive, a_mesh_opened_is_noted_by_its_own_name) {
+  platform::Machine machine(drive(true));
+  platform::MachineScope scope(machine);
+  for (const auto& [name, noted] : {std::pair{"CUBE.3OB", "cube.obj"}, {"MYHOUS~1.3OB", "my house.obj"}, {"CUBE.3D", "CUBE.3D"}}) {
+    platform::DosTextFile file;
+    ASSERT_TRUE(file.open(name)) << name;
+    EXPECT_EQ(machine.file_history().last_opened, noted);
+  }
 }
 
 TEST_F(translated_drive, without_a_translator_meshes_are_plain_files) {
