@@ -577,4 +577,18 @@ ParseResult parse_command_line(const std::vector<std::string>& words) { return P
 
 std::span<const cli::OptionRow> option_rows() { return kOptionRows; }
 
+std::optional<std::string> missing_model_note(const HostOptions& options) {
+  if (options.program_args.empty()) return std::nullopt;
+  const std::string& name = options.program_args.front();
+  const std::string& dir = options.machine.drive_dir;
+  std::error_code ec;
+  const std::filesystem::path looked_for = std::filesystem::path(dir) / name;
+  if (std::filesystem::exists(looked_for, ec)) return std::nullopt;
+  const platform::DosDirectory drive = platform::DosDirectory::read(dir, options.machine.translator.get());
+  if (drive.find(name)) return std::nullopt;
+  const std::string where = dir.empty() ? " is not in the current directory, the drive"
+                                        : " is not there; the drive is " + dir;
+  return "korvantise: " + looked_for.string() + where + " (--drive=DIR chooses another)\n";
+}
+
 }  // namespace host

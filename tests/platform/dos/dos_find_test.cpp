@@ -287,7 +287,7 @@ TEST_F(translated_drive, a_mesh_opened_is_noted_by_its_own_name) {
   for (const auto& [name, noted] : {std::pair{"CUBE.3OB", "cube.obj"}, {"MYHOUS~1.3OB", "my house.obj"}, {"CUBE.3D", "CUBE.3D"}}) {
     platform::DosTextFile file;
     ASSERT_TRUE(file.open(name)) << name;
-    EXPECT_EQ(machine.file_history().last_opened, noted);
+    EXPECT_EQ(machine.dos().file_history().last_opened, noted);
   }
 }
 
