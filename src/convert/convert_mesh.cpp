@@ -92,7 +92,7 @@ std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options,
   conversion.simplified = drawing->simplified;
   conversion.triangles_before = drawing->triangles_before;
   conversion.triangles_after = drawing->triangles_after;
-  conversion.text = model_text(drawing->mesh.positions, drawing->path);
+  conversion.text = model_text(mesh.positions, drawing->path);
   return conversion;
 }
 
