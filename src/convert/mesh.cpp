@@ -8,6 +8,11 @@ namespace convert {
 
 namespace {
 
+using Bits = std::array<uint32_t, 3>;
+
+// Compared word by word: the library's compare of a whole array is a call.
+bool same(const Bits& a, const Bits& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
 uint64_t position_hash(const Point3& p) {
   uint64_t h = 0xcbf29ce484222325ULL;
   for (float c : p) {
@@ -24,18 +29,25 @@ uint32_t MeshBuilder::vertex(const Point3& position) {
   // -0 and +0 are one position: compare values, and hash the positive zero.
   Point3 key = position;
   for (float& c : key) c = c == 0.0f ? 0.0f : c;
+  const uint64_t hash = position_hash(key);
+  // Bitwise, so that a not-a-number finds itself and nothing else does.
+  const auto bits = std::bit_cast<Bits>(key);
+  Recent& recent = recent_[hash & (kRecentSlots - 1)];
+  if (recent.vertex != kEmpty && same(recent.bits, bits)) return recent.vertex;
   if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow();
   const size_t mask = slots_.size() - 1;
-  for (size_t at = position_hash(key) & mask;; at = (at + 1) & mask) {
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
     uint32_t& slot = slots_[at];
     if (slot == kEmpty) {
       slot = static_cast<uint32_t>(mesh_.positions.size());
       mesh_.positions.push_back(key);
+      recent = {bits, slot};
       return slot;
     }
-    // Bitwise, so that a not-a-number finds itself and nothing else does.
-    if (std::bit_cast<std::array<uint32_t, 3>>(mesh_.positions[slot]) == std::bit_cast<std::array<uint32_t, 3>>(key))
+    if (same(std::bit_cast<Bits>(mesh_.positions[slot]), bits)) {
+      recent = {bits, slot};
       return slot;
+    }
   }
 }
 
@@ -47,6 +59,11 @@ void MeshBuilder::grow() {
     while (slots_[at] != kEmpty) at = (at + 1) & mask;
     slots_[at] = v;
   }
+}
+
+void MeshBuilder::reserve(size_t polygons, size_t corners) {
+  mesh_.polygons.reserve(polygons);
+  mesh_.corners.reserve(corners);
 }
 
 void MeshBuilder::polygon(const std::vector<uint32_t>& vertices, uint8_t color) {
