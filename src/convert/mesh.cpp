@@ -13,15 +13,22 @@ using Bits = std::array<uint32_t, 3>;
 // Compared word by word: the library's compare of a whole array is a call.
 bool same(const Bits& a, const Bits& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
+// Every bit of the position reaches every bit of the hash (a multiply and
+// the final mix of MurmurHash3), so that round coordinates, whose low bits
+// are all zero, spread over the table as well as any.
 uint64_t position_hash(const Point3& p) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (float c : p) {
-    h ^= std::bit_cast<uint32_t>(c);
-    h *= 0x100000001b3ULL;
-    h ^= h >> 29;
-  }
-  return h;
+  const auto bits = std::bit_cast<Bits>(p);
+  uint64_t h = ((uint64_t{bits[0]} << 32) | bits[1]) * 0x9E3779B97F4A7C15ULL ^ uint64_t{bits[2]} * 0xC2B2AE3D27D4EB4FULL;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return h ^ (h >> 33);
 }
+
+// A table slot: the vertex number, and above it the high half of its
+// position's hash, which settles most comparisons without reading the position.
+uint64_t slot_of(uint64_t hash, uint32_t vertex) { return (hash & 0xFFFFFFFF00000000ULL) | vertex; }
 
 }  // namespace
 
@@ -36,28 +43,31 @@ uint32_t MeshBuilder::vertex(const Point3& position) {
   if (recent.vertex != kEmpty && same(recent.bits, bits)) return recent.vertex;
   if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow();
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    uint32_t& slot = slots_[at];
-    if (slot == kEmpty) {
-      slot = static_cast<uint32_t>(mesh_.positions.size());
+  for (size_t at = (hash >> 12) & mask;; at = (at + 1) & mask) {
+    uint64_t& slot = slots_[at];
+    if (slot == kEmptySlot) {
+      const uint32_t vertex = static_cast<uint32_t>(mesh_.positions.size());
+      slot = slot_of(hash, vertex);
       mesh_.positions.push_back(key);
-      recent = {bits, slot};
-      return slot;
+      recent = {bits, vertex};
+      return vertex;
     }
-    if (same(std::bit_cast<Bits>(mesh_.positions[slot]), bits)) {
-      recent = {bits, slot};
-      return slot;
+    const uint32_t vertex = static_cast<uint32_t>(slot);
+    if (slot == slot_of(hash, vertex) && same(std::bit_cast<Bits>(mesh_.positions[vertex]), bits)) {
+      recent = {bits, vertex};
+      return vertex;
     }
   }
 }
 
 void MeshBuilder::grow() {
-  slots_.assign(std::max<size_t>(64, slots_.size() * 2), kEmpty);
+  slots_.assign(std::max<size_t>(64, slots_.size() * 2), kEmptySlot);
   const size_t mask = slots_.size() - 1;
   for (uint32_t v = 0; v < mesh_.positions.size(); ++v) {
-    size_t at = position_hash(mesh_.positions[v]) & mask;
-    while (slots_[at] != kEmpty) at = (at + 1) & mask;
-    slots_[at] = v;
+    const uint64_t hash = position_hash(mesh_.positions[v]);
+    size_t at = (hash >> 12) & mask;
+    while (slots_[at] != kEmptySlot) at = (at + 1) & mask;
+    slots_[at] = slot_of(hash, v);
   }
 }
 

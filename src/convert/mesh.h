@@ -70,7 +70,9 @@ class MeshBuilder {
     uint32_t vertex = kEmpty;
   };
   Mesh mesh_;
-  std::vector<uint32_t> slots_;  // vertex numbers; a power of two of them, at most half full
+  static constexpr uint64_t kEmptySlot = UINT64_MAX;
+  // Vertex numbers with part of their hash (mesh.cpp); a power of two of them, at most half full.
+  std::vector<uint64_t> slots_;
   std::vector<Recent> recent_ = std::vector<Recent>(kRecentSlots);  // by the low bits of the position's hash
 };
 
