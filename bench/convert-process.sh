@@ -26,32 +26,35 @@ for format in stl obj ply glb; do
   [ -s "$stem.$format" ] || { echo "writing $stem.$format" >&2; python3 "$root/bench/sphere_mesh.py" "$divisions" "$stem" "$format"; }
 done
 
-# Wall seconds of one run of the command, its output thrown away.
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f\n", ns / 1e9 }'
+# "wall cpu" seconds of one run of the command, its output thrown away; cpu
+# is user and system time, its child processes included.
+measure() {
+  local TIMEFORMAT='%R %U %S' times
+  times=$( { time "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
 
 # "min median" of the numbers on standard input.
 min_median() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f\n", v[1], m }'; }
+ratio() { awk -v c="$1" -v a="$2" 'BEGIN { printf "%.2f", c / a }'; }
 
-printf '%-6s %21s %21s %13s\n' format "assimp -r min/median" "convert min/median" "ratio (med)"
+printf '%-6s | %-24s | %-24s | %-12s | %-18s\n' "" "wall s, assimp -r" "wall s, converter" "ratio" "cpu s (ratio)"
+printf '%-6s | %-24s | %-24s | %-12s | %-18s\n' format "min / median" "min / median" "min (median)" "min: assimp, convert"
 for format in stl obj ply glb; do
   file="$stem.$format"
   out="$dir/out-$format.3d"
-  assimp_times="" convert_times=""
-  seconds assimp info "$file" -r >/dev/null  # one untimed run each: the file in the page cache
-  seconds "$converter" --force "$file" "$out" >/dev/null
+  runs_a="" runs_c=""
+  measure assimp info "$file" -r >/dev/null  # one untimed run each: the file in the page cache
+  measure "$converter" --force "$file" "$out" >/dev/null
   for ((i = 0; i < runs; i++)); do
-    assimp_times+="$(seconds assimp info "$file" -r)"$'\n'
-    convert_times+="$(seconds "$converter" --force "$file" "$out")"$'\n'
+    runs_a+="$(measure assimp info "$file" -r)"$'\n'
+    runs_c+="$(measure "$converter" --force "$file" "$out")"$'\n'
   done
-  read -r amin amed < <(printf '%s' "$assimp_times" | min_median)
-  read -r cmin cmed < <(printf '%s' "$convert_times" | min_median)
-  printf '%-6s %10s / %-8s %10s / %-8s %6.2f (%.2f)\n' "$format" "$amin" "$amed" "$cmin" "$cmed" \
-    "$(awk -v c="$cmin" -v a="$amin" 'BEGIN { print c / a }')" "$(awk -v c="$cmed" -v a="$amed" 'BEGIN { print c / a }')"
+  read -r amin amed < <(printf '%s' "$runs_a" | cut -d' ' -f1 | min_median)
+  read -r cmin cmed < <(printf '%s' "$runs_c" | cut -d' ' -f1 | min_median)
+  read -r acpu _ < <(printf '%s' "$runs_a" | cut -d' ' -f2 | min_median)
+  read -r ccpu _ < <(printf '%s' "$runs_c" | cut -d' ' -f2 | min_median)
+  printf '%-6s | %9s / %-12s | %9s / %-12s | %5s (%s) | %s, %s (%s)\n' "$format" "$amin" "$amed" "$cmin" "$cmed" \
+    "$(ratio "$cmin" "$amin")" "$(ratio "$cmed" "$amed")" "$acpu" "$ccpu" "$(ratio "$ccpu" "$acpu")"
 done
-echo "ratio: the converter's minimum over assimp's (medians in brackets); $runs runs each, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
+echo "$runs runs each, alternating; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg) at the end"
