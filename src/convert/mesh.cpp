@@ -41,7 +41,7 @@ uint32_t MeshBuilder::vertex(const Point3& position) {
   const auto bits = std::bit_cast<Bits>(key);
   Recent& recent = recent_[hash & (kRecentSlots - 1)];
   if (recent.vertex != kEmpty && same(recent.bits, bits)) return recent.vertex;
-  if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow();
+  if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
   const size_t mask = slots_.size() - 1;
   for (size_t at = (hash >> 12) & mask;; at = (at + 1) & mask) {
     uint64_t& slot = slots_[at];
@@ -60,8 +60,8 @@ uint32_t MeshBuilder::vertex(const Point3& position) {
   }
 }
 
-void MeshBuilder::grow() {
-  slots_.assign(std::max<size_t>(64, slots_.size() * 2), kEmptySlot);
+void MeshBuilder::grow(size_t slots) {
+  slots_.assign(slots, kEmptySlot);
   const size_t mask = slots_.size() - 1;
   for (uint32_t v = 0; v < mesh_.positions.size(); ++v) {
     const uint64_t hash = position_hash(mesh_.positions[v]);
@@ -71,9 +71,15 @@ void MeshBuilder::grow() {
   }
 }
 
-void MeshBuilder::reserve(size_t polygons, size_t corners) {
-  mesh_.polygons.reserve(polygons);
-  mesh_.corners.reserve(corners);
+void MeshBuilder::reserve(size_t faces, size_t file_vertices) {
+  // Most faces are triangles; a closed surface of triangles has about half
+  // as many vertices, and a file that names each triangle's corners apart
+  // (STL) has six times as many.
+  mesh_.polygons.reserve(faces);
+  mesh_.corners.reserve(3 * faces);
+  const size_t vertices = std::min(file_vertices, faces / 2 + 1);
+  mesh_.positions.reserve(vertices);
+  if (2 * vertices > slots_.size()) grow(std::bit_ceil(2 * vertices));
 }
 
 void MeshBuilder::polygon(const std::vector<uint32_t>& vertices, uint8_t color) {

@@ -52,8 +52,8 @@ struct Mesh {
 class MeshBuilder {
  public:
   uint32_t vertex(const Point3& position);
-  // Room for this many polygons and corners, when the reader knows them.
-  void reserve(size_t polygons, size_t corners);
+  // Room for a file of this many faces and vertices, when the reader knows them.
+  void reserve(size_t faces, size_t file_vertices);
   void polygon(const std::vector<uint32_t>& vertices, uint8_t color);
   void segment(uint32_t a, uint32_t b, uint8_t color);
   void dot(uint32_t vertex, uint8_t color);
@@ -61,7 +61,7 @@ class MeshBuilder {
   const Mesh& mesh() const { return mesh_; }
 
  private:
-  void grow();
+  void grow(size_t slots);
 
   static constexpr uint32_t kEmpty = UINT32_MAX;
   static constexpr size_t kRecentSlots = 4096;  // 64 KB: stays in the processor's nearest caches
