@@ -219,15 +219,22 @@ EdgeGraph collect_edges(const Mesh& mesh, const EdgeOptions& options) {
 }
 
 size_t used_vertex_count(const EdgeGraph& graph) {
-  std::vector<uint32_t> vertices;
-  vertices.reserve(graph.edges.size() * 2 + graph.dots.size());
+  // Marks rather than a sort: a scanned mesh keeps millions of edges.
+  uint32_t highest = 0;
+  for (const Edge& edge : graph.edges) highest = std::max({highest, edge.a, edge.b});
+  for (const Dot& dot : graph.dots) highest = std::max(highest, dot.vertex);
+  std::vector<bool> used(size_t{highest} + 1, false);
+  size_t count = 0;
+  auto mark = [&](uint32_t v) {
+    count += used[v] ? 0 : 1;
+    used[v] = true;
+  };
   for (const Edge& edge : graph.edges) {
-    vertices.push_back(edge.a);
-    vertices.push_back(edge.b);
+    mark(edge.a);
+    mark(edge.b);
   }
-  for (const Dot& dot : graph.dots) vertices.push_back(dot.vertex);
-  std::sort(vertices.begin(), vertices.end());
-  return static_cast<size_t>(std::unique(vertices.begin(), vertices.end()) - vertices.begin());
+  for (const Dot& dot : graph.dots) mark(dot.vertex);
+  return count;
 }
 
 }  // namespace convert
