@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
   libassimp-dev libmeshoptimizer-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev assimp-utils
   console-setup-linux
   xvfb xauth xdotool python3 python3-xlib
   emscripten chromium
