@@ -20,9 +20,8 @@ constexpr int kMaxRounds = 40;
 constexpr double kBytesPerTriangle = 11.0;
 // Aim a little below the arena, as the pen path's runs vary.
 constexpr double kAim = 0.97;
-// A surface of more triangles than this, and this many times what it will
-// keep, is clustered first (see Simplifier::coarsen).
-constexpr size_t kCoarseLeast = 50'000;
+// A surface of kClusteredFromTriangles or more, and this many times what it
+// will keep, is clustered first (see Simplifier::coarsen).
 constexpr double kCoarseFactor = 8.0;
 constexpr uint32_t kUnset = UINT32_MAX;
 
@@ -163,7 +162,7 @@ size_t Simplifier::simplify_round(double ratio) {
 double Simplifier::coarsen(double ratio) {
   const size_t before = triangle_count(groups_);
   const double aim = std::min(ratio * static_cast<double>(before), kAim * arena_bytes_ / kBytesPerTriangle);
-  if (before < kCoarseLeast || static_cast<double>(before) < kCoarseFactor * aim) return ratio;
+  if (before < kClusteredFromTriangles || static_cast<double>(before) < kCoarseFactor * aim) return ratio;
   std::vector<uint32_t> used;
   std::vector<bool> seen(mesh_.positions.size(), false);
   for (const TriangleGroup& group : groups_) {

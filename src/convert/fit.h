@@ -26,6 +26,10 @@ struct Drawing {
   size_t triangles_after = 0;
 };
 
+// A surface of this many triangles or more, many times what fits, is first
+// clustered on a grid, then simplified with care (see cluster.h).
+inline constexpr size_t kClusteredFromTriangles = 50'000;
+
 // A count as people read it: 56,400.
 std::string with_commas(uint64_t value);
 

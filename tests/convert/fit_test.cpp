@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/convert_mesh.h"
+#include "convert/fit.h"
 #include "convert/fixtures.h"
 #include "convert/mesh.h"
 #include "convert/pen_path.h"
@@ -23,6 +24,7 @@ using convert::Mesh;
 using convert::MeshBuilder;
 
 constexpr int kRows = 150, kColumns = 200;  // 59,600 triangles
+static_assert(2 * kColumns * (kRows - 1) >= convert::kClusteredFromTriangles, "the sphere takes the quick path");
 
 // A rough sphere (its radius wanders by a few percent, so that its edges
 // are creases), in bands of `colors` colours from pole to pole.
