@@ -3,7 +3,8 @@
 // own part: a sphere of about a million triangles (an octahedron
 // subdivided 354 times along each edge) as OBJ and as binary STL, converted
 // to a model that fits the default arena, and the pen path over a wire
-// grid of 100,000 edges.
+// grid of 100,000 edges.  bench/convert-process.sh times the same sphere as
+// whole processes, which pay for every fresh page as a user's run does.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>

@@ -14,7 +14,7 @@ viewer=(
 )
 rest=(
   ccache clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev assimp-utils
   xvfb xauth xdotool python3 python3-xlib
   emscripten chromium
   help2man dpkg-dev file lintian desktop-file-utils appstream man-db

@@ -16,6 +16,7 @@ namespace {
 // of two, which keeps their proportions exactly: the loader can then always
 // scale the model, and no coordinate is written as a denormal.
 constexpr int kWidestExponent = 64;
+constexpr uint64_t kMostFacesAndLines = uint64_t{1} << 31;
 
 std::string counted(uint64_t count, const char* one, const char* many) {
   return with_commas(count) + " " + (count == 1 ? one : many);
@@ -23,6 +24,9 @@ std::string counted(uint64_t count, const char* one, const char* many) {
 
 std::optional<std::string> invalid_mesh(const Mesh& mesh) {
   if (mesh.polygons.empty() && mesh.segments.empty() && mesh.dots.empty()) return "nothing to draw";
+  // The edge pass numbers polygons and segments together in 31 bits.
+  if (uint64_t{mesh.polygons.size()} + mesh.segments.size() >= kMostFacesAndLines)
+    return "more than " + with_commas(kMostFacesAndLines - 1) + " faces and lines";
   for (const Point3& p : mesh.positions) {
     for (float c : p) {
       if (!std::isfinite(c)) return "a vertex coordinate is not a finite number";
@@ -100,7 +104,7 @@ std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options,
   conversion.simplified = drawing->simplified;
   conversion.triangles_before = drawing->triangles_before;
   conversion.triangles_after = drawing->triangles_after;
-  conversion.text = model_text(drawing->mesh.positions, drawing->path);
+  conversion.text = model_text(mesh.positions, drawing->path);
   return conversion;
 }
 

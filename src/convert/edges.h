@@ -33,6 +33,7 @@ struct EdgeGraph {
   bool hidden_surface = false;
 };
 
+// The mesh holds fewer than 2^31 polygons and segments together (convert_mesh refuses more).
 EdgeGraph collect_edges(const Mesh& mesh, const EdgeOptions& options);
 
 // Distinct vertices that the edges and dots use.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "convert/budget.h"
+#include "convert/cluster.h"
 
 namespace convert {
 
@@ -19,14 +20,23 @@ constexpr int kMaxRounds = 40;
 constexpr double kBytesPerTriangle = 11.0;
 // Aim a little below the arena, as the pen path's runs vary.
 constexpr double kAim = 0.97;
+// A surface of kClusteredFromTriangles or more, and this many times what it
+// will keep, is clustered first (see Simplifier::coarsen).
+constexpr double kCoarseFactor = 8.0;
+constexpr uint32_t kUnset = UINT32_MAX;
 
-Drawing draw(Mesh mesh, const EdgeOptions& options) {
+// The drawing of the mesh as it is.  Its pen path is planned only when the
+// edges and dots could fit at all: each edge is a stroke, each dot two, and
+// a path over edges begins with one move at least.
+Drawing draw(const Mesh& mesh, const EdgeOptions& options, uint64_t arena_bytes) {
   Drawing drawing;
   drawing.graph = collect_edges(mesh, options);
-  drawing.path = plan_pen_path(drawing.graph, mesh.positions);
   drawing.vertices = used_vertex_count(drawing.graph);
+  const size_t edges = drawing.graph.edges.size();
+  drawing.bytes = model_bytes(drawing.vertices, edges + 2 * drawing.graph.dots.size() + (edges > 0 ? 1 : 0));
+  if (drawing.bytes > arena_bytes) return drawing;
+  drawing.path = plan_pen_path(drawing.graph, mesh.positions);
   drawing.bytes = model_bytes(drawing.vertices, drawing.path.strokes.size());
-  drawing.mesh = std::move(mesh);
   return drawing;
 }
 
@@ -61,10 +71,9 @@ size_t triangle_count(const std::vector<TriangleGroup>& groups) {
 // One group simplified toward `ratio` of its triangles.  The group's own
 // vertices are given to meshoptimizer, so that its work follows the group's
 // size and a colour's edge with the next colour counts as a border.
+// `local_of` is all kUnset on entry and on return, as long as the mesh.
 std::vector<uint32_t> simplify_group(const std::vector<Point3>& positions, const std::vector<uint32_t>& corners,
-                                     double ratio, bool lock_borders) {
-  constexpr uint32_t kUnset = UINT32_MAX;
-  std::vector<uint32_t> local_of(positions.size(), kUnset);
+                                     double ratio, bool lock_borders, std::vector<uint32_t>& local_of) {
   std::vector<uint32_t> global;
   std::vector<uint32_t> local(corners.size());
   for (size_t i = 0; i < corners.size(); ++i) {
@@ -77,7 +86,10 @@ std::vector<uint32_t> simplify_group(const std::vector<Point3>& positions, const
   }
   std::vector<Point3> points;
   points.reserve(global.size());
-  for (uint32_t v : global) points.push_back(positions[v]);
+  for (uint32_t v : global) {
+    points.push_back(positions[v]);
+    local_of[v] = kUnset;
+  }
   size_t target = static_cast<size_t>(static_cast<double>(corners.size() / 3) * ratio) * 3;
   std::vector<uint32_t> kept(corners.size());
   size_t count = meshopt_simplify(kept.data(), local.data(), local.size(), points[0].data(), points.size(),
@@ -88,11 +100,10 @@ std::vector<uint32_t> simplify_group(const std::vector<Point3>& positions, const
   return kept;
 }
 
-Mesh with_triangles(const Mesh& base, const std::vector<TriangleGroup>& groups) {
-  Mesh mesh;
-  mesh.positions = base.positions;
-  mesh.segments = base.segments;
-  mesh.dots = base.dots;
+// The mesh's polygons replaced by the groups' triangles.
+void put_triangles(Mesh& mesh, const std::vector<TriangleGroup>& groups) {
+  mesh.polygons.clear();
+  mesh.corners.clear();
   for (const TriangleGroup& group : groups) {
     for (size_t i = 0; i + 2 < group.corners.size(); i += 3) {
       mesh.polygons.push_back({static_cast<uint32_t>(mesh.corners.size()), 3, group.color});
@@ -100,7 +111,6 @@ Mesh with_triangles(const Mesh& base, const std::vector<TriangleGroup>& groups) 
                           group.corners.begin() + static_cast<std::ptrdiff_t>(i + 3));
     }
   }
-  return mesh;
 }
 
 // The share of triangles to keep in the next round, from how far the last
@@ -113,43 +123,78 @@ double next_ratio(const Drawing& drawing, uint32_t arena_bytes, size_t triangles
   return std::clamp(ratio, 0.0, kAim);
 }
 
+// Simplifies the mesh's polygons round by round until its drawing fits;
+// the mesh is left holding the triangles of the last round.
 class Simplifier {
  public:
-  Simplifier(const Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes)
-      : mesh_(mesh), options_(options), arena_bytes_(arena_bytes), groups_(triangle_groups(mesh)) {}
+  Simplifier(Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes)
+      : mesh_(mesh), options_(options), arena_bytes_(arena_bytes), groups_(triangle_groups(mesh)),
+        local_of_(mesh.positions.size(), kUnset) {}
 
-  std::optional<Drawing> run(const Drawing& first, std::string& error);
+  std::optional<Drawing> run(Drawing first, std::string& error);
 
  private:
   size_t simplify_round(double ratio);
+  double coarsen(double ratio);
 
-  const Mesh& mesh_;
+  Mesh& mesh_;
   const EdgeOptions& options_;
   uint32_t arena_bytes_ = 0;
   std::vector<TriangleGroup> groups_;
+  std::vector<uint32_t> local_of_;
   bool lock_borders_ = true;
 };
 
 size_t Simplifier::simplify_round(double ratio) {
   for (TriangleGroup& group : groups_) {
-    if (!group.corners.empty()) group.corners = simplify_group(mesh_.positions, group.corners, ratio, lock_borders_);
+    if (!group.corners.empty())
+      group.corners = simplify_group(mesh_.positions, group.corners, ratio, lock_borders_, local_of_);
   }
   return triangle_count(groups_);
 }
 
-std::optional<Drawing> Simplifier::run(const Drawing& first, std::string& error) {
+// A mesh many times the arena is first clustered down to a few times the
+// triangles it will keep, which the careful simplifier then takes down at a
+// small part of the cost of the whole mesh.  It aims at what a closed
+// surface of the arena's size keeps, whatever the first drawing showed, as
+// a finer surface hides more of its edges.  Returns the ratio for the
+// careful round.
+double Simplifier::coarsen(double ratio) {
+  const size_t before = triangle_count(groups_);
+  const double aim = std::min(ratio * static_cast<double>(before), kAim * arena_bytes_ / kBytesPerTriangle);
+  if (before < kClusteredFromTriangles || static_cast<double>(before) < kCoarseFactor * aim) return ratio;
+  std::vector<uint32_t> used;
+  std::vector<bool> seen(mesh_.positions.size(), false);
+  for (const TriangleGroup& group : groups_) {
+    for (uint32_t v : group.corners) {
+      if (!seen[v]) used.push_back(v);
+      seen[v] = true;
+    }
+  }
+  // A surface keeps about two triangles a vertex.
+  const size_t cells = static_cast<size_t>(kCoarseFactor * aim / 2);
+  const std::vector<uint32_t> representative = cluster_representatives(mesh_.positions, used, cells);
+  for (TriangleGroup& group : groups_) group.corners = remap_triangles(group.corners, representative);
+  const size_t after = triangle_count(groups_);
+  return after > 0 ? std::min(1.0, aim / static_cast<double>(after)) : ratio;
+}
+
+std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
   const size_t before = triangle_count(groups_);
   size_t triangles = before;
+  const size_t input_edges = first.input_edges;
   uint64_t fewest_bytes = first.bytes;
+  double ratio = coarsen(next_ratio(first, arena_bytes_, triangles));
+  triangles = triangle_count(groups_);
   // Failing better, the first drawing that fits, though a surface of it does not show.
   std::optional<Drawing> fallback;
-  if (first.bytes <= arena_bytes_) fallback = first;
-  double ratio = next_ratio(first, arena_bytes_, triangles);
+  if (first.bytes <= arena_bytes_) fallback = std::move(first);
   for (int round = 0; round < kMaxRounds && triangles > 0; ++round) {
     size_t left = simplify_round(ratio);
-    Drawing drawing = draw(with_triangles(mesh_, groups_), options_);
+    put_triangles(mesh_, groups_);
+    Drawing drawing = draw(mesh_, options_, arena_bytes_);
     drawing.simplified = true;
-    drawing.input_edges = first.input_edges;
+    drawing.input_edges = input_edges;
     drawing.triangles_before = before;
     drawing.triangles_after = left;
     fewest_bytes = std::min(fewest_bytes, drawing.bytes);
@@ -169,14 +214,19 @@ std::optional<Drawing> Simplifier::run(const Drawing& first, std::string& error)
 }  // namespace
 
 std::string with_commas(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
-std::optional<Drawing> fit_drawing(const Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes,
-                                   std::string& error) {
-  Drawing first = draw(mesh, options);
+std::optional<Drawing> fit_drawing(Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes, std::string& error) {
+  // Lines and points alone are never simplified, so their error says exactly what they need.
+  const uint64_t path_limit = mesh.polygons.empty() ? UINT64_MAX : arena_bytes;
+  Drawing first = draw(mesh, options, path_limit);
   first.input_edges = first.graph.mesh_edges;
   if (first.bytes <= arena_bytes && !first.graph.hidden_surface) return first;
   if (mesh.polygons.empty()) {
@@ -184,7 +234,7 @@ std::optional<Drawing> fit_drawing(const Mesh& mesh, const EdgeOptions& options,
             with_commas(arena_bytes) + " bytes, and only surfaces can be simplified";
     return std::nullopt;
   }
-  return Simplifier(mesh, options, arena_bytes).run(first, error);
+  return Simplifier(mesh, options, arena_bytes).run(std::move(first), error);
 }
 
 }  // namespace convert

@@ -16,7 +16,6 @@
 namespace convert {
 
 struct Drawing {
-  Mesh mesh;  // the mesh drawn: the input, or its simplified form
   EdgeGraph graph;
   PenPath path;
   size_t vertices = 0;  // vertices the path uses
@@ -27,12 +26,16 @@ struct Drawing {
   size_t triangles_after = 0;
 };
 
+// A surface of this many triangles or more, many times what fits, is first
+// clustered on a grid, then simplified with care (see cluster.h).
+inline constexpr size_t kClusteredFromTriangles = 50'000;
+
 // A count as people read it: 56,400.
 std::string with_commas(uint64_t value);
 
 // The drawing of `mesh` within `arena_bytes`, or nothing with the reason in
-// `error` when even the simplest form does not fit.
-std::optional<Drawing> fit_drawing(const Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes,
-                                   std::string& error);
+// `error` when even the simplest form does not fit.  A simplified mesh
+// keeps its vertices and their numbers; its polygons are replaced.
+std::optional<Drawing> fit_drawing(Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes, std::string& error);
 
 }  // namespace convert

@@ -1,5 +1,6 @@
 #include "convert/guarded.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +22,8 @@ namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
 constexpr size_t kNumberCount = 15;
+// The largest block glibc takes from its heap when told to (M_MMAP_THRESHOLD's limit on 64 bits).
+constexpr int kHeapBlockBytes = 32 * 1024 * 1024;
 using Numbers = std::array<uint64_t, kNumberCount>;
 
 uint64_t direction_code(Direction d) { return static_cast<uint64_t>(d.axis) * 2 + (d.sign < 0 ? 1 : 0); }
@@ -73,6 +76,11 @@ uint64_t mapped_bytes() {
     const rlimit cap{limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);  // should it fail, the reader runs uncapped, as convert_file does
   }
+  // Large blocks from the heap rather than mapped one by one, and freed
+  // memory kept: the conversion then reuses the pages the reader freed
+  // instead of asking the kernel for fresh ones, and the child ends soon.
+  ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
+  ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
   std::string error;
   std::optional<Conversion> conversion = convert_file(path, options, error);
   const char ok = conversion ? 1 : 0;

@@ -8,15 +8,27 @@ namespace convert {
 
 namespace {
 
+using Bits = std::array<uint32_t, 3>;
+
+// Compared word by word: the library's compare of a whole array is a call.
+bool same(const Bits& a, const Bits& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// Every bit of the position reaches every bit of the hash (a multiply and
+// the final mix of MurmurHash3), so that round coordinates, whose low bits
+// are all zero, spread over the table as well as any.
 uint64_t position_hash(const Point3& p) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (float c : p) {
-    h ^= std::bit_cast<uint32_t>(c);
-    h *= 0x100000001b3ULL;
-    h ^= h >> 29;
-  }
-  return h;
+  const auto bits = std::bit_cast<Bits>(p);
+  uint64_t h = ((uint64_t{bits[0]} << 32) | bits[1]) * 0x9E3779B97F4A7C15ULL ^ uint64_t{bits[2]} * 0xC2B2AE3D27D4EB4FULL;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return h ^ (h >> 33);
 }
+
+// A table slot: the vertex number, and above it the high half of its
+// position's hash, which settles most comparisons without reading the position.
+uint64_t slot_of(uint64_t hash, uint32_t vertex) { return (hash & 0xFFFFFFFF00000000ULL) | vertex; }
 
 }  // namespace
 
@@ -24,29 +36,50 @@ uint32_t MeshBuilder::vertex(const Point3& position) {
   // -0 and +0 are one position: compare values, and hash the positive zero.
   Point3 key = position;
   for (float& c : key) c = c == 0.0f ? 0.0f : c;
-  if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow();
+  const uint64_t hash = position_hash(key);
+  // Bitwise, so that a not-a-number finds itself and nothing else does.
+  const auto bits = std::bit_cast<Bits>(key);
+  Recent& recent = recent_[hash & (kRecentSlots - 1)];
+  if (recent.vertex != kEmpty && same(recent.bits, bits)) return recent.vertex;
+  if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
   const size_t mask = slots_.size() - 1;
-  for (size_t at = position_hash(key) & mask;; at = (at + 1) & mask) {
-    uint32_t& slot = slots_[at];
-    if (slot == kEmpty) {
-      slot = static_cast<uint32_t>(mesh_.positions.size());
+  for (size_t at = (hash >> 12) & mask;; at = (at + 1) & mask) {
+    uint64_t& slot = slots_[at];
+    if (slot == kEmptySlot) {
+      const uint32_t vertex = static_cast<uint32_t>(mesh_.positions.size());
+      slot = slot_of(hash, vertex);
       mesh_.positions.push_back(key);
-      return slot;
+      recent = {bits, vertex};
+      return vertex;
     }
-    // Bitwise, so that a not-a-number finds itself and nothing else does.
-    if (std::bit_cast<std::array<uint32_t, 3>>(mesh_.positions[slot]) == std::bit_cast<std::array<uint32_t, 3>>(key))
-      return slot;
+    const uint32_t vertex = static_cast<uint32_t>(slot);
+    if (slot == slot_of(hash, vertex) && same(std::bit_cast<Bits>(mesh_.positions[vertex]), bits)) {
+      recent = {bits, vertex};
+      return vertex;
+    }
   }
 }
 
-void MeshBuilder::grow() {
-  slots_.assign(std::max<size_t>(64, slots_.size() * 2), kEmpty);
+void MeshBuilder::grow(size_t slots) {
+  slots_.assign(slots, kEmptySlot);
   const size_t mask = slots_.size() - 1;
   for (uint32_t v = 0; v < mesh_.positions.size(); ++v) {
-    size_t at = position_hash(mesh_.positions[v]) & mask;
-    while (slots_[at] != kEmpty) at = (at + 1) & mask;
-    slots_[at] = v;
+    const uint64_t hash = position_hash(mesh_.positions[v]);
+    size_t at = (hash >> 12) & mask;
+    while (slots_[at] != kEmptySlot) at = (at + 1) & mask;
+    slots_[at] = slot_of(hash, v);
   }
+}
+
+void MeshBuilder::reserve(size_t faces, size_t file_vertices) {
+  // Most faces are triangles; a closed surface of triangles has about half
+  // as many vertices, and a file that names each triangle's corners apart
+  // (STL) has six times as many.
+  mesh_.polygons.reserve(faces);
+  mesh_.corners.reserve(3 * faces);
+  const size_t vertices = std::min(file_vertices, faces / 2 + 1);
+  mesh_.positions.reserve(vertices);
+  if (2 * vertices > slots_.size()) grow(std::bit_ceil(2 * vertices));
 }
 
 void MeshBuilder::polygon(const std::vector<uint32_t>& vertices, uint8_t color) {

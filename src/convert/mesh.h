@@ -48,10 +48,15 @@ struct Mesh {
 // Builds a mesh whose vertices are welded: one vertex for each distinct
 // position, whichever part of the scene it came from.  The positions are
 // found again through an open-addressed table of vertex numbers, which
-// allocates nothing per vertex.
+// allocates nothing per vertex, behind a small cache of the positions met
+// last: a file of separate triangles (STL) names each position about six
+// times, mostly in neighbouring triangles, and the cache answers those
+// without a trip to the large table.
 class MeshBuilder {
  public:
   uint32_t vertex(const Point3& position);
+  // Room for a file of this many faces and vertices, when the reader knows them.
+  void reserve(size_t faces, size_t file_vertices);
   void polygon(const std::vector<uint32_t>& vertices, uint8_t color);
   void segment(uint32_t a, uint32_t b, uint8_t color);
   void dot(uint32_t vertex, uint8_t color);
@@ -59,11 +64,19 @@ class MeshBuilder {
   const Mesh& mesh() const { return mesh_; }
 
  private:
-  void grow();
+  void grow(size_t slots);
 
   static constexpr uint32_t kEmpty = UINT32_MAX;
+  static constexpr size_t kRecentSlots = 4096;  // 64 KB: stays in the processor's nearest caches
+  struct Recent {
+    std::array<uint32_t, 3> bits{};  // the position's bits
+    uint32_t vertex = kEmpty;
+  };
   Mesh mesh_;
-  std::vector<uint32_t> slots_;  // vertex numbers; a power of two of them, at most half full
+  static constexpr uint64_t kEmptySlot = UINT64_MAX;
+  // Vertex numbers with part of their hash (mesh.cpp); a power of two of them, at most half full.
+  std::vector<uint64_t> slots_;
+  std::vector<Recent> recent_ = std::vector<Recent>(kRecentSlots);  // by the low bits of the position's hash
 };
 
 }  // namespace convert

@@ -110,6 +110,12 @@ bool SceneWalker::walk(std::string& error) {
     error = "no geometry to draw";
     return false;
   }
+  size_t faces = 0, vertices = 0;
+  for (unsigned m = 0; m < scene_.mNumMeshes; ++m) {
+    faces += scene_.mMeshes[m] ? scene_.mMeshes[m]->mNumFaces : 0;
+    vertices += scene_.mMeshes[m] ? scene_.mMeshes[m]->mNumVertices : 0;
+  }
+  builder_.reserve(faces, vertices);  // the mesh then grows without copies
   // Depth first without recursion: a file may nest nodes very deeply.
   std::vector<std::pair<const aiNode*, Transform>> pending{{scene_.mRootNode, combine(Transform{}, scene_.mRootNode->mTransformation)}};
   while (!pending.empty()) {
