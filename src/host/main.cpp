@@ -11,6 +11,7 @@
 #include "host/headless.h"
 #include "host/mesh_translator.h"
 #include "host/options.h"
+#include "host/output_file.h"
 #include "host/render.h"
 #ifdef KORV_HAVE_WINDOW
 #include "host/window/window_host.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exit_status;
 
   host::HostOptions options = *parsed.options;
+  if (!options.program_args.empty()) {
+    const std::string& drive = options.machine.drive_dir;
+    host::keep_from_outputs(drive.empty() ? options.program_args.front() : drive + "/" + options.program_args.front());
+  }
   // Mesh files open, and are listed, as the model files the converter makes.
   options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,32 @@ mode_t creation_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+std::vector<FileId>& kept_files() {
+  static std::vector<FileId> files;
+  return files;
+}
+
+// Why `path` may not be written over, or nothing.
+std::optional<std::string> refused_target(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  for (const FileId& kept : kept_files()) {
+    if (kept.device == status.st_dev && kept.inode == status.st_ino) return std::string("is the model file");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void keep_from_outputs(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) kept_files().push_back({status.st_dev, status.st_ino});
+}
 
 PendingFile::~PendingFile() { discard(); }
 
@@ -53,6 +79,10 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 bool PendingFile::open(const std::string& path, std::string& error) {
   discard();
   path_ = path;
+  if (auto refused = refused_target(path)) {
+    error = path + ": " + *refused;
+    return false;
+  }
   std::string name = directory_of(path) + ".korv-XXXXXX";
   std::vector<char> writable(name.begin(), name.end());
   writable.push_back('\0');

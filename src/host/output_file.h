@@ -9,6 +9,11 @@
 
 namespace host {
 
+// The model being viewed: no output may replace it (a picture named like the
+// model would otherwise destroy it).  Outputs of the same file, by device and
+// inode, are refused from then on; a path that does not exist is ignored.
+void keep_from_outputs(const std::string& path);
+
 class PendingFile {
  public:
   PendingFile() = default;
@@ -19,7 +24,8 @@ class PendingFile {
   PendingFile& operator=(PendingFile&& other) noexcept;
 
   // Creates the temporary file in the target's directory.  False, with
-  // "PATH: reason" in `error`, when that directory cannot take it.
+  // "PATH: reason" in `error`, when that directory cannot take it or the
+  // target is a file no output may replace.
   bool open(const std::string& path, std::string& error);
   std::FILE* stream() const { return stream_; }
   // Flushes and closes the temporary file; false when it could not be

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -298,6 +300,7 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--render=no-such-dir/out.png"}, 2, "korvantise: no-such-dir/out.png: No such file or directory"},
       {{"--render=no-such-dir/f-%d.png", "--turntable=2"}, 2, "no-such-dir/f-0.png: No such file or directory"},
       {{"--render=sub"}, 2, "korvantise: sub: Is a directory"},
+      {{"--render=house.3d"}, 2, "korvantise: house.3d: is the model file"},
       {{"--render=out.png", "--turntable=4"}, 2, "--turntable needs OUT ending in .gif"},
       {{"--render=f-%s.png", "--turntable=4"}, 2, "'%' in OUT must be one %d"},
       {{"--render=f-%d-%d.png"}, 2, "'%' in OUT must be one %d"},
@@ -314,6 +317,8 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--mode=ega"}, 2, "need --render"},
       {{"--render="}, 2, "--render needs an output file name"},
   };
+  std::ifstream source(testing_support::source_path(std::string("models/") + kModel), std::ios::binary);
+  const std::string model((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front() + " " + c.words.back());
     ScratchDir dir;
@@ -328,6 +333,7 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"out.png", "sub"}));
     EXPECT_EQ(dir.read("out.png"), "an earlier picture");
+    EXPECT_EQ(dir.read(kModel), model);
   }
 }
 
