@@ -17,6 +17,7 @@
 #include "convert/budget.h"
 #include "convert/converter.h"
 #include "convert/guarded.h"
+#include "convert/replace_target.h"
 #include "platform/machine/machine.h"
 
 namespace convert {
@@ -157,9 +158,15 @@ std::optional<std::string> write_output(const std::string& path, const std::stri
   if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
   bool written = write_all(fd, text);
   int saved = errno;
+  ReplaceTarget target;
+  if (auto refused = refuse_to_replace(path, target)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return refused;
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  written = (::fchmod(fd, 0666 & ~mask) == 0) && written;
+  written = (::fchmod(fd, target.exists ? target.permissions : 0666 & ~mask) == 0) && written;
   written = (::close(fd) == 0) && written;
   if (!written) {
     ::unlink(temp.c_str());
@@ -192,6 +199,8 @@ int run_convert_command(const std::vector<std::string>& args, std::ostream& out,
   if (!parsed.command) return parsed.status;
   const Command& command = *parsed.command;
   if (same_file(command.input, command.output)) return fail(err, command.output, "is the input file");
+  ReplaceTarget target;
+  if (auto refused = refuse_to_replace(command.output, target)) return fail(err, command.output, *refused);
   std::error_code ec;
   if (!command.force && std::filesystem::symlink_status(command.output, ec).type() != std::filesystem::file_type::not_found && !ec)
     return fail(err, command.output, "exists; --force overwrites it");

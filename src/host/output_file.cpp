@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/replace_target.h"
+
 namespace host {
 
 namespace {
@@ -38,9 +40,10 @@ std::vector<FileId>& kept_files() {
 }
 
 // Why `path` may not be written over, or nothing.
-std::optional<std::string> refused_target(const std::string& path) {
+std::optional<std::string> refused_target(const std::string& path, convert::ReplaceTarget& target) {
+  if (auto refused = convert::refuse_to_replace(path, target)) return refused;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (!target.exists || ::stat(path.c_str(), &status) != 0) return std::nullopt;
   for (const FileId& kept : kept_files()) {
     if (kept.device == status.st_dev && kept.inode == status.st_ino) return std::string("is the model file");
   }
@@ -79,7 +82,8 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 bool PendingFile::open(const std::string& path, std::string& error) {
   discard();
   path_ = path;
-  if (auto refused = refused_target(path)) {
+  convert::ReplaceTarget target;
+  if (auto refused = refused_target(path, target)) {
     error = path + ": " + *refused;
     return false;
   }
@@ -92,7 +96,7 @@ bool PendingFile::open(const std::string& path, std::string& error) {
     return false;
   }
   temporary_ = writable.data();
-  ::fchmod(fd, creation_mode());
+  ::fchmod(fd, target.exists ? target.permissions : creation_mode());
   stream_ = ::fdopen(fd, "wb");
   if (!stream_) {
     error = path + ": " + std::strerror(errno);

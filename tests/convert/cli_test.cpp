@@ -2,6 +2,9 @@
 // message, and that a failure leaves no output file behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,11 +95,44 @@ TEST(cli, force_replaces_an_existing_output_and_says_what_was_done) {
   ScratchDir dir;
   dir.write("box.obj", fixtures::obj(fixtures::box_of_quads()));
   dir.write("box.3d", "old\n");
+  std::filesystem::permissions(dir.path / "box.3d", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   testing_support::ProcessResult run = convert_test::run_converter({"--force", "box.obj", "box.3d"}, dir.path.string());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "box.obj: 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n");
   EXPECT_EQ(convert_test::files_in(dir), (std::vector<std::string>{"box.3d", "box.obj"}));
   EXPECT_EQ(fixtures::read_model(dir.read("box.3d")).segments.size(), 12u);
+  EXPECT_EQ(std::filesystem::status(dir.path / "box.3d").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A rename would turn any of these into a plain file (as root, /dev/null
+// itself); only a regular file is written over.
+TEST(cli, force_replaces_only_a_regular_file) {
+  struct Case {
+    const char* name;
+    void (*make)(const ScratchDir&);
+    const char* message;
+    std::filesystem::file_type stays;
+  };
+  const Case cases[] = {
+      {"fifo", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.file("out").c_str(), 0600), 0); },
+       "is not a regular file", std::filesystem::file_type::fifo},
+      {"device", [](const ScratchDir& d) { std::filesystem::create_symlink("/dev/null", d.path / "out"); },
+       "is not a regular file", std::filesystem::file_type::character},
+      {"directory", [](const ScratchDir& d) { std::filesystem::create_directory(d.path / "out"); },
+       "is a directory", std::filesystem::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("box.obj", kBox);
+    c.make(dir);
+    testing_support::ProcessResult run = convert_test::run_converter({"--force", "box.obj", "out"}, dir.path.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("korvantise-convert: out: ") + c.message + "\n");
+    EXPECT_EQ(std::filesystem::status(dir.path / "out").type(), c.stays);
+    EXPECT_EQ(convert_test::files_in(dir), (std::vector<std::string>{"box.obj", "out"}));
+  }
 }
 
 TEST(cli, help_and_version_go_to_standard_output) {
