@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/declared_counts.h"
 #include "convert/scene_reader.h"
 
 namespace convert {
@@ -40,6 +41,10 @@ std::optional<Conversion> convert_file(const std::string& path, const ConvertOpt
     error = *problem;
     return std::nullopt;
   }
+  if (auto problem = check_declared_counts_of_file(path)) {
+    error = *problem;
+    return std::nullopt;
+  }
   std::optional<Mesh> mesh = read_scene_file(path, error);
   if (!mesh) {
     say_plainly(error);
@@ -50,6 +55,10 @@ std::optional<Conversion> convert_file(const std::string& path, const ConvertOpt
 
 std::optional<Conversion> convert_memory(const void* data, size_t size, const std::string& hint,
                                          const ConvertOptions& options, std::string& error) {
+  if (auto problem = check_declared_counts({static_cast<const char*>(data), size}, hint)) {
+    error = *problem;
+    return std::nullopt;
+  }
   std::optional<Mesh> mesh = read_scene_memory(data, size, hint, error);
   if (!mesh) {
     say_plainly(error);

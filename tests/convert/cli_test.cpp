@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"index_out_of_range", {{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"}}, {"bad.obj", "out.3d"},
                  1, "korvantise-convert: bad.obj: OBJ: vertex index out of range\n"},
         FailCase{"truncated_binary_stl", {{"cut.stl", kTruncatedStl}}, {"cut.stl", "out.3d"}, 1,
-                 "korvantise-convert: cut.stl: truncated or damaged: not a whole STL file\n"},
+                 "korvantise-convert: cut.stl: truncated: declares 12 triangles and its 234 bytes hold 3\n"},
         FailCase{"not_finite", {{"inf.obj", "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"}}, {"inf.obj", "out.3d"}, 1,
                  "korvantise-convert: inf.obj: a vertex coordinate is not a finite number\n"},
         FailCase{"output_exists", {{"box.obj", kBox}, {"out.3d", "keep me\n"}}, {"box.obj", "out.3d"}, 1,

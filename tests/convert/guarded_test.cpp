@@ -47,20 +47,15 @@ TEST(guarded, a_reader_that_never_returns_is_stopped_with_a_message) {
   EXPECT_EQ(error, "still reading after 1 s; the file may be damaged");
 }
 
-// A cube's OFF whose header declares 100 million faces: Assimp's reader
-// allocates all of them (1.6 GB) before it reads the first.
-constexpr const char* kGreedyOff =
-    "OFF\n8 100000000 0\n"
-    "-1 -1 -1\n1 -1 -1\n-1 1 -1\n1 1 -1\n-1 -1 1\n1 -1 1\n-1 1 1\n1 1 1\n"
-    "4 0 2 3 1\n4 4 5 7 6\n";
-
-TEST(guarded, a_header_that_asks_for_gigabytes_fails_at_once_with_a_message) {
+// Past its cap the reader's allocations fail: a message, not a machine
+// whose memory fills page by page.
+TEST(guarded, a_reader_past_its_memory_cap_fails_at_once_with_a_message) {
   if (!convert::kReadMemoryCapped) GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   ScratchDir dir;
-  dir.write("greedy.off", kGreedyOff);
+  dir.write("grid.obj", fixtures::obj(fixtures::bumpy_grid(400, 400)));
   std::string error;
   const auto conversion =
-      convert::convert_file_guarded((dir.path / "greedy.off").string(), {}, error, convert::kReadLimitSeconds, 1ull << 30);
+      convert::convert_file_guarded((dir.path / "grid.obj").string(), {}, error, convert::kReadLimitSeconds, 4u << 20);
   EXPECT_FALSE(conversion.has_value());
   EXPECT_EQ(error, "needs more memory than there is; the file may be damaged");
   EXPECT_GT(convert::read_memory_limit(), 0u);

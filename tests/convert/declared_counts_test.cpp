@@ -1,0 +1,71 @@
+// Headers that declare more than their file holds are refused before any
+// reader allocates what they ask for, and truncated files before a lenient
+// reader makes a partial model of them.  Run in the reading child, so that
+// a check that lets one through costs a message, not the machine's memory.
+#include "convert/declared_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/fixtures.h"
+#include "convert/guarded.h"
+#include "convert/run_support.h"
+
+namespace {
+
+using e2e::ScratchDir;
+
+struct Case {
+  const char* name;
+  std::string file;  // its extension picks the format
+  std::string bytes;
+  std::string message;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class DeclaredCounts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DeclaredCounts, refuses_what_the_file_cannot_hold) {
+  const Case& c = GetParam();
+  ScratchDir dir;
+  dir.write(c.file, c.bytes);
+  std::string error;
+  EXPECT_FALSE(convert::convert_file_guarded(dir.file(c.file), {}, error).has_value());
+  EXPECT_EQ(error, c.message);
+}
+
+std::string ply_header(const char* format, const char* vertices) {
+  return std::string("ply\nformat ") + format + " 1.0\nelement vertex " + vertices +
+         "\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+}
+
+const std::string kBinaryStl = fixtures::stl_binary(fixtures::box_of_quads());
+
+std::string stl_declaring(uint32_t triangles) {
+  std::string bytes = kBinaryStl;
+  bytes.replace(80, 4, reinterpret_cast<const char*>(&triangles), 4);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    header, DeclaredCounts,
+    ::testing::Values(
+        Case{"off_vertices", "big.off", "OFF\n500000000 1 0\n0 0 0\n",
+             "declares 500000000 vertices, more than its 24 bytes can hold; the file is damaged"},
+        Case{"off_faces", "big.off",
+             "OFF\n8 100000000 0\n-1 -1 -1\n1 -1 -1\n-1 1 -1\n1 1 -1\n-1 -1 1\n1 -1 1\n-1 1 1\n1 1 1\n4 0 2 3 1\n",
+             "declares 100000000 faces, more than its 88 bytes can hold; the file is damaged"},
+        Case{"off_counts_after_a_comment", "big.off", "OFF # a cube\n# made by hand\n300000000 6 0\n0 0 0\n",
+             "declares 300000000 vertices, more than its 48 bytes can hold; the file is damaged"},
+        Case{"ply_ascii", "big.ply", ply_header("ascii", "300000000") + "0 0 0\n3 0 0 0\n",
+             "declares 300000000 'vertex' elements, more than its 176 bytes can hold; the file is damaged"},
+        Case{"ply_binary", "big.ply", ply_header("binary_little_endian", "300000000") + std::string(12, '\0'),
+             "declares 300000000 'vertex' elements, more than its 189 bytes can hold; the file is damaged"},
+        Case{"stl_binary", "big.stl", stl_declaring(400000000),
+             "truncated: declares 400000000 triangles and its 684 bytes hold 12"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace
