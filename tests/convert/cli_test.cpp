@@ -44,6 +44,8 @@ TEST_P(ConvertFails, says_why_and_leaves_no_output) {
 
 const std::string kBox = fixtures::obj(fixtures::box_of_quads());
 const std::string kTruncatedStl = fixtures::stl_binary(fixtures::box_of_quads()).substr(0, 84 + 50 * 3);
+const std::string kPly = fixtures::ply_ascii(fixtures::box_of_quads());
+const std::string kTruncatedPly = kPly.substr(0, kPly.size() - 4);
 const std::string kTry = "Try 'korvantise-convert --help'.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1, "korvantise-convert: bad.obj: OBJ: vertex index out of range\n"},
         FailCase{"truncated_binary_stl", {{"cut.stl", kTruncatedStl}}, {"cut.stl", "out.3d"}, 1,
                  "korvantise-convert: cut.stl: truncated: declares 12 triangles and its 234 bytes hold 3\n"},
+        FailCase{"truncated_ascii_ply", {{"cut.ply", kTruncatedPly}}, {"cut.ply", "out.3d"}, 1,
+                 "korvantise-convert: cut.ply: truncated: declares 6 'face' elements and holds 5\n"},
         FailCase{"not_finite", {{"inf.obj", "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"}}, {"inf.obj", "out.3d"}, 1,
                  "korvantise-convert: inf.obj: a vertex coordinate is not a finite number\n"},
         FailCase{"output_exists", {{"box.obj", kBox}, {"out.3d", "keep me\n"}}, {"box.obj", "out.3d"}, 1,

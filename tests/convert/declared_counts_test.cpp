@@ -27,6 +27,29 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class DeclaredCounts : public ::testing::TestWithParam<Case> {};
 
+const std::string kBinaryStl = fixtures::stl_binary(fixtures::box_of_quads());
+
+std::string stl_declaring(uint32_t triangles) {
+  std::string bytes = kBinaryStl;
+  bytes.replace(80, 4, reinterpret_cast<const char*>(&triangles), 4);
+  return bytes;
+}
+
+const std::string kAsciiPly = fixtures::ply_ascii(fixtures::bumpy_grid(12, 9));
+
+constexpr char kFacet[] =
+    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+    "    endloop\n  endfacet\n";
+const std::string kAsciiStl = std::string("solid two\n") + kFacet + kFacet + "endsolid two\n";
+
+TEST(DeclaredCounts, whole_files_pass) {
+  EXPECT_EQ(convert::check_declared_counts(kAsciiPly, "ply"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(kAsciiStl, "STL"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(kBinaryStl, "stl"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(fixtures::ply_binary(fixtures::box_of_quads()), "ply"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(fixtures::off(fixtures::box_of_quads()), "off"), std::nullopt);
+}
+
 TEST_P(DeclaredCounts, refuses_what_the_file_cannot_hold) {
   const Case& c = GetParam();
   ScratchDir dir;
@@ -42,13 +65,22 @@ std::string ply_header(const char* format, const char* vertices) {
          "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
 }
 
-const std::string kBinaryStl = fixtures::stl_binary(fixtures::box_of_quads());
-
-std::string stl_declaring(uint32_t triangles) {
-  std::string bytes = kBinaryStl;
-  bytes.replace(80, 4, reinterpret_cast<const char*>(&triangles), 4);
-  return bytes;
-}
+INSTANTIATE_TEST_SUITE_P(
+    truncated, DeclaredCounts,
+    ::testing::Values(
+        Case{"ply_one_face_of_two", "cut.ply",
+             "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+             "element face 2\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+             "truncated: declares 2 'face' elements and holds 1"},
+        Case{"ply_cut_in_the_vertices", "cut.ply", kAsciiPly.substr(0, kAsciiPly.size() * 3 / 10),
+             "truncated: declares 130 'vertex' elements and holds 61"},
+        Case{"ply_cut_in_a_face", "cut.ply", kAsciiPly.substr(0, kAsciiPly.size() - 4),
+             "truncated: declares 108 'face' elements and holds 107"},
+        Case{"stl_cut_in_a_facet", "cut.stl", kAsciiStl.substr(0, kAsciiStl.find("endloop", 120)),
+             "truncated: a facet or the solid is not closed (no endloop, endfacet or endsolid)"},
+        Case{"stl_without_endsolid", "cut.stl", kAsciiStl.substr(0, kAsciiStl.find("endsolid")),
+             "truncated: a facet or the solid is not closed (no endloop, endfacet or endsolid)"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     header, DeclaredCounts,
