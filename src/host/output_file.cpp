@@ -120,8 +120,15 @@ bool PendingFile::finish(std::string& error) {
   return true;
 }
 
+bool PendingFile::target_writable(std::string& error) const {
+  convert::ReplaceTarget target;
+  auto refused = refused_target(path_, target);
+  if (refused) error = path_ + ": " + *refused;
+  return !refused;
+}
+
 bool PendingFile::commit(std::string& error) {
-  if (!finish(error)) return false;
+  if (!finish(error) || !target_writable(error)) return false;
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     error = path_ + ": " + std::strerror(errno);
     return false;

@@ -31,6 +31,9 @@ class PendingFile {
   // Flushes and closes the temporary file; false when it could not be
   // written whole (a full disk, say).
   bool finish(std::string& error);
+  // Whether the target may still be written over (it may have changed since
+  // open): false, with "PATH: reason" in `error`, when not.
+  bool target_writable(std::string& error) const;
   // Renames the finished temporary file over the target.
   bool commit(std::string& error);
 

@@ -141,6 +141,11 @@ class FrameSink {
 
   bool commit(std::string& error) {
     if (!numbered_) return (!is_gif_name(options_.out) || gif_.close(error)) && file_.commit(error);
+    // Every target is looked at before the first rename, so that a failure
+    // leaves every earlier file as it was.
+    for (const PendingFile& file : frames_) {
+      if (!file.target_writable(error)) return false;
+    }
     for (PendingFile& file : frames_) {
       if (!file.commit(error)) return false;
     }

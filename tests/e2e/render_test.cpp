@@ -337,6 +337,20 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
   }
 }
 
+TEST(render_e2e, a_numbered_render_that_cannot_write_one_frame_leaves_every_earlier_file) {
+  ScratchDir dir;
+  copy_model(dir);
+  dir.write("f0.png", "old 0");
+  dir.write("f1.png", "old 1");
+  std::filesystem::create_directory(dir.path / "f2.png");
+  ProcessResult run = render(dir, {"--render=f%d.png", "--turntable=4"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("f2.png: is a directory"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.read("f0.png"), "old 0");
+  EXPECT_EQ(dir.read("f1.png"), "old 1");
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"f0.png", "f1.png", "f2.png"}));
+}
+
 TEST(render_e2e, an_existing_output_is_replaced_only_by_a_finished_render_without_a_progress_line) {
   ScratchDir dir;
   copy_model(dir);
