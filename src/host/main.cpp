@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes);
   const std::vector<std::string> program_args = options.program_args;
   auto program = [&program_args] { korvantise::program_main(program_args); };
+  // The window handles Ctrl+C and closing itself.
+  if (!options.render.out.empty() || options.headless) host::remove_temporaries_on_signals();
   if (!options.render.out.empty()) {
     return host::run_render(options, program, std::cout, std::cerr, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
   }

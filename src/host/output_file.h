@@ -9,6 +9,11 @@
 
 namespace host {
 
+// A run ended by SIGINT, SIGTERM or SIGHUP removes its temporary files
+// first (its outputs stay as they were), then ends as the signal would have
+// ended it.  For runs without a window, whose host does not handle them.
+void remove_temporaries_on_signals();
+
 // The model being viewed: no output may replace it (a picture named like the
 // model would otherwise destroy it).  Outputs of the same file, by device and
 // inode, are refused from then on; a path that does not exist is ignored.

@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "convert/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -78,65 +75,6 @@ TEST(guarded, a_conversion_in_the_child_equals_one_in_the_process) {
   EXPECT_EQ(error, direct_error);
 }
 
-namespace signals {
-
-// The processes whose parent is `parent`, from /proc.
-std::vector<pid_t> children_of(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t paren = line.rfind(')');
-    if (paren == std::string::npos) continue;
-    std::istringstream fields(line.substr(paren + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid == parent && state != 'Z') children.push_back(static_cast<pid_t>(std::stoi(name)));
-  }
-  return children;
-}
-
-// Alive and not a zombie waiting to be reaped.
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const size_t paren = line.rfind(')');
-  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
-}
-
-pid_t start(const std::string& binary, std::vector<std::string> words, const std::string& cwd) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-template <typename Done>
-bool within_seconds(int seconds, Done done) {
-  for (int tries = 0; tries < seconds * 20; ++tries) {
-    if (done()) return true;
-    ::usleep(50'000);
-  }
-  return done();
-}
-
-}  // namespace signals
-
 TEST(guarded, a_stop_check_ends_the_wait_and_the_child_at_once) {
   ScratchDir dir;
   dir.write("slow.ply", kLoopingPly);
@@ -147,7 +85,7 @@ TEST(guarded, a_stop_check_ends_the_wait_and_the_child_at_once) {
   convert::set_conversion_stop({});
   EXPECT_FALSE(conversion.has_value());
   EXPECT_EQ(error, "interrupted");
-  EXPECT_TRUE(signals::children_of(::getpid()).empty());
+  EXPECT_TRUE(testing_support::children_of(::getpid()).empty());
 }
 
 // The converter or the viewer killed while its reader loops: the reading
@@ -164,19 +102,20 @@ TEST(guarded, the_reading_child_dies_with_a_killed_parent) {
       {KORV_CONVERT_BINARY, {"slow.ply", "out.3d"}, SIGINT},
       {KORV_BINARY, {"--headless", "--script", kShow, "slow.ply"}, SIGTERM},
       {KORV_BINARY, {"--headless", "--script", kShow, "slow.ply"}, SIGHUP},
+      {KORV_BINARY, {"--render=out.png", "slow.ply"}, SIGINT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back() + " " + std::to_string(c.signal));
     ScratchDir dir;
     dir.write("slow.ply", kLoopingPly);
-    const pid_t parent = signals::start(c.binary, c.words, dir.path.string());
+    const pid_t parent = testing_support::start_process(c.binary, c.words, dir.path.string());
     std::vector<pid_t> readers;
-    EXPECT_TRUE(signals::within_seconds(10, [&] { return !(readers = signals::children_of(parent)).empty(); }));
+    EXPECT_TRUE(testing_support::within_seconds(10, [&] { return !(readers = testing_support::children_of(parent)).empty(); }));
     ::kill(parent, c.signal);
     int status = 0;
     ::waitpid(parent, &status, 0);
     for (pid_t reader : readers) {
-      EXPECT_TRUE(signals::within_seconds(5, [reader] { return !signals::running(reader); })) << reader;
+      EXPECT_TRUE(testing_support::within_seconds(5, [reader] { return !testing_support::running(reader); })) << reader;
       ::kill(reader, SIGKILL);  // should it have outlived the check, it must not outlive the test
     }
     EXPECT_EQ(convert_test::files_in(dir), std::vector<std::string>{"slow.ply"});

@@ -4,6 +4,8 @@
 // render can fail without leaving a file behind.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -349,6 +351,42 @@ TEST(render_e2e, a_numbered_render_that_cannot_write_one_frame_leaves_every_earl
   EXPECT_EQ(dir.read("f0.png"), "old 0");
   EXPECT_EQ(dir.read("f1.png"), "old 1");
   EXPECT_EQ(files_in(dir), (std::set<std::string>{"f0.png", "f1.png", "f2.png"}));
+}
+
+bool holds_temporary_files(const ScratchDir& dir) {
+  const std::set<std::string> names = files_in(dir);
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".korv-"); });
+}
+
+// A render ended by a signal takes its temporary files with it, leaves the
+// output as it was and no process behind, and ends as the signal ends it.
+TEST(render_e2e, a_signal_removes_the_temporary_files_and_leaves_the_output) {
+  struct Case {
+    std::vector<std::string> words;
+    int signal;
+  };
+  const Case cases[] = {
+      {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGINT},
+      {{"--render=out-%04d.png", "--turntable=3600"}, SIGTERM},
+      {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.front() + " " + std::to_string(c.signal));
+    ScratchDir dir;
+    copy_model(dir);
+    dir.write("out.gif", "an earlier picture");
+    std::vector<std::string> words = c.words;
+    words.push_back(kModel);
+    const pid_t render = testing_support::start_process(KORV_BINARY, words, dir.path.string());
+    EXPECT_TRUE(testing_support::within_seconds(20, [&] { return holds_temporary_files(dir); }));
+    ::kill(render, c.signal);
+    int status = 0;
+    ::waitpid(render, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(files_in(dir), std::set<std::string>{"out.gif"});
+    EXPECT_EQ(dir.read("out.gif"), "an earlier picture");
+    EXPECT_TRUE(testing_support::children_of(render).empty());
+  }
 }
 
 TEST(render_e2e, an_existing_output_is_replaced_only_by_a_finished_render_without_a_progress_line) {
