@@ -1,6 +1,7 @@
 #include "convert/cli.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -152,8 +153,11 @@ bool write_all(int fd, const std::string& text) {
 
 // The text under a temporary name beside the output, then renamed over it
 // (or, without --force, only where no file of that name has appeared).
-std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
-  std::string temp = path + ".XXXXXX";
+std::optional<std::string> write_and_rename(const std::string& path, const std::string& text, bool force) {
+  // A short name of its own, so that an output name near the system's
+  // limit still has room for its temporary file.
+  const size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".korv-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
   bool written = write_all(fd, text);
@@ -183,6 +187,18 @@ std::optional<std::string> write_output(const std::string& path, const std::stri
   if (renamed == 0) return std::nullopt;
   if (saved == EEXIST) return std::string("exists; --force overwrites it");
   return std::string("cannot write: ") + std::strerror(saved);
+}
+
+std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
+  // An interrupt waits until the temporary file is renamed or removed.
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+  ::sigprocmask(SIG_BLOCK, &ending, &before);
+  std::optional<std::string> problem = write_and_rename(path, text, force);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return problem;
 }
 
 int fail(std::ostream& err, const std::string& file, const std::string& message) {

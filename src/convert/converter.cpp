@@ -17,8 +17,11 @@ namespace {
 std::optional<std::string> unreadable(const std::string& path) {
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec && ec.value() != ENOENT) return ec.message();  // a link loop, say
   if (ec || !std::filesystem::exists(status)) return std::string(std::strerror(ENOENT));
   if (std::filesystem::is_directory(status)) return std::string("is a directory");
+  // A FIFO or a device would be waited on, or read for ever.
+  if (!std::filesystem::is_regular_file(status)) return std::string("is not a regular file");
   std::string extension = std::filesystem::path(path).extension().string();
   if (extension == ".3d" || extension == ".3D") return std::string("is a model file already; the viewer reads it as it is");
   std::ifstream in(path, std::ios::binary);

@@ -139,6 +139,37 @@ TEST(cli, force_replaces_only_a_regular_file) {
   }
 }
 
+// What is not a mesh file, or a name near the system's limit, is said
+// plainly: no wait on a FIFO, no "No such file" for a link loop, no "File
+// name too long" from a temporary name longer than the output's.
+TEST(cli, inputs_and_outputs_at_the_edges_get_plain_answers) {
+  struct Case {
+    const char* name;
+    void (*make)(const ScratchDir&);
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string long_name = std::string(250, 'n') + ".3d";
+  const Case cases[] = {
+      {"fifo", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.file("in.obj").c_str(), 0600), 0); },
+       {"in.obj", "out.3d"}, 1, "korvantise-convert: in.obj: is not a regular file\n"},
+      {"link_loop", [](const ScratchDir& d) { std::filesystem::create_symlink("loop.obj", d.path / "loop.obj"); },
+       {"loop.obj", "out.3d"}, 1, "korvantise-convert: loop.obj: Too many levels of symbolic links\n"},
+      {"long_output_name", [](const ScratchDir& d) { d.write("box.obj", kBox); }, {"box.obj", long_name}, 0,
+       "box.obj: 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir);
+    testing_support::ProcessResult run = convert_test::run_converter(c.args, dir.path.string());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message);
+    for (const std::string& name : convert_test::files_in(dir)) EXPECT_FALSE(name.starts_with(".korv-")) << name;
+  }
+}
+
 TEST(cli, help_and_version_go_to_standard_output) {
   ScratchDir dir;
   testing_support::ProcessResult help = convert_test::run_converter({"--help"}, dir.path.string());

@@ -303,6 +303,7 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--render=no-such-dir/f-%d.png", "--turntable=2"}, 2, "no-such-dir/f-0.png: No such file or directory"},
       {{"--render=sub"}, 2, "korvantise: sub: is a directory"},
       {{"--render=house.3d"}, 2, "korvantise: house.3d: is the model file"},
+      {{"--render=."}, 2, "korvantise: .: is a directory"},
       {{"--render=out.png", "--turntable=4"}, 2, "--turntable needs OUT ending in .gif"},
       {{"--render=f-%s.png", "--turntable=4"}, 2, "'%' in OUT must be one %d"},
       {{"--render=f-%d-%d.png"}, 2, "'%' in OUT must be one %d"},
