@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/contained_io.h"
 #include "convert/ega_color.h"
 
 namespace convert {
@@ -184,7 +185,11 @@ std::set<std::string> assimp_extensions() {
 std::optional<Mesh> read_scene_file(const std::string& path, std::string& error) {
   Assimp::Importer importer;
   prepare(importer);
-  return mesh_of(importer.ReadFile(path, kReadFlags), importer, error);
+  auto* files = new ContainedIOSystem(path);  // the importer owns it
+  importer.SetIOHandler(files);
+  std::optional<Mesh> mesh = mesh_of(importer.ReadFile(path, kReadFlags), importer, error);
+  if (!mesh && !files->refused().empty()) error = "refers to a file outside its directory: " + files->refused();
+  return mesh;
 }
 
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error) {
