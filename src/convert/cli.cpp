@@ -194,7 +194,7 @@ std::optional<std::string> write_output(const std::string& path, const std::stri
   sigset_t ending;
   sigset_t before;
   sigemptyset(&ending);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
   ::sigprocmask(SIG_BLOCK, &ending, &before);
   std::optional<std::string> problem = write_and_rename(path, text, force);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);

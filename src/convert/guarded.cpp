@@ -1,8 +1,8 @@
 #include "convert/guarded.h"
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,10 +67,10 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(1);
   // The parent's handlers clean up after the parent; here a signal just ends.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction was {};
-    ::sigaction(signal, nullptr, &was);
-    if (was.sa_handler != SIG_IGN) ::signal(signal, SIG_DFL);
+    ::sigaction(number, nullptr, &was);
+    if (was.sa_handler != SIG_IGN) ::signal(number, SIG_DFL);
   }
   const rlim_t seconds = static_cast<rlim_t>(limit_seconds) + 1;
   const rlimit cpu{seconds, seconds + 1};

@@ -41,7 +41,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    for (int number : kEndingSignals) sigaddset(&ending, number);
     ::sigprocmask(SIG_BLOCK, &ending, &before_);
   }
   ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -57,10 +57,10 @@ void forget_temporary(const std::string& name) {
 }
 
 // Only what is safe in a handler: unlink, then the signal's own ending.
-extern "C" void remove_temporaries_and_end(int signal) {
+extern "C" void remove_temporaries_and_end(int number) {
   for (const std::string& name : g_temporaries) ::unlink(name.c_str());
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+  ::signal(number, SIG_DFL);
+  ::raise(number);
 }
 
 struct FileId {
@@ -87,15 +87,15 @@ std::optional<std::string> refused_target(const std::string& path, convert::Repl
 }  // namespace
 
 void remove_temporaries_on_signals() {
-  for (int signal : kEndingSignals) {
+  for (int number : kEndingSignals) {
     struct sigaction before {};
-    ::sigaction(signal, nullptr, &before);
+    ::sigaction(number, nullptr, &before);
     if (before.sa_handler == SIG_IGN) continue;  // a background job keeps ignoring Ctrl+C
     struct sigaction action {};
     action.sa_handler = remove_temporaries_and_end;
     sigemptyset(&action.sa_mask);
     for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-    ::sigaction(signal, &action, nullptr);
+    ::sigaction(number, &action, nullptr);
   }
 }
 
