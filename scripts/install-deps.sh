@@ -9,7 +9,7 @@ packages=(
   libassimp-dev libmeshoptimizer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
-  xvfb xauth xdotool python3 python3-xlib time
+  xvfb xauth xdotool python3 python3-xlib time procps
   emscripten chromium
 )
 
