@@ -17,7 +17,7 @@ namespace convert {
 
 namespace {
 
-enum class Format { off, ply, stl, other };
+enum class Format { off, ply, stl, glb, other };
 
 bool same_letters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -25,14 +25,20 @@ bool same_letters(std::string_view a, std::string_view b) {
          });
 }
 
-Format format_of(std::string_view extension) {
-  if (same_letters(extension, "off")) return Format::off;
-  if (same_letters(extension, "ply")) return Format::ply;
+// By the signature first: a reader that refuses a file leaves it to any
+// reader whose signature it shows, whatever its name.
+Format format_of(std::string_view bytes, std::string_view extension) {
+  if (same_letters(bytes.substr(0, 3), "off") || same_letters(extension, "off")) return Format::off;
+  if (bytes.substr(0, 3) == "ply" || same_letters(extension, "ply")) return Format::ply;
   if (same_letters(extension, "stl")) return Format::stl;
+  if (bytes.substr(0, 4) == "glTF") return Format::glb;
   return Format::other;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// A NUL ends a word for the readers, as it ends their lines.
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
+}
 
 // Blank-separated words, optionally skipping '#' comments to the line's end.
 class Words {
@@ -56,11 +62,13 @@ class Words {
   size_t at_ = 0;
 };
 
+// A count as the readers take it: the digits a word begins with.  One too
+// large for 64 bits is as absurd as the largest, and is taken as that.
 std::optional<uint64_t> count_of(std::string_view word) {
   uint64_t value = 0;
   auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (word.empty() || ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-  return value;
+  if (end == word.data()) return std::nullopt;
+  return ec == std::errc::result_out_of_range ? UINT64_MAX : value;
 }
 
 std::string too_many(uint64_t count, const std::string& what, size_t bytes) {
@@ -255,13 +263,31 @@ std::optional<std::string> check(std::string_view bytes) {
 
 }  // namespace stl
 
+namespace glb {
+
+constexpr size_t kHeaderBytes = 20;  // the file's header and the first chunk's
+
+// The first chunk's length (the scene's, in either version) is read whole
+// by the reader before anything else.
+std::optional<std::string> check(std::string_view bytes) {
+  if (bytes.size() < kHeaderBytes) return std::nullopt;
+  uint32_t chunk_bytes = 0;
+  std::memcpy(&chunk_bytes, bytes.data() + 12, sizeof chunk_bytes);  // little-endian, as the format is
+  if (chunk_bytes <= bytes.size() - kHeaderBytes) return std::nullopt;
+  return "declares a first chunk of " + std::to_string(chunk_bytes) + " bytes, more than its " +
+         std::to_string(bytes.size()) + " bytes can hold; the file is damaged";
+}
+
+}  // namespace glb
+
 }  // namespace
 
 std::optional<std::string> check_declared_counts(std::string_view bytes, std::string_view extension) {
-  switch (format_of(extension)) {
+  switch (format_of(bytes, extension)) {
     case Format::off: return check_off(bytes);
     case Format::ply: return ply::check(bytes);
     case Format::stl: return stl::check(bytes);
+    case Format::glb: return glb::check(bytes);
     case Format::other: break;
   }
   return std::nullopt;
@@ -270,7 +296,6 @@ std::optional<std::string> check_declared_counts(std::string_view bytes, std::st
 std::optional<std::string> check_declared_counts_of_file(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   if (!extension.empty()) extension.erase(0, 1);
-  if (format_of(extension) == Format::other) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;  // the reader says why
   struct stat status {};

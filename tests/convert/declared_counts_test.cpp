@@ -87,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"off_vertices", "big.off", "OFF\n500000000 1 0\n0 0 0\n",
              "declares 500000000 vertices, more than its 24 bytes can hold; the file is damaged"},
+        Case{"off_under_another_name", "big.stl", "OFF\n500000000 1 0\n0 0 0\n",
+             "declares 500000000 vertices, more than its 24 bytes can hold; the file is damaged"},
+        Case{"ply_under_another_name", "big.obj", ply_header("ascii", "300000000") + "0 0 0\n3 0 0 0\n",
+             "declares 300000000 'vertex' elements, more than its 176 bytes can hold; the file is damaged"},
         Case{"off_faces", "big.off",
              "OFF\n8 100000000 0\n-1 -1 -1\n1 -1 -1\n-1 1 -1\n1 1 -1\n-1 -1 1\n1 -1 1\n-1 1 1\n1 1 1\n4 0 2 3 1\n",
              "declares 100000000 faces, more than its 88 bytes can hold; the file is damaged"},
@@ -96,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
              "declares 300000000 'vertex' elements, more than its 176 bytes can hold; the file is damaged"},
         Case{"ply_binary", "big.ply", ply_header("binary_little_endian", "300000000") + std::string(12, '\0'),
              "declares 300000000 'vertex' elements, more than its 189 bytes can hold; the file is damaged"},
+        Case{"glb_chunk", "big.glb", std::string("glTF\x02\0\0\0\x20\0\0\0\x40\x02\0\xfdJSON{}\0\0\0\0\0\0", 32),
+             "declares a first chunk of 4244636224 bytes, more than its 32 bytes can hold; the file is damaged"},
         Case{"stl_binary", "big.stl", stl_declaring(400000000),
              "truncated: declares 400000000 triangles and its 684 bytes hold 12"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
