@@ -29,6 +29,9 @@ class DeclaredCounts : public ::testing::TestWithParam<Case> {};
 
 const std::string kBinaryStl = fixtures::stl_binary(fixtures::box_of_quads());
 
+// A binary glTF whose JSON chunk claims almost 4 GB.
+constexpr char kGreedyGlb[] = "glTF\x02\0\0\0\x1c\0\0\0\x40\x02\0\xfd" "JSON{}\0\0\0\0\0\0";
+
 std::string stl_declaring(uint32_t triangles) {
   std::string bytes = kBinaryStl;
   bytes.replace(80, 4, reinterpret_cast<const char*>(&triangles), 4);
@@ -100,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
              "declares 300000000 'vertex' elements, more than its 176 bytes can hold; the file is damaged"},
         Case{"ply_binary", "big.ply", ply_header("binary_little_endian", "300000000") + std::string(12, '\0'),
              "declares 300000000 'vertex' elements, more than its 189 bytes can hold; the file is damaged"},
-        Case{"glb_chunk", "big.glb", std::string("glTF\x02\0\0\0\x20\0\0\0\x40\x02\0\xfdJSON{}\0\0\0\0\0\0", 32),
-             "declares a first chunk of 4244636224 bytes, more than its 32 bytes can hold; the file is damaged"},
+        Case{"glb_chunk", "big.glb", std::string(kGreedyGlb, sizeof kGreedyGlb - 1),
+             "declares a first chunk of 4244636224 bytes, more than its 28 bytes can hold; the file is damaged"},
         Case{"stl_binary", "big.stl", stl_declaring(400000000),
              "truncated: declares 400000000 triangles and its 684 bytes hold 12"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
