@@ -15,7 +15,7 @@ viewer=(
 rest=(
   ccache clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev assimp-utils
-  xvfb xauth xdotool python3 python3-xlib
+  xvfb xauth xdotool python3 python3-xlib time procps
   emscripten chromium
   help2man dpkg-dev file lintian desktop-file-utils appstream man-db
 )

@@ -1,6 +1,7 @@
 #include "convert/cli.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "convert/converter.h"
 #include "convert/guarded.h"
 #include "convert/mesh_options.h"
+#include "convert/replace_target.h"
 #include "platform/machine/machine.h"
 
 namespace convert {
@@ -164,15 +166,24 @@ bool write_all(int fd, const std::string& text) {
 
 // The text under a temporary name beside the output, then renamed over it
 // (or, without --force, only where no file of that name has appeared).
-std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
-  std::string temp = path + ".XXXXXX";
+std::optional<std::string> write_and_rename(const std::string& path, const std::string& text, bool force) {
+  // A short name of its own, so that an output name near the system's
+  // limit still has room for its temporary file.
+  const size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".korv-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
   bool written = write_all(fd, text);
   int saved = errno;
+  ReplaceTarget target;
+  if (auto refused = refuse_to_replace(path, target)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return refused;
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  written = (::fchmod(fd, 0666 & ~mask) == 0) && written;
+  written = (::fchmod(fd, target.exists ? target.permissions : 0666 & ~mask) == 0) && written;
   written = (::close(fd) == 0) && written;
   if (!written) {
     ::unlink(temp.c_str());
@@ -189,6 +200,18 @@ std::optional<std::string> write_output(const std::string& path, const std::stri
   if (renamed == 0) return std::nullopt;
   if (saved == EEXIST) return std::string("exists; --force overwrites it");
   return std::string("cannot write: ") + std::strerror(saved);
+}
+
+std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
+  // An interrupt waits until the temporary file is renamed or removed.
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
+  ::sigprocmask(SIG_BLOCK, &ending, &before);
+  std::optional<std::string> problem = write_and_rename(path, text, force);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return problem;
 }
 
 // A message that names the file already ("nothing to draw in FILE") is said
@@ -211,6 +234,8 @@ int run_convert_command(const std::vector<std::string>& args, std::ostream& out,
   if (!parsed.command) return parsed.status;
   const Command& command = *parsed.command;
   if (same_file(command.input, command.output)) return fail(err, command.output, "is the input file");
+  ReplaceTarget target;
+  if (auto refused = refuse_to_replace(command.output, target)) return fail(err, command.output, *refused);
   std::error_code ec;
   if (!command.force && std::filesystem::symlink_status(command.output, ec).type() != std::filesystem::file_type::not_found && !ec)
     return fail(err, command.output, "exists; --force overwrites it");

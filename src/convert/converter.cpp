@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/declared_counts.h"
 #include "convert/scene_reader.h"
 
 namespace convert {
@@ -16,8 +17,11 @@ namespace {
 std::optional<std::string> unreadable(const std::string& path) {
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec && ec.value() != ENOENT) return ec.message();  // a link loop, say
   if (ec || !std::filesystem::exists(status)) return std::string(std::strerror(ENOENT));
   if (std::filesystem::is_directory(status)) return std::string("is a directory");
+  // A FIFO or a device would be waited on, or read for ever.
+  if (!std::filesystem::is_regular_file(status)) return std::string("is not a regular file");
   std::string extension = std::filesystem::path(path).extension().string();
   if (extension == ".3d" || extension == ".3D") return std::string("is a model file already; the viewer reads it as it is");
   std::ifstream in(path, std::ios::binary);
@@ -46,6 +50,10 @@ std::optional<Conversion> convert_file(const std::string& path, const ConvertOpt
     error = *problem;
     return std::nullopt;
   }
+  if (auto problem = check_declared_counts_of_file(path)) {
+    error = *problem;
+    return std::nullopt;
+  }
   std::string warning;
   std::optional<Mesh> mesh = read_scene_file(path, error, &warning);
   std::optional<Conversion> conversion;
@@ -58,6 +66,10 @@ std::optional<Conversion> convert_file(const std::string& path, const ConvertOpt
 
 std::optional<Conversion> convert_memory(const void* data, size_t size, const std::string& hint,
                                          const ConvertOptions& options, std::string& error) {
+  if (auto problem = check_declared_counts({static_cast<const char*>(data), size}, hint)) {
+    error = *problem;
+    return std::nullopt;
+  }
   std::optional<Mesh> mesh = read_scene_memory(data, size, hint, error);
   if (!mesh) {
     say_plainly(error);

@@ -3,16 +3,19 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "convert/converter.h"
 
@@ -64,6 +67,29 @@ uint64_t mapped_bytes() {
   return read && page_bytes > 0 ? pages * static_cast<uint64_t>(page_bytes) : 0;
 }
 
+std::function<bool()>& stop_check() {
+  static std::function<bool()> stop;
+  return stop;
+}
+
+// The child must never outlive the process that waits for it: killed with
+// it (the parent may be gone already by the time the wish is made, hence the
+// second look), and stopped by the kernel once it has used its time on the
+// processor, should the parent's clock not run.
+void tie_to_parent(pid_t parent, int limit_seconds) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(1);
+  // The parent's handlers clean up after the parent; here a signal just ends.
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction was {};
+    ::sigaction(number, nullptr, &was);
+    if (was.sa_handler != SIG_IGN) ::signal(number, SIG_DFL);
+  }
+  const rlim_t seconds = static_cast<rlim_t>(limit_seconds) + 1;
+  const rlimit cpu{seconds, seconds + 1};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+}
+
 // In the child: a status byte, then the numbers and the model text, or the
 // error.
 [[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options,
@@ -96,21 +122,32 @@ uint64_t mapped_bytes() {
   ::_exit(written ? 0 : 1);
 }
 
-// Reads the child's answer until it closes the pipe or the time is up.
-bool read_answer(int fd, int limit_seconds, std::string& answer) {
+enum class Answer { whole, late, stopped };
+
+// How long one wait for the child may last: with a stop check, short enough
+// that asking it often feels immediate.
+int wait_ms(std::chrono::milliseconds left) {
+  constexpr int kStopCheckMs = 50;
+  const int ms = static_cast<int>(left.count());
+  return stop_check() ? std::min(ms, kStopCheckMs) : ms;
+}
+
+// Reads the child's answer until it closes the pipe, the time is up or the
+// stop check says so.
+Answer read_answer(int fd, int limit_seconds, std::string& answer) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
   std::array<char, 65536> chunk{};
   for (;;) {
+    if (stop_check() && stop_check()()) return Answer::stopped;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return Answer::late;
     pollfd watch{fd, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return false;
-    if (ready < 0) return true;  // nothing more will come; the exit status says why
+    const int ready = ::poll(&watch, 1, wait_ms(left));
+    if (ready <= 0 && (ready == 0 || errno == EINTR)) continue;
+    if (ready < 0) return Answer::whole;  // nothing more will come; the exit status says why
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return true;
+    if (got <= 0) return Answer::whole;
     answer.append(chunk.data(), static_cast<size_t>(got));
   }
 }
@@ -153,6 +190,8 @@ std::optional<Conversion> parse_answer(const std::string& answer, std::string& e
 
 }  // namespace
 
+void set_conversion_stop(std::function<bool()> stop) { stop_check() = std::move(stop); }
+
 uint64_t read_memory_limit() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_bytes = ::sysconf(_SC_PAGESIZE);
@@ -164,6 +203,7 @@ std::optional<Conversion> convert_file_guarded(const std::string& path, const Co
                                                std::string& error, int limit_seconds, uint64_t memory_bytes) {
   int ends[2] = {-1, -1};
   if (::pipe(ends) != 0) return convert_file(path, options, error);
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(ends[0]);
@@ -172,17 +212,22 @@ std::optional<Conversion> convert_file_guarded(const std::string& path, const Co
   }
   if (child == 0) {
     ::close(ends[0]);
+    tie_to_parent(parent, limit_seconds);
     convert_in_child(ends[1], path, options, memory_bytes);
   }
   ::close(ends[1]);
   std::string answer;
-  const bool answered = read_answer(ends[0], limit_seconds, answer);
+  const Answer answered = read_answer(ends[0], limit_seconds, answer);
   ::close(ends[0]);
-  if (!answered) ::kill(child, SIGKILL);
+  if (answered != Answer::whole) ::kill(child, SIGKILL);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!answered) {
+  if (answered == Answer::stopped) {
+    error = "interrupted";
+    return std::nullopt;
+  }
+  if (answered == Answer::late) {
     error = "still reading after " + std::to_string(limit_seconds) + " s; the file may be damaged";
     return std::nullopt;
   }

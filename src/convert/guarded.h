@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,13 @@ inline constexpr bool kReadMemoryCapped = true;
 inline constexpr bool kReadMemoryCapped = true;
 #endif
 
-// convert_file run in a child process; after `limit_seconds` the child is
+// Asked several times a second while a conversion waits for its child (and
+// at once after a signal): when it answers true the child is stopped and the
+// conversion fails with "interrupted".  The window sets one, so that Ctrl+C
+// or closing the window ends a conversion at once.  An empty one: none.
+void set_conversion_stop(std::function<bool()> stop);
+
+// convert_file run in a child process, which dies with its caller; after `limit_seconds` the child is
 // stopped and `error` says so, and past `memory_bytes` of address space its
 // allocations fail (see read_memory_limit).  A reader that crashes is
 // reported, too.

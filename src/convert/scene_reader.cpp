@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/contained_io.h"
 #include "convert/ega_color.h"
 #include "convert/file_frame.h"
 #include "convert/texture_color.h"
@@ -283,10 +284,14 @@ std::set<std::string> assimp_extensions() {
 std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning) {
   Assimp::Importer importer;
   prepare(importer);
+  auto* files = new ContainedIOSystem(path);  // the importer owns it
+  importer.SetIOHandler(files);
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   const Source source{extension_of(path), head_of(path), directory.empty() ? "." : directory.string()};
   if (warning) *warning = missing_material_library(path, source.head);
-  return mesh_of(importer, importer.ReadFile(path, kReadFlags), source, error);
+  std::optional<Mesh> mesh = mesh_of(importer, importer.ReadFile(path, kReadFlags), source, error);
+  if (!mesh && !files->refused().empty()) error = "refers to a file outside its directory: " + files->refused();
+  return mesh;
 }
 
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error) {

@@ -1,5 +1,7 @@
 #include "convert/texture_color.h"
 
+#include "convert/contained_io.h"
+
 #include <assimp/material.h>
 #include <assimp/scene.h>
 #include <stb_image.h>
@@ -66,6 +68,9 @@ std::optional<Rgb> file_mean(const std::string& directory, const std::string& na
     path = std::filesystem::path(directory) / slashed;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   }
+  // A texture is read from the model's own directory and below, as its
+  // buffers are: a name such as /etc/shadow or ../../x is not followed.
+  if (!lies_within(directory, path)) return std::nullopt;
   Pixels pixels;
   int channels = 0;
   pixels.data.reset(stbi_load(path.c_str(), &pixels.width, &pixels.height, &channels, 4));

@@ -299,6 +299,12 @@ std::optional<Script> parse_script(std::string_view text, const std::string& nam
       error = where + "line longer than " + std::to_string(kMaxScriptLineBytes) + " bytes";
       return std::nullopt;
     }
+    // A file name ends at a NUL for the system: "snap keep\0.png" would
+    // write "keep".
+    if (line.find('\0') != std::string_view::npos) {
+      error = where + "a NUL byte in the line: '" + shown_text(line) + "'";
+      return std::nullopt;
+    }
     const Words words = words_of(line);
     if (words.empty()) continue;
     if (auto line_error = parse_line(words, line_number, script.steps)) {

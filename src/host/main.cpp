@@ -11,6 +11,7 @@
 #include "host/headless.h"
 #include "host/mesh_translator.h"
 #include "host/options.h"
+#include "host/output_file.h"
 #include "host/render.h"
 #include "host/thumbnail.h"
 #ifdef KORV_HAVE_WINDOW
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exit_status;
 
   host::HostOptions options = *parsed.options;
+  if (!options.program_args.empty()) {
+    const std::string& drive = options.machine.drive_dir;
+    host::keep_from_outputs(drive.empty() ? options.program_args.front() : drive + "/" + options.program_args.front());
+  }
   // Mesh files open, and are listed, as the model files the converter makes.
   options.machine.translator = host::make_mesh_translator(options.machine.dos_free_bytes, options.mesh);
   // A script may name a model it writes later; a window or a render wants
@@ -33,6 +38,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> program_args = options.program_args;
   auto program = [&program_args] { korvantise::program_main(program_args); };
+  // The window handles Ctrl+C and closing itself.
+  if (!options.render.out.empty() || options.headless) host::remove_temporaries_on_signals();
   if (options.thumbnail_px > 0) {
     return host::run_thumbnail(
         options, [](const std::vector<std::string>& args) { korvantise::program_main(args); }, std::cerr);

@@ -19,6 +19,23 @@ constexpr size_t kMostKept = 32;
 
 }  // namespace
 
+MeshTranslator::Kept MeshTranslator::kept_of(const struct stat& status) {
+  Kept kept;
+  kept.size = uintmax_t(status.st_size);
+  kept.changed = status.st_mtim.tv_sec;
+  kept.changed_ns = status.st_mtim.tv_nsec;
+  kept.device = uintmax_t(status.st_dev);
+  kept.inode = uintmax_t(status.st_ino);
+  kept.status_changed = status.st_ctim.tv_sec;
+  kept.status_changed_ns = status.st_ctim.tv_nsec;
+  return kept;
+}
+
+bool MeshTranslator::same_file(const Kept& a, const Kept& b) {
+  return a.size == b.size && a.changed == b.changed && a.changed_ns == b.changed_ns && a.device == b.device &&
+         a.inode == b.inode && a.status_changed == b.status_changed && a.status_changed_ns == b.status_changed_ns;
+}
+
 MeshTranslator::MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options) : options_(options) {
   // With too little memory the viewer stops at start-up; any arena will do.
   options_.arena_bytes = convert::arena_for_memory(dos_free_bytes).value_or(convert::default_arena_bytes());
@@ -39,16 +56,12 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
     return std::nullopt;
   }
   auto found = kept_.find(linux_path);
-  if (found != kept_.end() && found->second.size == uintmax_t(status.st_size) &&
-      found->second.changed == status.st_mtim.tv_sec && found->second.changed_ns == status.st_mtim.tv_nsec && convert::same_drawing(found->second.options, options_)) {
+  Kept kept = kept_of(status);
+  kept.options = options_;
+  if (found != kept_.end() && same_file(found->second, kept) && convert::same_drawing(found->second.options, options_)) {
     error = found->second.error;
     return found->second.text;
   }
-  Kept kept;
-  kept.size = uintmax_t(status.st_size);
-  kept.changed = status.st_mtim.tv_sec;
-  kept.changed_ns = status.st_mtim.tv_nsec;
-  kept.options = options_;
   ++conversions_;
   if (std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, kept.error))
     kept.text = std::move(conversion->text);

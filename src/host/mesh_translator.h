@@ -5,6 +5,8 @@
 // showing a model again does not convert it again.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -34,14 +36,24 @@ class MeshTranslator : public platform::FileTranslator {
   int conversions() const { return conversions_; }
 
  private:
+  // A file is the same while its size, inode and both times are: a mesh of
+  // the same size written with the same modification time is another inode
+  // or has another status-change time.
   struct Kept {
     uintmax_t size = 0;
     std::time_t changed = 0;
     long changed_ns = 0;
     convert::ConvertOptions options;
+    uintmax_t device = 0;
+    uintmax_t inode = 0;
+    std::time_t status_changed = 0;
+    long status_changed_ns = 0;
     std::optional<std::string> text;
     std::string error;
   };
+
+  static Kept kept_of(const struct stat& status);
+  static bool same_file(const Kept& a, const Kept& b);
 
   convert::ConvertOptions options_;
   mutable std::map<std::string, Kept> kept_;

@@ -9,6 +9,16 @@
 
 namespace host {
 
+// A run ended by SIGINT, SIGTERM or SIGHUP removes its temporary files
+// first (its outputs stay as they were), then ends as the signal would have
+// ended it.  For runs without a window, whose host does not handle them.
+void remove_temporaries_on_signals();
+
+// The model being viewed: no output may replace it (a picture named like the
+// model would otherwise destroy it).  Outputs of the same file, by device and
+// inode, are refused from then on; a path that does not exist is ignored.
+void keep_from_outputs(const std::string& path);
+
 class PendingFile {
  public:
   PendingFile() = default;
@@ -19,12 +29,16 @@ class PendingFile {
   PendingFile& operator=(PendingFile&& other) noexcept;
 
   // Creates the temporary file in the target's directory.  False, with
-  // "PATH: reason" in `error`, when that directory cannot take it.
+  // "PATH: reason" in `error`, when that directory cannot take it or the
+  // target is a file no output may replace.
   bool open(const std::string& path, std::string& error);
   std::FILE* stream() const { return stream_; }
   // Flushes and closes the temporary file; false when it could not be
   // written whole (a full disk, say).
   bool finish(std::string& error);
+  // Whether the target may still be written over (it may have changed since
+  // open): false, with "PATH: reason" in `error`, when not.
+  bool target_writable(std::string& error) const;
   // Renames the finished temporary file over the target.
   bool commit(std::string& error);
 

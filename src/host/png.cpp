@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +15,30 @@ bool write_png(const std::string& path, const platform::Image& image, std::strin
   return file.open(path, error) && write_png(file.stream(), path, image, error) && file.commit(error);
 }
 
+namespace {
+
+// libpng's own handlers print to standard error; ours keep the reason (the
+// system's, when a write failed) for the one message the caller gives.
+struct PngFailure {
+  std::string reason;
+};
+
+extern "C" void note_png_error(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  const int system_error = errno;
+  auto* stream = static_cast<std::FILE*>(png_get_io_ptr(png));
+  const bool write_failed = stream != nullptr && std::ferror(stream) && system_error != 0;
+  failure->reason = write_failed ? std::strerror(system_error) : message;
+  png_longjmp(png, 1);
+}
+
+extern "C" void ignore_png_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool write_png(std::FILE* stream, const std::string& path, const platform::Image& image, std::string& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngFailure failure;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, note_png_error, ignore_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -24,7 +47,7 @@ bool write_png(std::FILE* stream, const std::string& path, const platform::Image
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path;
+    error = path + ": " + failure.reason;
     return false;
   }
   png_init_io(png, stream);

@@ -139,6 +139,11 @@ class FrameSink {
 
   bool commit(std::string& error) {
     if (!numbered_) return (!is_gif_name(options_.out) || gif_.close(error)) && file_.commit(error);
+    // Every target is looked at before the first rename, so that a failure
+    // leaves every earlier file as it was.
+    for (const PendingFile& file : frames_) {
+      if (!file.target_writable(error)) return false;
+    }
     for (PendingFile& file : frames_) {
       if (!file.commit(error)) return false;
     }
@@ -191,9 +196,11 @@ PackedPicture pack(const Picture& picture) {
   std::vector<uint8_t> indices(picture.image.rgb.size() / 3);
   ColorIndex(packed.colors).index_row(picture.image.rgb.data(), static_cast<int>(indices.size()), indices.data());
   uLongf size = compressBound(static_cast<uLong>(indices.size()));
-  packed.deflated.resize(size);
-  compress2(packed.deflated.data(), &size, indices.data(), static_cast<uLong>(indices.size()), Z_BEST_SPEED);
-  packed.deflated.resize(size);
+  std::vector<uint8_t> deflated(size);
+  compress2(deflated.data(), &size, indices.data(), static_cast<uLong>(indices.size()), Z_BEST_SPEED);
+  // Copied out at its own size: a vector that shrinks keeps its capacity, and
+  // the bound is a whole picture's worth, kept for every frame of a turntable.
+  packed.deflated.assign(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(size));
   return packed;
 }
 

@@ -2,6 +2,9 @@
 // message, and that a failure leaves no output file behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,8 @@ TEST_P(ConvertFails, says_why_and_leaves_no_output) {
 
 const std::string kBox = fixtures::obj(fixtures::box_of_quads());
 const std::string kTruncatedStl = fixtures::stl_binary(fixtures::box_of_quads()).substr(0, 84 + 50 * 3);
+const std::string kPly = fixtures::ply_ascii(fixtures::box_of_quads());
+const std::string kTruncatedPly = kPly.substr(0, kPly.size() - 4);
 const std::string kTry = "Try 'korvantise-convert --help'.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"index_out_of_range", {{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"}}, {"bad.obj", "out.3d"},
                  1, "korvantise-convert: bad.obj: OBJ: vertex index out of range\n"},
         FailCase{"truncated_binary_stl", {{"cut.stl", kTruncatedStl}}, {"cut.stl", "out.3d"}, 1,
-                 "korvantise-convert: cut.stl: truncated or damaged: not a whole STL file\n"},
+                 "korvantise-convert: cut.stl: truncated: declares 12 triangles and its 234 bytes hold 3\n"},
+        FailCase{"truncated_ascii_ply", {{"cut.ply", kTruncatedPly}}, {"cut.ply", "out.3d"}, 1,
+                 "korvantise-convert: cut.ply: truncated: declares 6 'face' elements and holds 5\n"},
         FailCase{"not_finite", {{"inf.obj", "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"}}, {"inf.obj", "out.3d"}, 1,
                  "korvantise-convert: inf.obj: a vertex coordinate is not a finite number\n"},
         FailCase{"output_exists", {{"box.obj", kBox}, {"out.3d", "keep me\n"}}, {"box.obj", "out.3d"}, 1,
@@ -92,11 +99,75 @@ TEST(cli, force_replaces_an_existing_output_and_says_what_was_done) {
   ScratchDir dir;
   dir.write("box.obj", fixtures::obj(fixtures::box_of_quads()));
   dir.write("box.3d", "old\n");
+  std::filesystem::permissions(dir.path / "box.3d", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   testing_support::ProcessResult run = convert_test::run_converter({"--force", "box.obj", "box.3d"}, dir.path.string());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "box.obj (y up, +z front): 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n");
   EXPECT_EQ(convert_test::files_in(dir), (std::vector<std::string>{"box.3d", "box.obj"}));
   EXPECT_EQ(fixtures::read_model(dir.read("box.3d")).segments.size(), 12u);
+  EXPECT_EQ(std::filesystem::status(dir.path / "box.3d").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A rename would turn any of these into a plain file (as root, /dev/null
+// itself); only a regular file is written over.
+TEST(cli, force_replaces_only_a_regular_file) {
+  struct Case {
+    const char* name;
+    void (*make)(const ScratchDir&);
+    const char* message;
+    std::filesystem::file_type stays;
+  };
+  const Case cases[] = {
+      {"fifo", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.file("out").c_str(), 0600), 0); },
+       "is not a regular file", std::filesystem::file_type::fifo},
+      {"device", [](const ScratchDir& d) { std::filesystem::create_symlink("/dev/null", d.path / "out"); },
+       "is not a regular file", std::filesystem::file_type::character},
+      {"directory", [](const ScratchDir& d) { std::filesystem::create_directory(d.path / "out"); },
+       "is a directory", std::filesystem::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("box.obj", kBox);
+    c.make(dir);
+    testing_support::ProcessResult run = convert_test::run_converter({"--force", "box.obj", "out"}, dir.path.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("korvantise-convert: out: ") + c.message + "\n");
+    EXPECT_EQ(std::filesystem::status(dir.path / "out").type(), c.stays);
+    EXPECT_EQ(convert_test::files_in(dir), (std::vector<std::string>{"box.obj", "out"}));
+  }
+}
+
+// What is not a mesh file, or a name near the system's limit, is said
+// plainly: no wait on a FIFO, no "No such file" for a link loop, no "File
+// name too long" from a temporary name longer than the output's.
+TEST(cli, inputs_and_outputs_at_the_edges_get_plain_answers) {
+  struct Case {
+    const char* name;
+    void (*make)(const ScratchDir&);
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string long_name = std::string(250, 'n') + ".3d";
+  const Case cases[] = {
+      {"fifo", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.file("in.obj").c_str(), 0600), 0); },
+       {"in.obj", "out.3d"}, 1, "korvantise-convert: in.obj: is not a regular file\n"},
+      {"link_loop", [](const ScratchDir& d) { std::filesystem::create_symlink("loop.obj", d.path / "loop.obj"); },
+       {"loop.obj", "out.3d"}, 1, "korvantise-convert: loop.obj: Too many levels of symbolic links\n"},
+      {"long_output_name", [](const ScratchDir& d) { d.write("box.obj", kBox); }, {"box.obj", long_name}, 0,
+       "box.obj: 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir);
+    testing_support::ProcessResult run = convert_test::run_converter(c.args, dir.path.string());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message);
+    for (const std::string& name : convert_test::files_in(dir)) EXPECT_FALSE(name.starts_with(".korv-")) << name;
+  }
 }
 
 TEST(cli, help_and_version_go_to_standard_output) {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "convert/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -38,20 +44,15 @@ TEST(guarded, a_reader_that_never_returns_is_stopped_with_a_message) {
   EXPECT_EQ(error, "still reading after 1 s; the file may be damaged");
 }
 
-// A cube's OFF whose header declares 100 million faces: Assimp's reader
-// allocates all of them (1.6 GB) before it reads the first.
-constexpr const char* kGreedyOff =
-    "OFF\n8 100000000 0\n"
-    "-1 -1 -1\n1 -1 -1\n-1 1 -1\n1 1 -1\n-1 -1 1\n1 -1 1\n-1 1 1\n1 1 1\n"
-    "4 0 2 3 1\n4 4 5 7 6\n";
-
-TEST(guarded, a_header_that_asks_for_gigabytes_fails_at_once_with_a_message) {
+// Past its cap the reader's allocations fail: a message, not a machine
+// whose memory fills page by page.
+TEST(guarded, a_reader_past_its_memory_cap_fails_at_once_with_a_message) {
   if (!convert::kReadMemoryCapped) GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   ScratchDir dir;
-  dir.write("greedy.off", kGreedyOff);
+  dir.write("grid.obj", fixtures::obj(fixtures::bumpy_grid(400, 400)));
   std::string error;
   const auto conversion =
-      convert::convert_file_guarded((dir.path / "greedy.off").string(), {}, error, convert::kReadLimitSeconds, 1ull << 30);
+      convert::convert_file_guarded((dir.path / "grid.obj").string(), {}, error, convert::kReadLimitSeconds, 4u << 20);
   EXPECT_FALSE(conversion.has_value());
   EXPECT_EQ(error, "needs more memory than there is; the file may be damaged");
   EXPECT_GT(convert::read_memory_limit(), 0u);
@@ -72,6 +73,53 @@ TEST(guarded, a_conversion_in_the_child_equals_one_in_the_process) {
   std::string direct_error;
   EXPECT_FALSE(convert::convert_file((dir.path / "none.obj").string(), {}, direct_error).has_value());
   EXPECT_EQ(error, direct_error);
+}
+
+TEST(guarded, a_stop_check_ends_the_wait_and_the_child_at_once) {
+  ScratchDir dir;
+  dir.write("slow.ply", kLoopingPly);
+  int asked = 0;
+  convert::set_conversion_stop([&asked] { return ++asked > 3; });
+  std::string error;
+  const auto conversion = convert::convert_file_guarded((dir.path / "slow.ply").string(), {}, error);
+  convert::set_conversion_stop({});
+  EXPECT_FALSE(conversion.has_value());
+  EXPECT_EQ(error, "interrupted");
+  EXPECT_TRUE(testing_support::children_of(::getpid()).empty());
+}
+
+// The converter or the viewer killed while its reader loops: the reading
+// child goes with it, and nothing is left in the directory.
+TEST(guarded, the_reading_child_dies_with_a_killed_parent) {
+  struct Case {
+    const char* binary;
+    std::vector<std::string> words;
+    int signal;
+  };
+  const std::string kShow = testing_support::source_path("tests/convert/scripts/show.txt");
+  const Case cases[] = {
+      {KORV_CONVERT_BINARY, {"slow.ply", "out.3d"}, SIGTERM},
+      {KORV_CONVERT_BINARY, {"slow.ply", "out.3d"}, SIGINT},
+      {KORV_BINARY, {"--headless", "--script", kShow, "slow.ply"}, SIGTERM},
+      {KORV_BINARY, {"--headless", "--script", kShow, "slow.ply"}, SIGHUP},
+      {KORV_BINARY, {"--render=out.png", "slow.ply"}, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.back() + " " + std::to_string(c.signal));
+    ScratchDir dir;
+    dir.write("slow.ply", kLoopingPly);
+    const pid_t parent = testing_support::start_process(c.binary, c.words, dir.path.string());
+    std::vector<pid_t> readers;
+    EXPECT_TRUE(testing_support::within_seconds(10, [&] { return !(readers = testing_support::children_of(parent)).empty(); }));
+    ::kill(parent, c.signal);
+    int status = 0;
+    ::waitpid(parent, &status, 0);
+    for (pid_t reader : readers) {
+      EXPECT_TRUE(testing_support::within_seconds(5, [reader] { return !testing_support::running(reader); })) << reader;
+      ::kill(reader, SIGKILL);  // should it have outlived the check, it must not outlive the test
+    }
+    EXPECT_EQ(convert_test::files_in(dir), std::vector<std::string>{"slow.ply"});
+  }
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // render can fail without leaving a file behind.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -297,7 +301,9 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--render=out.png", "--mode=all", "missing.3d"}, 1, "File error", true},
       {{"--render=no-such-dir/out.png"}, 2, "korvantise: no-such-dir/out.png: No such file or directory"},
       {{"--render=no-such-dir/f-%d.png", "--turntable=2"}, 2, "no-such-dir/f-0.png: No such file or directory"},
-      {{"--render=sub"}, 2, "korvantise: sub: Is a directory"},
+      {{"--render=sub"}, 2, "korvantise: sub: is a directory"},
+      {{"--render=house.3d"}, 2, "korvantise: house.3d: is the model file"},
+      {{"--render=."}, 2, "korvantise: .: is a directory"},
       {{"--render=out.png", "--turntable=4"}, 2, "--turntable needs OUT ending in .gif"},
       {{"--render=f-%s.png", "--turntable=4"}, 2, "'%' in OUT must be one %d"},
       {{"--render=f-%d-%d.png"}, 2, "'%' in OUT must be one %d"},
@@ -315,6 +321,8 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--mode=ega"}, 2, "need --render"},
       {{"--render="}, 2, "--render needs an output file name"},
   };
+  std::ifstream source(testing_support::source_path(std::string("models/") + kModel), std::ios::binary);
+  const std::string model((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front() + " " + c.words.back());
     ScratchDir dir;
@@ -329,6 +337,57 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"out.png", "sub"}));
     EXPECT_EQ(dir.read("out.png"), "an earlier picture");
+    EXPECT_EQ(dir.read(kModel), model);
+  }
+}
+
+TEST(render_e2e, a_numbered_render_that_cannot_write_one_frame_leaves_every_earlier_file) {
+  ScratchDir dir;
+  copy_model(dir);
+  dir.write("f0.png", "old 0");
+  dir.write("f1.png", "old 1");
+  std::filesystem::create_directory(dir.path / "f2.png");
+  ProcessResult run = render(dir, {"--render=f%d.png", "--turntable=4"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("f2.png: is a directory"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.read("f0.png"), "old 0");
+  EXPECT_EQ(dir.read("f1.png"), "old 1");
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"f0.png", "f1.png", "f2.png"}));
+}
+
+bool holds_temporary_files(const ScratchDir& dir) {
+  const std::set<std::string> names = files_in(dir);
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".korv-"); });
+}
+
+// A render ended by a signal takes its temporary files with it, leaves the
+// output as it was and no process behind, and ends as the signal ends it.
+TEST(render_e2e, a_signal_removes_the_temporary_files_and_leaves_the_output) {
+  struct Case {
+    std::vector<std::string> words;
+    int signal;
+  };
+  const Case cases[] = {
+      {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGINT},
+      {{"--render=out-%04d.png", "--turntable=3600"}, SIGTERM},
+      {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.front() + " " + std::to_string(c.signal));
+    ScratchDir dir;
+    copy_model(dir);
+    dir.write("out.gif", "an earlier picture");
+    std::vector<std::string> words = c.words;
+    words.push_back(kModel);
+    const pid_t render = testing_support::start_process(KORV_BINARY, words, dir.path.string());
+    EXPECT_TRUE(testing_support::within_seconds(20, [&] { return holds_temporary_files(dir); }));
+    ::kill(render, c.signal);
+    int status = 0;
+    ::waitpid(render, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(files_in(dir), std::set<std::string>{"out.gif"});
+    EXPECT_EQ(dir.read("out.gif"), "an earlier picture");
+    EXPECT_TRUE(testing_support::children_of(render).empty());
   }
 }
 

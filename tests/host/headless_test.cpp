@@ -74,8 +74,9 @@ TEST(script, verbs_become_steps) {
 }
 
 TEST(script, malformed_lines_name_the_file_and_line) {
+  using namespace std::literals;
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   };
   const Case cases[] = {
@@ -99,6 +100,8 @@ TEST(script, malformed_lines_name_the_file_and_line) {
       {"screen", "t.txt:1: usage: screen FILE"},
       {"snap a b", "t.txt:1: usage: snap FILE"},
       {"snap # no file", "t.txt:1: usage: snap FILE"},
+      {"key\nsnap important\0.png"sv, "t.txt:2: a NUL byte in the line: 'snap important\\x00.png'"},
+      {"# a comment \0 too"sv, "t.txt:1: a NUL byte in the line"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -133,7 +136,7 @@ TEST(script, errors_echo_at_most_40_bytes_of_the_line_with_control_bytes_escaped
       {"cell 1#2 3", "t.txt:1: usage: cell COLUMN ROW (1-80, 1-25), not 'cell 1#2 3'"},
       {"snap a.png 16:9", "t.txt:1: usage: snap FILE [native|4:3], not 'snap a.png 16:9'"},
       {"ju\x1b[2Jmp", "t.txt:1: unknown verb 'ju\\x1b[2Jmp'"},
-      {std::string("k\0y", 3), "t.txt:1: unknown verb 'k\\x00y'"},
+      {std::string("k\0y", 3), "t.txt:1: a NUL byte in the line: 'k\\x00y'"},
       {long_verb, "t.txt:1: unknown verb '" + std::string(40, 'v') + "...'"},
       {"key " + std::string(50, 'x'), "t.txt:1: usage: key, not 'key " + std::string(36, 'x') + "...'"},
       {"key\n" + std::string(4097, ' '), "t.txt:2: line longer than 4096 bytes"},

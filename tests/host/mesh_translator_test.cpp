@@ -2,9 +2,11 @@
 // it gives, and that an unchanged file is not converted again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "convert/converter.h"
 #include "host/mesh_translator.h"
@@ -71,6 +73,34 @@ TEST(mesh_translator, converts_again_with_other_options) {
   EXPECT_NE(*turned, *plain);
   EXPECT_EQ(translator.translate(path, error), turned);
   EXPECT_EQ(translator.conversions(), 2);
+}
+
+// Another mesh of the same size, given the same modification time: by a new
+// file renamed over it, or written in place a moment later.
+TEST(mesh_translator, a_same_sized_file_with_the_same_time_is_converted_again) {
+  const char kLargerTriangleObj[] = "v 0 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n";
+  static_assert(sizeof kLargerTriangleObj == sizeof kTriangleObj);
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "renamed over" : "written in place");
+    TempDir dir;
+    const std::string path = dir.write("shape.obj", kTriangleObj);
+    const auto time = std::filesystem::last_write_time(path);
+    host::MeshTranslator translator(platform::kDefaultDosFreeBytes);
+    std::string error;
+    const std::optional<std::string> first = translator.translate(path, error);
+    ASSERT_TRUE(first) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the clock of status changes is coarse
+    if (renamed) {
+      std::filesystem::rename(dir.write("new.obj", kLargerTriangleObj), path);
+    } else {
+      dir.write("shape.obj", kLargerTriangleObj);
+    }
+    std::filesystem::last_write_time(path, time);
+    const std::optional<std::string> second = translator.translate(path, error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_NE(*second, *first);
+    EXPECT_EQ(translator.conversions(), 2);
+  }
 }
 
 TEST(mesh_translator, says_why_a_file_cannot_be_translated) {

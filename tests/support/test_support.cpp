@@ -153,4 +153,63 @@ ProcessResult run_korvantise(const std::vector<std::string>& args, const std::st
   return result;
 }
 
+namespace {
+
+// The state letter and the parent of a process, from /proc/PID/stat.
+bool process_state(pid_t pid, char& state, pid_t& parent) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t paren = line.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= line.size()) return false;
+  std::istringstream fields(line.substr(paren + 2));
+  return static_cast<bool>(fields >> state >> parent);
+}
+
+}  // namespace
+
+pid_t start_process(const std::string& binary, std::vector<std::string> args, const std::string& cwd) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char state = 0;
+    pid_t its_parent = 0;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (process_state(pid, state, its_parent) && its_parent == parent && state != 'Z') children.push_back(pid);
+  }
+  return children;
+}
+
+bool running(pid_t pid) {
+  char state = 0;
+  pid_t parent = 0;
+  return process_state(pid, state, parent) && state != 'Z';
+}
+
+bool within_seconds(int seconds, const std::function<bool()>& done) {
+  for (int tries = 0; tries < seconds * 20; ++tries) {
+    if (done()) return true;
+    usleep(50'000);
+  }
+  return done();
+}
+
 }  // namespace testing_support

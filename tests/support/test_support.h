@@ -85,4 +85,13 @@ struct ProcessResult {
 // Runs build/korvantise with the arguments in `cwd` (empty: current directory).
 ProcessResult run_korvantise(const std::vector<std::string>& args, const std::string& cwd = "");
 
+// Processes left running or behind, for runs ended by a signal: a binary
+// started in `cwd` with its streams on /dev/null (the caller waits for it),
+// the living processes whose parent is `parent`, whether `pid` still runs
+// (a zombie does not), and `done` polled for up to `seconds`.
+pid_t start_process(const std::string& binary, std::vector<std::string> args, const std::string& cwd);
+std::vector<pid_t> children_of(pid_t parent);
+bool running(pid_t pid);
+bool within_seconds(int seconds, const std::function<bool()>& done);
+
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "convert/guarded.h"
 #include "host/process_streams.h"
 #include "host/window/screen.h"
 #include "host/window/session.h"
@@ -44,6 +45,23 @@ class InterruptCatcher {
  private:
   struct sigaction previous_ {};
   bool installed_ = false;
+};
+
+// A mesh converts while the program waits in a file call, with no events
+// taken: Ctrl+C or closing the window must still end it at once.  The
+// conversion fails and the run ends at the program's next input request, as
+// it would have anyway.
+class ConversionStop {
+ public:
+  ConversionStop() {
+    convert::set_conversion_stop([] {
+      SDL_PumpEvents();
+      return window::g_interrupted != 0 || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    });
+  }
+  ~ConversionStop() { convert::set_conversion_stop({}); }
+  ConversionStop(const ConversionStop&) = delete;
+  ConversionStop& operator=(const ConversionStop&) = delete;
 };
 
 // Only drivers that show a picture to someone: without a list SDL falls back
@@ -101,6 +119,7 @@ int run_window_host(const HostOptions& options, const std::function<void()>& pro
   window::Session session(*screen, options);
   machine.set_host(&session);
   InterruptCatcher interrupts;
+  ConversionStop conversion_stop;
   int status = platform::run_program(machine, program);
   SDL_SetRelativeMouseMode(SDL_FALSE);
   return status;

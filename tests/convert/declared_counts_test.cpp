@@ -1,0 +1,112 @@
+// Headers that declare more than their file holds are refused before any
+// reader allocates what they ask for, and truncated files before a lenient
+// reader makes a partial model of them.  Run in the reading child, so that
+// a check that lets one through costs a message, not the machine's memory.
+#include "convert/declared_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/fixtures.h"
+#include "convert/guarded.h"
+#include "convert/run_support.h"
+
+namespace {
+
+using e2e::ScratchDir;
+
+struct Case {
+  const char* name;
+  std::string file;  // its extension picks the format
+  std::string bytes;
+  std::string message;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class DeclaredCounts : public ::testing::TestWithParam<Case> {};
+
+const std::string kBinaryStl = fixtures::stl_binary(fixtures::box_of_quads());
+
+// A binary glTF whose JSON chunk claims almost 4 GB.
+constexpr char kGreedyGlb[] = "glTF\x02\0\0\0\x1c\0\0\0\x40\x02\0\xfd" "JSON{}\0\0\0\0\0\0";
+
+std::string stl_declaring(uint32_t triangles) {
+  std::string bytes = kBinaryStl;
+  bytes.replace(80, 4, reinterpret_cast<const char*>(&triangles), 4);
+  return bytes;
+}
+
+const std::string kAsciiPly = fixtures::ply_ascii(fixtures::bumpy_grid(12, 9));
+
+constexpr char kFacet[] =
+    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+    "    endloop\n  endfacet\n";
+const std::string kAsciiStl = std::string("solid two\n") + kFacet + kFacet + "endsolid two\n";
+
+TEST(DeclaredCounts, whole_files_pass) {
+  EXPECT_EQ(convert::check_declared_counts(kAsciiPly, "ply"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(kAsciiStl, "STL"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(kBinaryStl, "stl"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(fixtures::ply_binary(fixtures::box_of_quads()), "ply"), std::nullopt);
+  EXPECT_EQ(convert::check_declared_counts(fixtures::off(fixtures::box_of_quads()), "off"), std::nullopt);
+}
+
+TEST_P(DeclaredCounts, refuses_what_the_file_cannot_hold) {
+  const Case& c = GetParam();
+  ScratchDir dir;
+  dir.write(c.file, c.bytes);
+  std::string error;
+  EXPECT_FALSE(convert::convert_file_guarded(dir.file(c.file), {}, error).has_value());
+  EXPECT_EQ(error, c.message);
+}
+
+std::string ply_header(const char* format, const char* vertices) {
+  return std::string("ply\nformat ") + format + " 1.0\nelement vertex " + vertices +
+         "\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    truncated, DeclaredCounts,
+    ::testing::Values(
+        Case{"ply_one_face_of_two", "cut.ply",
+             "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+             "element face 2\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+             "truncated: declares 2 'face' elements and holds 1"},
+        Case{"ply_cut_in_the_vertices", "cut.ply", kAsciiPly.substr(0, kAsciiPly.size() * 3 / 10),
+             "truncated: declares 130 'vertex' elements and holds 61"},
+        Case{"ply_cut_in_a_face", "cut.ply", kAsciiPly.substr(0, kAsciiPly.size() - 4),
+             "truncated: declares 108 'face' elements and holds 107"},
+        Case{"stl_cut_in_a_facet", "cut.stl", kAsciiStl.substr(0, kAsciiStl.find("endloop", 120)),
+             "truncated: a facet or the solid is not closed (no endloop, endfacet or endsolid)"},
+        Case{"stl_without_endsolid", "cut.stl", kAsciiStl.substr(0, kAsciiStl.find("endsolid")),
+             "truncated: a facet or the solid is not closed (no endloop, endfacet or endsolid)"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    header, DeclaredCounts,
+    ::testing::Values(
+        Case{"off_vertices", "big.off", "OFF\n500000000 1 0\n0 0 0\n",
+             "declares 500000000 vertices, more than its 24 bytes can hold; the file is damaged"},
+        Case{"off_under_another_name", "big.stl", "OFF\n500000000 1 0\n0 0 0\n",
+             "declares 500000000 vertices, more than its 24 bytes can hold; the file is damaged"},
+        Case{"ply_under_another_name", "big.obj", ply_header("ascii", "300000000") + "0 0 0\n3 0 0 0\n",
+             "declares 300000000 'vertex' elements, more than its 176 bytes can hold; the file is damaged"},
+        Case{"off_faces", "big.off",
+             "OFF\n8 100000000 0\n-1 -1 -1\n1 -1 -1\n-1 1 -1\n1 1 -1\n-1 -1 1\n1 -1 1\n-1 1 1\n1 1 1\n4 0 2 3 1\n",
+             "declares 100000000 faces, more than its 88 bytes can hold; the file is damaged"},
+        Case{"off_counts_after_a_comment", "big.off", "OFF # a cube\n# made by hand\n300000000 6 0\n0 0 0\n",
+             "declares 300000000 vertices, more than its 48 bytes can hold; the file is damaged"},
+        Case{"ply_ascii", "big.ply", ply_header("ascii", "300000000") + "0 0 0\n3 0 0 0\n",
+             "declares 300000000 'vertex' elements, more than its 176 bytes can hold; the file is damaged"},
+        Case{"ply_binary", "big.ply", ply_header("binary_little_endian", "300000000") + std::string(12, '\0'),
+             "declares 300000000 'vertex' elements, more than its 189 bytes can hold; the file is damaged"},
+        Case{"glb_chunk", "big.glb", std::string(kGreedyGlb, sizeof kGreedyGlb - 1),
+             "declares a first chunk of 4244636224 bytes, more than its 28 bytes can hold; the file is damaged"},
+        Case{"stl_binary", "big.stl", stl_declaring(400000000),
+             "truncated: declares 400000000 triangles and its 684 bytes hold 12"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace
