@@ -157,7 +157,7 @@ TEST(cli, inputs_and_outputs_at_the_edges_get_plain_answers) {
       {"link_loop", [](const ScratchDir& d) { std::filesystem::create_symlink("loop.obj", d.path / "loop.obj"); },
        {"loop.obj", "out.3d"}, 1, "korvantise-convert: loop.obj: Too many levels of symbolic links\n"},
       {"long_output_name", [](const ScratchDir& d) { d.write("box.obj", kBox); }, {"box.obj", long_name}, 0,
-       "box.obj: 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n"},
+       "box.obj (y up, +z front): 8 vertices, 12 edges -> 8 vertices, 12 edges in 4 pen strokes; 148 of 56,400 bytes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,6 +26,7 @@ constexpr Room kRooms[] = {
     {"host/main.cpp", 90},  // the command's entry point: picks a host, runs the program
     {"host/window/", 80},   // the SDL window
     {"host/web/", 80},      // the web page (Emscripten)
+    {"host/live/", 75},     // what the window and the page share, with no display
     {"host/", 70},          // command line, pictures, headless and scripted runs
     {"app/", 60},           // the program: start-up and the main cycle
     {"convert/", 60},       // mesh files to model files
@@ -53,28 +54,12 @@ constexpr Apart kKeptApart[] = {
     {"host/web/", "host/window/"},  {"host/window/", "host/web/"},
 };
 
-// Includes that break a rule today and are known to.  The page uses the
-// window's display-free parts (button feed, frame pacer, quiet polls,
-// screen fit); this line goes when they move to a room both share.
-struct Known {
-  std::string_view file;
-  std::string_view to;
-};
-constexpr Known kKnownExceptions[] = {
-    {"host/web/page_host.h", "host/window/"},
-};
-
 const Room* room_of(std::string_view path) {
   const Room* found = nullptr;
   for (const Room& room : kRooms) {
     if (path.starts_with(room.prefix) && (!found || room.prefix.size() > found->prefix.size())) found = &room;
   }
   return found;
-}
-
-bool known(std::string_view file, std::string_view included) {
-  return std::ranges::any_of(kKnownExceptions,
-                             [&](const Known& k) { return file == k.file && included.starts_with(k.to); });
 }
 
 // What is wrong with `file` including `included` (both relative to src/),
@@ -84,7 +69,7 @@ std::optional<std::string> fault(std::string_view file, std::string_view include
   const Room* to = room_of(included);
   if (!from) return "is in no room of the floors table";
   if (!to) return "includes \"" + std::string(included) + "\", in no room of the floors table";
-  if (from == to || known(file, included)) return std::nullopt;
+  if (from == to) return std::nullopt;
   for (const Apart& apart : kKeptApart) {
     if (file.starts_with(apart.from) && included.starts_with(apart.to))
       return "includes \"" + std::string(included) + "\": " + std::string(apart.from) + " is kept apart from " +
@@ -141,7 +126,10 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"platform/shared/regs.h", "platform/dos/pc.h", false},
       {"host/window/session.h", "host/web/page_host.h", false},
       {"host/web/page_glue.cpp", "host/window/screen.h", false},
-      {"host/web/page_host.h", "host/window/screen_fit.h", true},    // the known exception
+      {"host/web/page_host.h", "host/window/screen.h", false},
+      {"host/web/page_host.h", "host/live/screen_fit.h", true},
+      {"host/window/session.h", "host/live/button_feed.h", true},
+      {"host/live/quiet_polls.h", "host/window/screen.h", false},
       {"host/main.cpp", "host/window/window_host.h", true},
       {"host/render.cpp", "host/window/screen.h", false},
       {"convert/budget.cpp", "platform/machine/dos.h", true},
@@ -163,11 +151,6 @@ TEST(include_floors, no_include_under_src_runs_up_or_across) {
     if (!fs::exists(src / include.included))
       ADD_FAILURE() << "src/" << include.file << ":" << include.line << " includes \"" << include.included
                     << "\", which is no file under src/";
-  }
-  for (const Known& k : kKnownExceptions) {
-    const bool still_there = std::ranges::any_of(
-        includes, [&](const IncludeLine& i) { return i.file == k.file && i.included.starts_with(k.to); });
-    EXPECT_TRUE(still_there) << "src/" << k.file << " no longer includes " << k.to << ": drop it from kKnownExceptions";
   }
 }
 

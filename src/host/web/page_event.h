@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/window/screen_fit.h"
+#include "host/live/screen_fit.h"
 
 namespace host::web {
 
@@ -20,9 +20,9 @@ enum class ButtonSource {
 struct PageEvent {
   enum class Kind { motion, button, key };
   Kind kind = Kind::motion;
-  window::Point at{};                // motion, button: CSS pixels from the canvas's corner
-  window::Point canvas_size{};       // the canvas's CSS size when the event came
-  window::Point moved{};             // motion: CSS pixels since the last motion
+  live::Point at{};                // motion, button: CSS pixels from the canvas's corner
+  live::Point canvas_size{};       // the canvas's CSS size when the event came
+  live::Point moved{};             // motion: CSS pixels since the last motion
   std::uint16_t button_bit = 0;      // button: bit 0 left, bit 1 right, bit 2 middle
   bool pressed = false;
   bool over_canvas = true;           // button: pressed or let go over the canvas

@@ -156,8 +156,8 @@ void PageHost::show_status(const char* status) {
 }
 
 void PageHost::move_pointer(const PageEvent& event) {
-  const window::Box canvas{0, 0, event.canvas_size.x, event.canvas_size.y};
-  const window::Point pixel = window::window_to_virtual(canvas, event.at);
+  const live::Box canvas{0, 0, event.canvas_size.x, event.canvas_size.y};
+  const live::Point pixel = live::window_to_virtual(canvas, event.at);
   machine_.mouse().host_move_to(pixel.x, pixel.y);
 }
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/web/page_event.h"
-#include "host/window/button_feed.h"
-#include "host/window/frame_pacer.h"
-#include "host/window/quiet_polls.h"
-#include "host/window/screen_fit.h"
+#include "host/live/button_feed.h"
+#include "host/live/frame_pacer.h"
+#include "host/live/quiet_polls.h"
+#include "host/live/screen_fit.h"
 #include "platform/machine/machine.h"
 
 namespace host::web {
@@ -68,9 +68,9 @@ class PageHost : public platform::Host {
 
   platform::Machine& machine_;
   std::deque<PageEvent> events_;
-  window::ButtonFeed buttons_;
-  window::FramePacer pacer_;
-  window::QuietPolls quiet_;
+  live::ButtonFeed buttons_;
+  live::FramePacer pacer_;
+  live::QuietPolls quiet_;
   bool graphics_ = false;
   uint64_t generation_at_return_ = 0;
   Clock::time_point returned_at_{};

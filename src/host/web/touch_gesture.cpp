@@ -12,7 +12,7 @@ namespace {
 constexpr int kTapTravel_px = 24;
 constexpr std::uint16_t kLeftButton = 0x1;
 
-PageEvent button(window::Point at, window::Point canvas_size, bool pressed, ButtonSource source) {
+PageEvent button(live::Point at, live::Point canvas_size, bool pressed, ButtonSource source) {
   PageEvent event;
   event.kind = PageEvent::Kind::button;
   event.at = at;
@@ -25,7 +25,7 @@ PageEvent button(window::Point at, window::Point canvas_size, bool pressed, Butt
 
 }  // namespace
 
-std::vector<PageEvent> TouchGesture::began(const Touch& touch, window::Point canvas_size) {
+std::vector<PageEvent> TouchGesture::began(const Touch& touch, live::Point canvas_size) {
   ++fingers_;
   most_fingers_ = std::max(most_fingers_, fingers_);
   if (fingers_ > 1) return {};
@@ -38,9 +38,9 @@ std::vector<PageEvent> TouchGesture::began(const Touch& touch, window::Point can
 
 // Only the first finger turns the model, and only while it is alone: two
 // fingers that land a little apart in time still make a tap, not a turn.
-std::vector<PageEvent> TouchGesture::moved(const Touch& touch, window::Point canvas_size) {
+std::vector<PageEvent> TouchGesture::moved(const Touch& touch, live::Point canvas_size) {
   if (!first_down_ || touch.id != first_id_) return {};
-  const window::Point step{touch.at.x - last_.x, touch.at.y - last_.y};
+  const live::Point step{touch.at.x - last_.x, touch.at.y - last_.y};
   last_ = touch.at;
   travel_px_ += std::abs(step.x) + std::abs(step.y);
   if (fingers_ > 1 || (step.x == 0 && step.y == 0)) return {};
@@ -52,7 +52,7 @@ std::vector<PageEvent> TouchGesture::moved(const Touch& touch, window::Point can
   return {event};
 }
 
-std::vector<PageEvent> TouchGesture::ended(const Touch& touch, window::Point canvas_size) {
+std::vector<PageEvent> TouchGesture::ended(const Touch& touch, live::Point canvas_size) {
   std::vector<PageEvent> events;
   if (first_down_ && touch.id == first_id_) {
     first_down_ = false;

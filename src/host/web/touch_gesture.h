@@ -14,23 +14,23 @@ namespace host::web {
 
 struct Touch {
   long id = 0;         // the browser's identifier, the same for one finger from landing to lifting
-  window::Point at{};  // CSS pixels from the canvas's corner
+  live::Point at{};  // CSS pixels from the canvas's corner
 };
 
 class TouchGesture {
  public:
   // Each gives the page events that the change of one finger makes.
-  std::vector<PageEvent> began(const Touch& touch, window::Point canvas_size);
-  std::vector<PageEvent> moved(const Touch& touch, window::Point canvas_size);
+  std::vector<PageEvent> began(const Touch& touch, live::Point canvas_size);
+  std::vector<PageEvent> moved(const Touch& touch, live::Point canvas_size);
   // A finger lifted, or taken away by the browser (a cancelled touch).
-  std::vector<PageEvent> ended(const Touch& touch, window::Point canvas_size);
+  std::vector<PageEvent> ended(const Touch& touch, live::Point canvas_size);
 
  private:
   int fingers_ = 0;       // on the canvas now
   int most_fingers_ = 0;  // at once since the first one landed
   long first_id_ = 0;     // the finger that landed first: the one that clicks and turns
   bool first_down_ = false;
-  window::Point last_{};  // where the first finger was last
+  live::Point last_{};  // where the first finger was last
   int travel_px_ = 0;     // how far the first finger has slid
 };
 

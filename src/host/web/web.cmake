@@ -11,8 +11,9 @@ foreach(lib korv_machine korv_dos korv_program)
   target_compile_options(${lib} PRIVATE ${KORV_WEB_COMPILE})
 endforeach()
 
-# The window host's parts that need no display: the button feed, the frame
-# pacer and the mapping of points onto the driver's screen.
+# The parts the page shares with the window, which need no display: the
+# button feed, the frame pacer, the quiet polls and the mapping of points onto
+# the driver's screen.
 add_executable(korvantise_web
   src/host/web/web_main.cpp
   src/host/web/page_host.cpp
@@ -22,10 +23,10 @@ add_executable(korvantise_web
   src/host/web/touch_gesture.cpp
   src/host/aspect.cpp
   src/host/process_streams.cpp
-  src/host/window/button_feed.cpp
-  src/host/window/frame_pacer.cpp
-  src/host/window/quiet_polls.cpp
-  src/host/window/screen_fit.cpp)
+  src/host/live/button_feed.cpp
+  src/host/live/frame_pacer.cpp
+  src/host/live/quiet_polls.cpp
+  src/host/live/screen_fit.cpp)
 target_compile_options(korvantise_web PRIVATE ${KORV_WEB_COMPILE})
 target_link_libraries(korvantise_web PRIVATE korv_program korv_machine)
 set_target_properties(korvantise_web PROPERTIES

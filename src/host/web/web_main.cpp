@@ -51,7 +51,7 @@ std::uint16_t button_bit(unsigned short dom_button) {
   }
 }
 
-host::window::Point canvas_size() {
+host::live::Point canvas_size() {
   double width = 0;
   double height = 0;
   emscripten_get_element_css_size(kCanvas, &width, &height);
@@ -115,7 +115,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* key, void*) {
 // the browser from scrolling, zooming or making mouse events of its own.
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* touches, void*) {
   if (!g_host) return EM_FALSE;
-  const host::window::Point size = canvas_size();
+  const host::live::Point size = canvas_size();
   for (int i = 0; i < touches->numTouches; ++i) {
     const EmscriptenTouchPoint& point = touches->touches[i];
     if (!point.isChanged) continue;

@@ -24,7 +24,7 @@ inline uint32_t native_pixel(const uint8_t* rgb) {
 }  // namespace
 
 Box plan_picture(int native_width, int native_height, int area_width, int area_height, Scaling scaling) {
-  Box fit = fit_four_by_three(area_width, area_height);
+  Box fit = live::fit_four_by_three(area_width, area_height);
   if (native_width <= 0 || native_height <= 0) return fit;
   int copies = fit.height / native_height;
   // At fewer copies the 4:3 picture would be narrower than the mode, and

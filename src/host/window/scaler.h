@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "host/options.h"
-#include "host/window/screen_fit.h"
+#include "host/live/screen_fit.h"
 #include "platform/machine/image.h"
 
 namespace host::window {
+
+// Where the picture stands is worked out with the page, in live/.
+using live::Box;
+using live::Point;
 
 // Where the picture stands in an area (the window), for a native picture of
 // the given size: centred, 4:3 (at integer scale as near to 4:3 as whole

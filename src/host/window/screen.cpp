@@ -60,7 +60,7 @@ Box Screen::picture_box() const {
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   Box box = plan_picture(native_width_, native_height_, width, height, scaling_);
-  return inside(box, width, height) ? box : fit_four_by_three(width, height);
+  return inside(box, width, height) ? box : live::fit_four_by_three(width, height);
 }
 
 double Screen::refresh_hz() const {
@@ -86,7 +86,7 @@ void Screen::show(const platform::Image& picture, FrameTimes& times) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->format->BytesPerPixel != 4) return;
   Box box = plan_picture(native_width_, native_height_, surface->w, surface->h, scaling_);
-  if (!inside(box, surface->w, surface->h)) box = fit_four_by_three(surface->w, surface->h);
+  if (!inside(box, surface->w, surface->h)) box = live::fit_four_by_three(surface->w, surface->h);
   if (surface != last_surface_ || !same_box(box, last_box_)) repaint_all_ = true;
   last_surface_ = surface;
   last_box_ = box;

@@ -14,7 +14,7 @@
 #include "host/options.h"
 #include "host/window/frame_times.h"
 #include "host/window/scaler.h"
-#include "host/window/screen_fit.h"
+#include "host/live/screen_fit.h"
 #include "platform/machine/image.h"
 
 namespace host::window {

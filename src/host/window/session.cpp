@@ -267,13 +267,13 @@ void Session::follow_program_pointer(Machine& machine) {
   if (driver.x == pointer_at_.x && driver.y == pointer_at_.y) return;
   pointer_at_ = driver;
   if (!screen_.has_mouse_focus()) return;
-  Point target = virtual_to_window(screen_.picture_box(), driver);
+  Point target = live::virtual_to_window(screen_.picture_box(), driver);
   SDL_WarpMouseInWindow(screen_.sdl_window(), target.x, target.y);
   warp_echo_ = target;
 }
 
 void Session::move_pointer(Machine& machine, Point window_point) {
-  Point pixel = window_to_virtual(screen_.picture_box(), window_point);
+  Point pixel = live::window_to_virtual(screen_.picture_box(), window_point);
   machine.mouse().host_move_to(pixel.x, pixel.y);
   pointer_at_ = {machine.mouse().x(), machine.mouse().y()};
 }

@@ -12,13 +12,17 @@
 #include <string>
 
 #include "host/options.h"
-#include "host/window/button_feed.h"
-#include "host/window/frame_pacer.h"
-#include "host/window/quiet_polls.h"
+#include "host/live/button_feed.h"
+#include "host/live/frame_pacer.h"
+#include "host/live/quiet_polls.h"
 #include "host/window/screen.h"
 #include "platform/machine/machine.h"
 
 namespace host::window {
+
+using live::ButtonFeed;
+using live::FramePacer;
+using live::QuietPolls;
 
 // Exit status of a run ended by Ctrl+C in the terminal: 128 + SIGINT, as a
 // shell reports a program the signal ended.

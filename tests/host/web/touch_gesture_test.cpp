@@ -7,7 +7,7 @@
 namespace host::web {
 namespace {
 
-constexpr window::Point kCanvas{640, 480};
+constexpr live::Point kCanvas{640, 480};
 
 // A compact view of an event: what it is, and where or how far.
 struct Seen {

@@ -3,7 +3,7 @@
 // the monitors these adapters drove, whatever its own resolution.
 #pragma once
 
-namespace host::window {
+namespace host::live {
 
 struct Box {
   int x = 0;
@@ -29,4 +29,4 @@ Point window_to_virtual(const Box& picture, Point window);
 // whenever the picture is at least as large as the virtual screen.
 Point virtual_to_window(const Box& picture, Point virtual_pixel);
 
-}  // namespace host::window
+}  // namespace host::live

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace host::window {
+namespace host::live {
 
 class FramePacer {
  public:
@@ -28,4 +28,4 @@ class FramePacer {
   bool dirty_ = false;
 };
 
-}  // namespace host::window
+}  // namespace host::live

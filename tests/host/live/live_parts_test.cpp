@@ -1,24 +1,23 @@
-// The window host's parts that need no display: where the picture stands,
-// the mapping onto the driver's virtual screen, when button changes reach
-// the program, when to present, when to wait, and the BIOS key words.
+// What the window and the page share, which needs no display: where the
+// picture stands, the mapping onto the driver's virtual screen, when button
+// changes reach the program, when to present and when to wait.
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
 
-#include "host/window/button_feed.h"
-#include "host/window/frame_pacer.h"
-#include "host/window/pc_keys.h"
-#include "host/window/quiet_polls.h"
-#include "host/window/screen_fit.h"
+#include "host/live/button_feed.h"
+#include "host/live/frame_pacer.h"
+#include "host/live/quiet_polls.h"
+#include "host/live/screen_fit.h"
 
 namespace {
 
-using host::window::Box;
-using host::window::ButtonFeed;
-using host::window::FramePacer;
-using host::window::Point;
-using host::window::QuietPolls;
+using host::live::Box;
+using host::live::ButtonFeed;
+using host::live::FramePacer;
+using host::live::Point;
+using host::live::QuietPolls;
 using platform::InputRequest;
 
 TEST(screen_fit, four_by_three_box_centred_in_any_window) {
@@ -33,7 +32,7 @@ TEST(screen_fit, four_by_three_box_centred_in_any_window) {
       {-5, 100, {0, 50, 0, 0}},
   };
   for (const Case& c : cases) {
-    Box box = host::window::fit_four_by_three(c.width, c.height);
+    Box box = host::live::fit_four_by_three(c.width, c.height);
     EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height),
               std::tie(c.box.x, c.box.y, c.box.width, c.box.height))
         << c.width << " x " << c.height;
@@ -41,7 +40,7 @@ TEST(screen_fit, four_by_three_box_centred_in_any_window) {
 }
 
 TEST(screen_fit, window_points_clamp_to_the_virtual_screen) {
-  Box box = host::window::fit_four_by_three(1366, 768);  // bars left and right
+  Box box = host::live::fit_four_by_three(1366, 768);  // bars left and right
   struct Case {
     Point window, pixel;
   };
@@ -50,10 +49,10 @@ TEST(screen_fit, window_points_clamp_to_the_virtual_screen) {
       {{1365, -50}, {639, 0}},     {{683, 384}, {320, 100}},   {{-100000, 100000}, {0, 199}},
   };
   for (const Case& c : cases) {
-    Point pixel = host::window::window_to_virtual(box, c.window);
+    Point pixel = host::live::window_to_virtual(box, c.window);
     EXPECT_EQ(std::tie(pixel.x, pixel.y), std::tie(c.pixel.x, c.pixel.y)) << c.window.x << ", " << c.window.y;
   }
-  Point nowhere = host::window::window_to_virtual(Box{}, {10, 10});
+  Point nowhere = host::live::window_to_virtual(Box{}, {10, 10});
   EXPECT_EQ(std::tie(nowhere.x, nowhere.y), std::make_tuple(0, 0));
 }
 
@@ -62,11 +61,11 @@ TEST(screen_fit, window_points_clamp_to_the_virtual_screen) {
 // that very pixel once the picture is as large as the virtual screen.
 TEST(screen_fit, warped_pointer_stays_on_its_cell) {
   for (auto [width, height] : {std::pair{320, 240}, std::pair{640, 480}, std::pair{1366, 768}, std::pair{999, 1001}}) {
-    Box box = host::window::fit_four_by_three(width, height);
+    Box box = host::live::fit_four_by_three(width, height);
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
-        Point there = host::window::virtual_to_window(box, {column * 8, row * 8});
-        Point back = host::window::window_to_virtual(box, there);
+        Point there = host::live::virtual_to_window(box, {column * 8, row * 8});
+        Point back = host::live::window_to_virtual(box, there);
         ASSERT_EQ(std::make_tuple(back.x / 8, back.y / 8), std::make_tuple(column, row))
             << width << " x " << height;
         if (box.width >= 640) {
@@ -185,32 +184,6 @@ TEST(quiet_polls, two_polls_without_input_or_a_new_picture_let_the_host_wait) {
     EXPECT_EQ(quiet.note(poll.took_input, poll.generation, pacer), poll.quiet) << "poll " << at;
     EXPECT_EQ(pacer.dirty(), poll.dirty) << "poll " << at;
     ++at;
-  }
-}
-
-TEST(pc_keys, desktop_keys_become_bios_key_words) {
-  struct Case {
-    SDL_Scancode code;
-    uint16_t mod;
-    int word;  // -1: no key
-  };
-  const std::vector<Case> cases{
-      {SDL_SCANCODE_A, KMOD_NONE, 0x1E61},      {SDL_SCANCODE_A, KMOD_LSHIFT, 0x1E41},
-      {SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},      {SDL_SCANCODE_A, KMOD_CAPS | KMOD_RSHIFT, 0x1E61},
-      {SDL_SCANCODE_C, KMOD_LCTRL, 0x2E03},     {SDL_SCANCODE_X, KMOD_LALT, 0x2D00},
-      {SDL_SCANCODE_1, KMOD_LSHIFT, 0x0221},    {SDL_SCANCODE_RETURN, KMOD_NONE, 0x1C0D},
-      {SDL_SCANCODE_KP_ENTER, KMOD_NONE, 0x1C0D}, {SDL_SCANCODE_ESCAPE, KMOD_NONE, 0x011B},
-      {SDL_SCANCODE_SPACE, KMOD_NONE, 0x3920},  {SDL_SCANCODE_F1, KMOD_NONE, 0x3B00},
-      {SDL_SCANCODE_DOWN, KMOD_NONE, 0x5000},   {SDL_SCANCODE_F13, KMOD_NONE, 0x0000},
-      {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, -1},   {SDL_SCANCODE_RCTRL, KMOD_RCTRL, -1},
-      {SDL_SCANCODE_LALT, KMOD_LALT, -1},       {SDL_SCANCODE_CAPSLOCK, KMOD_NONE, -1},
-  };
-  for (const Case& c : cases) {
-    SDL_Keysym key{};
-    key.scancode = c.code;
-    key.mod = c.mod;
-    std::optional<uint16_t> word = host::window::bios_key(key);
-    EXPECT_EQ(word ? int{*word} : -1, c.word) << SDL_GetScancodeName(c.code) << " mod " << c.mod;
   }
 }
 

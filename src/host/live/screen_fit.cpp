@@ -1,11 +1,11 @@
-#include "host/window/screen_fit.h"
+#include "host/live/screen_fit.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/machine/mouse_driver.h"
 
-namespace host::window {
+namespace host::live {
 
 namespace {
 
@@ -56,4 +56,4 @@ Point virtual_to_window(const Box& picture, Point virtual_pixel) {
           to_window_axis(picture.y, picture.height, kVirtualHeight, virtual_pixel.y)};
 }
 
-}  // namespace host::window
+}  // namespace host::live

@@ -10,7 +10,7 @@
 
 #include "platform/machine/machine.h"
 
-namespace host::window {
+namespace host::live {
 
 class ButtonFeed {
  public:
@@ -49,4 +49,4 @@ class ButtonFeed {
   bool seen_ = true;
 };
 
-}  // namespace host::window
+}  // namespace host::live

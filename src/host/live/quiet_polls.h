@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "host/window/frame_pacer.h"
+#include "host/live/frame_pacer.h"
 
-namespace host::window {
+namespace host::live {
 
 class QuietPolls {
  public:
@@ -26,4 +26,4 @@ class QuietPolls {
   int quiet_requests_ = 0;
 };
 
-}  // namespace host::window
+}  // namespace host::live

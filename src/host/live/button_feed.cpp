@@ -1,6 +1,6 @@
-#include "host/window/button_feed.h"
+#include "host/live/button_feed.h"
 
-namespace host::window {
+namespace host::live {
 
 bool ButtonFeed::set_held(uint16_t held) {
   uint16_t before = word();
@@ -11,4 +11,4 @@ bool ButtonFeed::set_held(uint16_t held) {
   return true;
 }
 
-}  // namespace host::window
+}  // namespace host::live

@@ -1,6 +1,6 @@
-#include "host/window/quiet_polls.h"
+#include "host/live/quiet_polls.h"
 
-namespace host::window {
+namespace host::live {
 
 bool QuietPolls::note(bool took_input, uint64_t picture_generation, FramePacer& pacer) {
   const bool picture_changed = picture_generation != seen_generation_;
@@ -14,4 +14,4 @@ bool QuietPolls::note(bool took_input, uint64_t picture_generation, FramePacer& 
   return quiet_requests_ >= kQuietRequestsBeforeWait;
 }
 
-}  // namespace host::window
+}  // namespace host::live

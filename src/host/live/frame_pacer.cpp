@@ -1,8 +1,8 @@
-#include "host/window/frame_pacer.h"
+#include "host/live/frame_pacer.h"
 
 #include <algorithm>
 
-namespace host::window {
+namespace host::live {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::chrono::milliseconds FramePacer::wait_limit(Clock::time_point now, std::chr
   return std::min(left_ms, longest);
 }
 
-}  // namespace host::window
+}  // namespace host::live
