@@ -18,7 +18,7 @@ struct Convention {
 // z up, seen from -y; so do Blender's, 3ds Max's (3DS, ASE), AutoCAD's (DXF)
 // and IFC's.  The models of id Software's engines stand z up and look along
 // +x.  Every other
-// format, glTF by its specification and OBJ, PLY, OFF, X3D, VRML, LWO,
+// format, glTF by its standard and OBJ, PLY, OFF, X3D, VRML, LWO,
 // Collada and FBX by the habit of the programs that write them, is y up with
 // its front toward +z.
 constexpr Convention kZUpFormats[] = {
