@@ -41,18 +41,6 @@ std::optional<Frame> fbx_frame(const aiScene& scene) {
   return frame;
 }
 
-// Collada's up_axis: Y_UP (its default) looks at the model from +z, Z_UP
-// from -y; X_UP has -y on the right.
-std::optional<Frame> collada_frame(std::string_view head) {
-  const size_t at = head.find("<up_axis>");
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view value = head.substr(at + 9);
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
-  if (value.substr(0, 4) == "Z_UP") return kZUpFrame;
-  if (value.substr(0, 4) == "X_UP") return Frame{{Axis::x, 1}, {Axis::z, 1}, false};
-  return kYUpFrame;
-}
-
 }  // namespace
 
 Frame file_frame(const aiScene& scene, std::string_view extension, std::string_view head) {
@@ -63,16 +51,6 @@ Frame file_frame(const aiScene& scene, std::string_view extension, std::string_v
   }
   if (std::optional<Frame> frame = fbx_frame(scene)) return *frame;
   return convention_frame(format);
-}
-
-void undo_reader_turn(Mesh& mesh, std::string_view extension) {
-  // Assimp 5.2's readers that turn the scene at its root.
-  static constexpr std::string_view kTurned[] = {"3ds", "ase", "ask", "dxf", "ifc", "ifczip", "md2", "md5mesh", "mdc",
-                                                 "iqm"};
-  const std::string format = lower(extension);
-  if (std::find(std::begin(kTurned), std::end(kTurned), format) == std::end(kTurned)) return;
-  // The reader took the file's (x, y, z) to (x, z, -y).
-  for (Point3& p : mesh.positions) p = {p[0], -p[2] + 0.0f, p[1]};
 }
 
 }  // namespace convert

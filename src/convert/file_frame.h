@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "convert/frame.h"
-#include "convert/mesh.h"
 
 struct aiScene;
 
@@ -19,8 +18,5 @@ namespace convert {
 // `extension` without the dot; `head` the file's first bytes (Collada names
 // its up axis in its opening asset element).
 Frame file_frame(const aiScene& scene, std::string_view extension, std::string_view head);
-
-// The positions as the file has them, where Assimp's reader has turned them.
-void undo_reader_turn(Mesh& mesh, std::string_view extension);
 
 }  // namespace convert

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace convert {
 
@@ -107,6 +108,39 @@ void turn_into_viewer(std::vector<std::array<float, 3>>& positions, const Frame&
     // Adding +0 keeps a negated zero from being written as "-0".
     for (int row = 0; row < 3; ++row)
       p[row] = turn[row][0] * file[0] + turn[row][1] * file[1] + turn[row][2] * file[2] + 0.0f;
+  }
+}
+
+// Collada's up_axis: Y_UP (its default) looks at the model from +z, Z_UP
+// from -y; X_UP has -y on the right.
+std::optional<Frame> collada_frame(std::string_view head) {
+  const size_t at = head.find("<up_axis>");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view value = head.substr(at + 9);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+  if (value.substr(0, 4) == "Z_UP") return kZUpFrame;
+  if (value.substr(0, 4) == "X_UP") return Frame{{Axis::x, 1}, {Axis::z, 1}, false};
+  return kYUpFrame;
+}
+
+void undo_reader_turn(std::vector<std::array<float, 3>>& positions, std::string_view extension) {
+  // Assimp 5.2's readers that turn the scene at its root.
+  static constexpr std::string_view kTurned[] = {"3ds", "ase", "ask", "dxf", "ifc", "ifczip", "md2", "md5mesh", "mdc",
+                                                 "iqm"};
+  std::string format(extension);
+  for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (std::find(std::begin(kTurned), std::end(kTurned), format) == std::end(kTurned)) return;
+  // The reader took the file's (x, y, z) to (x, z, -y).
+  for (std::array<float, 3>& p : positions) p = {p[0], -p[2] + 0.0f, p[1]};
+}
+
+void undo_collada_turn(std::vector<std::array<float, 3>>& positions, const Frame& collada) {
+  if (collada.up.axis == Axis::z) {
+    // Z_UP was taken from (x, y, z) to (x, z, -y).
+    for (std::array<float, 3>& p : positions) p = {p[0], -p[2] + 0.0f, p[1]};
+  } else if (collada.up.axis == Axis::x) {
+    // X_UP was taken from (x, y, z) to (-y, x, z).
+    for (std::array<float, 3>& p : positions) p = {p[1], -p[0] + 0.0f, p[2]};
   }
 }
 

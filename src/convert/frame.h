@@ -71,4 +71,17 @@ using Matrix3 = std::array<std::array<float, 3>, 3>;
 Matrix3 viewer_turn(const Frame& frame);
 void turn_into_viewer(std::vector<std::array<float, 3>>& positions, const Frame& frame);
 
+// Collada's up_axis, from the file's first bytes (its asset element), or
+// nothing when they do not name it.
+std::optional<Frame> collada_frame(std::string_view head);
+
+// Some of Assimp's readers (3DS, ASE, DXF, IFC, MD2, MD5, MDC, IQM) turn
+// their z-up scene to y up on their own, and its Collada reader turns a
+// scene to y up by its up_axis unless told not to.  These put the positions
+// back as the file has them, so that the format's convention, and --up and
+// --front, speak of the file's own axes (the desktop and the page, whose
+// reader cannot be told, alike).
+void undo_reader_turn(std::vector<std::array<float, 3>>& positions, std::string_view extension);
+void undo_collada_turn(std::vector<std::array<float, 3>>& positions, const Frame& collada);
+
 }  // namespace convert

@@ -222,7 +222,7 @@ std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, con
   SceneWalker walker(*scene, source.directory);
   if (!walker.walk(error)) return std::nullopt;
   Mesh mesh = walker.take();
-  undo_reader_turn(mesh, source.extension);
+  undo_reader_turn(mesh.positions, source.extension);
   mesh.frame = file_frame(*scene, source.extension, source.head);
   return mesh;
 }

@@ -45,6 +45,7 @@ const OPTIONS = [
   { args: [], options: { creaseDegrees: 1, allEdges: false, color: 0 } },
   { args: ["--crease=40", "--color=14"], options: { creaseDegrees: 40, allEdges: false, color: 14 } },
   { args: ["--all-edges"], options: { creaseDegrees: 1, allEdges: true, color: 0 }, trianglesOnly: true },
+  { args: ["--up=+z", "--front=-x"], options: { creaseDegrees: 1, allEdges: false, color: 0, up: "+z", front: "-x" } },
 ];
 const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
@@ -60,7 +61,7 @@ test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OF
         if (trianglesOnly && !TRIANGLES_ONLY.test(name)) continue;
         const page = reader.convertMesh(assimp, converter, dropped, options);
         assert.equal(page.text, desktop(dir, name, args), `${name} ${args.join(" ")}`);
-        assert.match(page.message, new RegExp(`^${name}: \\d+ vertices`));
+        assert.match(page.message, new RegExp(`^${name} \\([^)]*\\): \\d+ vertices`));
       }
     }
     // A file no reader takes is refused with a message, not a crash.

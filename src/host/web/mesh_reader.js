@@ -146,18 +146,36 @@
     try { return use(at); } finally { converter._free(at); }
   }
 
+  function withTexts(converter, texts, use, done) {
+    done = done || [];
+    if (done.length === texts.length) return use(done);
+    return withText(converter, texts[done.length], function (at) { return withTexts(converter, texts, use, done.concat([at])); });
+  }
+
+  // The file's first bytes, as the desktop reads them for a Collada file's
+  // up axis; only their ASCII matters, and a NUL would end the text.
+  function headOf(bytes) {
+    var head = "";
+    var end = Math.min(bytes.length, 65536);
+    for (var i = 0; i < end; i++) head += bytes[i] > 0 && bytes[i] < 128 ? String.fromCharCode(bytes[i]) : " ";
+    return head;
+  }
+
   // A mesh file as the text of a model file: { text, message } or an Error.
-  // options: { creaseDegrees, allEdges, color } as the desktop's --crease,
-  // --all-edges and --color.  The file's format (its extension) goes with
-  // the files, so that a frame chosen by format can be applied here too.
+  // options: { creaseDegrees, allEdges, color, up, front } as the desktop's
+  // --crease, --all-edges, --color, --up and --front ("+z", or "" for the
+  // file's own).  The file's name and first bytes go with the faces, for its
+  // frame.
   function convertMesh(assimp, converter, files, options) {
     var nearest = function (r, g, b) { return converter._korv_nearest_ega_color(r, g, b); };
     var walked = walkScene(readMesh(assimp, files), nearest);
     return withCopy(converter, walked.faces, function (faces) {
       return withCopy(converter, walked.points, function (points) {
-        return withText(converter, files[0].name, function (name) {
-          var made = converter._korv_convert_faces(name, faces, walked.faces.length, points, walked.points.length / 3,
-                                                   options.creaseDegrees, options.allEdges ? 1 : 0, options.color || 0);
+        return withTexts(converter, [files[0].name, headOf(files[0].bytes), options.up || "", options.front || ""],
+                         function (texts) {
+          var made = converter._korv_convert_faces(texts[0], texts[1], faces, walked.faces.length, points,
+                                                   walked.points.length / 3, options.creaseDegrees,
+                                                   options.allEdges ? 1 : 0, options.color || 0, texts[2], texts[3]);
           var message = converter.UTF8ToString(converter._korv_model_message());
           if (!made) throw new Error(message);
           return { text: converter.UTF8ToString(converter._korv_model_text()), message: message };

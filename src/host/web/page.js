@@ -157,6 +157,8 @@ window.korvantise = korvantise;
       creaseDegrees: isFinite(crease) ? Math.min(180, Math.max(0, crease)) : 1,
       allEdges: document.getElementById("all-edges").checked,
       color: Number(document.getElementById("colour").value) || 0,
+      up: document.getElementById("up").value,
+      front: document.getElementById("front").value,
     };
   }
 
