@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string_view>
 
 namespace host::web {
@@ -14,6 +15,9 @@ struct KeyCase {
   KeyModifiers modifiers;
   std::optional<uint16_t> bios;
 };
+
+// Named by their key in test lists, not by their bytes.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.code << " " << c.key; }
 
 class BiosKey : public testing::TestWithParam<KeyCase> {};
 
@@ -42,6 +46,10 @@ struct BrowserKeyCase {
   KeyModifiers modifiers;
   bool browsers;
 };
+
+void PrintTo(const BrowserKeyCase& c, std::ostream* out) {
+  *out << (c.modifiers.ctrl ? "Ctrl+" : "") << (c.modifiers.alt ? "Alt+" : "") << (c.modifiers.meta ? "Meta+" : "") << c.code;
+}
 
 class BrowserKey : public testing::TestWithParam<BrowserKeyCase> {};
 
