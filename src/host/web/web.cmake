@@ -61,12 +61,10 @@ foreach(file ${KORV_WEB_STATIC})
 endforeach()
 
 # The page's mesh converter, a module of its own that the page loads only
-# when the first mesh file arrives: the desktop's conversion core (every
-# converter source that does not read files through Assimp, so that what is
-# added to the core comes along) with meshoptimizer built for the browser.
+# when the first mesh file arrives: the desktop's conversion core (the list
+# the top-level CMakeLists.txt gives both) with meshoptimizer built for the
+# browser.
 find_package(meshoptimizer REQUIRED)
-file(GLOB KORV_CONVERT_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
-list(FILTER KORV_CONVERT_CORE_SOURCES EXCLUDE REGEX ".*/(scene_reader|converter|guarded|cli|main)\\.cpp$")
 add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp ${KORV_CONVERT_CORE_SOURCES})
 target_include_directories(korvantise_convert_web PRIVATE src)
 target_compile_options(korvantise_convert_web PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
