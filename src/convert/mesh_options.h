@@ -1,7 +1,7 @@
-// The options that say how a mesh is drawn, shared by korvantise-convert,
-// korvantise (for meshes it opens) and the page: --crease, --all-edges,
-// --color, --up and --front.  One parser, so that every front end takes the
-// same words and says the same about a wrong one.
+// The options that say how a mesh is drawn, shared by korvantise-convert and
+// korvantise (for meshes it opens): --crease, --all-edges, --color, --up and
+// --front.  One parser, so that both commands take the same words and say
+// the same about a wrong one (the page's controls give only valid values).
 #pragma once
 
 #include <optional>

@@ -567,7 +567,7 @@ describe("the web page", () => {
       const name = Object.keys(files)[0];
       const model = name.replace(/\.[^.]+$/, ".3d");
       const said = await messageAfter(page, () => dropFiles(page, asDropped(files)));
-      assert.match(said, new RegExp(`^${name.replace(".", "\\.")}: \\d+ vertices.*\n"${model.replace(".", "\\.")}" is on the DOS drive`), said);
+      assert.match(said, new RegExp(`^${name.replace(".", "\\.")} \\([^)]*\\): \\d+ vertices.*\n"${model.replace(".", "\\.")}" is on the DOS drive`), said);
       // The desktop opens the mesh file itself.
       const row = rowOf(headlessSnap(`${name}_rows`, ["click 17 17"], { files: { [model]: "1\n0 0 0\n1\n1 0\n" } }).screen,
                         model.toUpperCase());
