@@ -48,7 +48,10 @@ bool is_tail(const host::HostOptions& options, const std::vector<std::string>& w
 
 void check_options(const host::HostOptions& options, const std::vector<std::string>& words) {
   if (!is_tail(options, words)) fail("the program's words are not the end of the command line");
-  if (!options.program_args.empty() && options.program_args.front().size() > kMaxModelNameLength)
+  // A thumbnail's words are a path in and a path out, which the host shows
+  // to the program under a short name of its own.
+  if (options.thumbnail_px == 0 && !options.program_args.empty() &&
+      options.program_args.front().size() > kMaxModelNameLength)
     fail("a model name longer than the file field");
   if (!options.script.empty() && !options.headless) fail("a script without --headless");
   if (options.machine.dos_free_bytes > platform::kMaxDosFreeBytes) fail("more memory than fits below the video memory");

@@ -85,6 +85,7 @@ struct EdgeUses {
 
 void sort_by_higher(EdgeUse* begin, EdgeUse* end) {
   auto by_higher = [](const EdgeUse& x, const EdgeUse& y) { return x.b < y.b; };
+  if (end - begin < 2) return;  // also a vertex with no uses, whose range may be null
   if (end - begin > 16) {
     std::stable_sort(begin, end, by_higher);
     return;

@@ -112,4 +112,21 @@ TEST(edges, finely_tessellated_surface_is_simplified_until_it_shows) {
   EXPECT_LE(conversion->bytes, conversion->arena_bytes);
 }
 
+// Dots and lone points give the edge pass vertices that no edge uses; under
+// UndefinedBehaviorSanitizer an empty range of uses must not be walked.
+TEST(edges, meshes_with_no_edges_or_unused_vertices_give_what_they_hold) {
+  MeshBuilder dots_only;
+  dots_only.dot(dots_only.vertex({0, 0, 0}), convert::kWhite);
+  dots_only.dot(dots_only.vertex({1, 0, 0}), convert::kWhite);
+  EXPECT_TRUE(convert::collect_edges(dots_only.take(), {}).edges.empty());
+
+  MeshBuilder segment_and_dot;
+  const uint32_t lone = segment_and_dot.vertex({5, 5, 5});
+  segment_and_dot.segment(segment_and_dot.vertex({0, 0, 0}), segment_and_dot.vertex({1, 0, 0}), convert::kWhite);
+  segment_and_dot.dot(lone, convert::kWhite);
+  EXPECT_EQ(convert::collect_edges(segment_and_dot.take(), {}).edges.size(), 1u);
+
+  EXPECT_TRUE(convert::collect_edges(Mesh{}, {}).edges.empty());
+}
+
 }  // namespace
