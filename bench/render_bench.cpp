@@ -15,7 +15,7 @@
 #include "core/state.h"
 #include "display/mode.h"
 #include "display/profile.h"
-#include "host/render.h"
+#include "host/scripted/render.h"
 #include "model/loader.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/machine/machine.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless.h"
+#include "host/scripted/headless.h"
 #include "platform/machine/mouse_driver.h"
 
 namespace {

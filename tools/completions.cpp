@@ -14,7 +14,7 @@
 
 #include "convert/cli.h"
 #include "convert/option_table.h"
-#include "host/options.h"
+#include "host/command_line.h"
 
 namespace {
 

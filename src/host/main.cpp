@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/main_cycle.h"
-#include "host/headless.h"
-#include "host/mesh_translator.h"
-#include "host/options.h"
-#include "host/output_file.h"
-#include "host/render.h"
-#include "host/thumbnail.h"
+#include "host/command_line.h"
+#include "host/machine_setup/mesh_translator.h"
+#include "host/pictures/output_file.h"
+#include "host/scripted/headless.h"
+#include "host/scripted/render.h"
+#include "host/scripted/thumbnail.h"
 #ifdef KORV_HAVE_WINDOW
 #include "host/window/window_host.h"
 #endif

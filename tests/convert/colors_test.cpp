@@ -9,7 +9,7 @@
 #include "convert/ega_color.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
-#include "host/png.h"
+#include "host/pictures/png.h"
 #include "platform/machine/palette.h"
 
 namespace {

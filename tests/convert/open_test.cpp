@@ -12,7 +12,7 @@
 
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
-#include "host/png.h"
+#include "host/pictures/png.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/png.h"
+#include "host/pictures/png.h"
 #include "support/test_support.h"
 
 namespace e2e {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/cli_run.h"
-#include "host/png.h"
+#include "host/pictures/png.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "e2e/cli_run.h"
-#include "host/png.h"
+#include "host/pictures/png.h"
 #include "support/test_support.h"
 
 namespace {

@@ -23,11 +23,15 @@ struct Room {
 
 // Top floor first.  Rooms on one floor include nothing of each other.
 constexpr Room kRooms[] = {
-    {"host/main.cpp", 90},  // the command's entry point: picks a host, runs the program
-    {"host/window/", 80},   // the SDL window
-    {"host/web/", 80},      // the web page (Emscripten)
-    {"host/live/", 75},     // what the window and the page share, with no display
-    {"host/", 70},          // command line, pictures, headless and scripted runs
+    {"host/main.cpp", 90},                // the command's entry point: picks a host, runs the program
+    {"host/window/", 80},                 // the SDL window
+    {"host/web/", 80},                    // the web page (Emscripten)
+    {"host/scripted/", 75},               // headless runs by script, --render, --thumbnail
+    {"host/command_line.", 70},           // the command line read into options
+    {"host/scripted/script_verbs.", 68},  // the script verbs' table, which --help prints
+    {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
+    {"host/machine_setup/", 65},          // what a host sets up in the machine: streams, mesh files
+    {"host/live/", 62},                   // what the window and the page share, with no display
     {"app/", 60},           // the program: start-up and the main cycle
     {"convert/", 60},       // mesh files to model files
     {"view/", 50},
@@ -133,7 +137,7 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/main.cpp", "host/window/window_host.h", true},
       {"host/render.cpp", "host/window/screen.h", false},
       {"convert/budget.cpp", "platform/machine/dos.h", true},
-      {"convert/budget.cpp", "host/output_file.h", false},
+      {"convert/budget.cpp", "host/pictures/output_file.h", false},
       {"nowhere/file.cpp", "core/state.h", false},
   };
   for (const VerdictCase& c : cases) {

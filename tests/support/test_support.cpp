@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "core/state.h"
-#include "host/png.h"
+#include "host/pictures/png.h"
 
 namespace testing_support {
 

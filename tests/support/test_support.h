@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/script_runner.h"
+#include "host/scripted/script_runner.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/file_translator.h"
 #include "platform/machine/image.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/aspect.h"
+#include "host/pictures/aspect.h"
 #include "host/web/page_glue.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/hercules.h"

@@ -21,8 +21,8 @@ add_executable(korvantise_web
   src/host/web/web_keys.cpp
   src/host/web/dropped_file.cpp
   src/host/web/touch_gesture.cpp
-  src/host/aspect.cpp
-  src/host/process_streams.cpp
+  src/host/pictures/aspect.cpp
+  src/host/machine_setup/process_streams.cpp
   src/host/live/button_feed.cpp
   src/host/live/frame_pacer.cpp
   src/host/live/quiet_polls.cpp

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "host/command_line.h"
+#include "host/live/screen_fit.h"
 #include "host/window/frame_times.h"
 #include "host/window/scaler.h"
-#include "host/live/screen_fit.h"
 #include "platform/machine/image.h"
 
 namespace host::window {

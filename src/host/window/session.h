@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "host/options.h"
+#include "host/command_line.h"
 #include "host/live/button_feed.h"
 #include "host/live/frame_pacer.h"
 #include "host/live/quiet_polls.h"

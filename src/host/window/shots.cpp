@@ -6,8 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "host/aspect.h"
-#include "host/png.h"
+#include "host/pictures/aspect.h"
+#include "host/pictures/png.h"
 
 namespace host::window {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "convert/guarded.h"
-#include "host/process_streams.h"
+#include "host/machine_setup/process_streams.h"
 #include "host/window/screen.h"
 #include "host/window/session.h"
 #include "host/window/window_manager.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "host/options.h"
+#include "host/command_line.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <unistd.h>
 
-#include "host/png.h"
+#include "host/pictures/png.h"
 
 namespace {
 

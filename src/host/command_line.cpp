@@ -1,0 +1,604 @@
+#include "host/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "convert/mesh_options.h"
+#include "convert/option_table.h"
+#include "core/file_field.h"
+#include "host/machine_setup/installed_data.h"
+#include "host/machine_setup/mesh_translator.h"
+#include "host/pictures/frame_names.h"
+#include "host/pictures/picture_file.h"
+#include "host/scripted/script_verbs.h"
+#include "platform/machine/dos_names.h"
+
+namespace host {
+
+namespace {
+
+// The program's file field holds no more; a longer name would be cut to
+// another file's name.
+constexpr size_t kMaxModelNameLength = korvantise::FileField::kCapacity;
+constexpr double kMaxSensitivity = 100.0;
+
+constexpr char kUsageHead[] =
+    "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
+    "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
+    "(at most 37 characters after its directory); further arguments are ignored.\n"
+    "\n";
+
+using cli::OptionRow;
+using cli::ValueKind;
+// The options, one row each (an option with two meanings, such as --scale,
+// has a row for each): --help, the man page and the shell completions are
+// all made from this table.
+constexpr OptionRow kOptionRows[] = {
+    {"--drive", "DIR", ValueKind::directory, "",
+     "the directory that is the PC's disk: FILE lists it and\n"
+     "MODEL is found on it (default: MODEL's directory, which\n"
+     "leaves MODEL its bare name; with no MODEL, the current\n"
+     "directory if it holds a model, else the installed\n"
+     "samples)"},
+    {"--headless", "", ValueKind::none, "",
+     "run without a window (needs --script to get anywhere;\n"
+     "for a picture, --render)"},
+    {"--script", "FILE", ValueKind::file, "",
+     "headless: feed mouse and keyboard from FILE (- for\n"
+     "standard input) and take snapshots (also --script=FILE)",
+     true},
+    {"--render", "OUT", ValueKind::file, "",
+     "picture MODEL without a window: OUT.png, OUT.gif, or\n"
+     "a name with %d (frame-%03d.png) for one PNG a frame"},
+    {"--mode", "ega|cga-high|cga-low|hercules|all", ValueKind::choice, "ega|cga-high|cga-low|hercules|all",
+     "render: the adapter (default ega); all: a 2 x 2 sheet"},
+    {"--projection", "perspective|orthogonal", ValueKind::choice, "perspective|orthogonal",
+     "render: the projection (default perspective)"},
+    {"--longitude", "DEG", ValueKind::number, "", "render: the view's longitude (default 0)"},
+    {"--latitude", "DEG", ValueKind::number, "", "render: the view's latitude (default 0)"},
+    {"--turntable", "N", ValueKind::number, "", "render: N frames of one turn of longitude"},
+    {"--fps", "N", ValueKind::number, "", "render: frames a second of an animated GIF (default 20)"},
+    {"--aspect", "native|4:3", ValueKind::choice, "native|4:3", "render: the mode's own pixels, or 4:3 (default)"},
+    {"--scale", "N", ValueKind::number, "",
+     "render: enlarge by a whole factor, 1 to 8 (default 1)"},
+    {"--thumbnail", "SIZE", ValueKind::number, "",
+     "followed by MODEL OUT.png: a SIZE x SIZE picture of\n"
+     "MODEL at a three-quarter view (16 to 1024), for file\n"
+     "managers; exit 1 and no file when MODEL cannot be shown"},
+    {"--memory", "BYTES", ValueKind::number, "",
+     "free DOS memory when the program starts (default 560000,\n"
+     "at most 589824)"},
+    {"--card", "vga|ega|cga|hercules|none", ValueKind::choice, "vga|ega|cga|hercules|none",
+     "what adapter detection reports (default vga)"},
+    {"--mono", "white|green|amber", ValueKind::choice, "white|green|amber",
+     "tint of the Hercules picture (default white)"},
+    {"--no-mouse", "", ValueKind::none, "", "a mouse driver whose reset finds no mouse"},
+    {"--no-mouse-driver", "", ValueKind::none, "", "no mouse driver at all"},
+    {"--sensitivity", "X", ValueKind::number, "",
+     "window: mickeys per pixel of pointer motion, more than 0\n"
+     "and at most 100 (default 1.0)"},
+    {"--scale", "integer|fit", ValueKind::choice, "integer|fit",
+     "window: whole multiples of the mode's rows, bordered,\n"
+     "or the whole window, sharp (default: integer whenever\n"
+     "the rows fit twice, else fit)"},
+    {"--window", "WxH", ValueKind::number, "",
+     "window: its size at start; it grows to hold the mode's\n"
+     "picture at 4:3 (640x480 for the text screen)"},
+    {"--fullscreen", "", ValueKind::none, "", "window: start fullscreen"},
+    {"--shot-dir", "DIR", ValueKind::directory, "",
+     "window: where F12 saves pictures (default\n"
+     "$XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)"},
+    // How a mesh file (not a .3d model) is drawn, as korvantise-convert draws it.
+    {"--up", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
+     "meshes: the file's up (+x, -x, +y, -y, +z, -z; default:\n"
+     "what the file says, else its format's convention)"},
+    {"--front", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
+     "meshes: the way the file's model faces, likewise"},
+    {"--crease", "DEG", ValueKind::number, "",
+     "meshes: leave out edges between faces meeting at less\n"
+     "than DEG degrees (0 to 180, default 1)"},
+    {"--all-edges", "", ValueKind::none, "", "meshes: keep every edge"},
+    {"--color", "N", ValueKind::number, "", "meshes: draw everything in colour N (1 to 15)"},
+    {"--help", "", ValueKind::none, "", "show this help and exit"},
+    {"--version", "", ValueKind::none, "", "show the version and exit"},
+    {"--", "", ValueKind::none, "", "end of options: what follows is MODEL and its arguments"},
+};
+constexpr size_t kHelpColumn = 25;
+
+constexpr char kUsageTail[] =
+    "\n"
+    // Keys, mouse, the script verbs (from their table) and examples: kept together.
+    "Keys in the window:\n"
+    "  F11, Alt+Enter         fullscreen on and off\n"
+    "  F12                    save the picture at 4:3 as a PNG (the title names it)\n"
+    "  Ctrl+F10               release the captured mouse, or capture it again\n"
+    "  any other key          goes to the emulated keyboard\n"
+    "\n"
+    "The mouse: on the options screen the window's pointer is the program's\n"
+    "pointer; a click while the program asks for a key answers it.  During a\n"
+    "viewing run the mouse is captured: motion turns the model (moving right\n"
+    "brings its right side toward you, moving up tips its top toward you) and\n"
+    "any button returns to the options screen.  Ctrl+F10 or leaving the window\n"
+    "releases it; a click in the window captures it again, without reaching the\n"
+    "program.\n"
+    "\n"
+    "Script verbs (--headless --script FILE; one a line, '#' starts a comment):\n";
+
+constexpr char kUsageExamples[] =
+    "Examples:\n"
+    "  korvantise models/cube.3d                   a window, cube.3d in the FILE box\n"
+    "  korvantise --fullscreen --card=hercules     fullscreen, on a Hercules card\n"
+    "  korvantise --headless --script=run.txt cube.3d\n"
+    "                                              no window: replay run.txt\n"
+    "  korvantise --render=/tmp/cube.gif --turntable=36 models/cube.3d\n"
+    "                                              a turntable GIF, no window\n"
+    "  korvantise --thumbnail=128 models/cube.3d /tmp/cube.png\n"
+    "                                              a file manager's thumbnail\n"
+    "\n"
+    "Exit status: 0 after EXIT or a finished render, 1 after a fatal message or a\n"
+    "model that does not load, 2 for a bad command line or script or an output that\n"
+    "cannot be written, 3 when a script ends while the program waits for input.\n";
+
+static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
+
+// "  NAME ARGUMENTS" padded to the help column, then the verb's help.
+std::string script_verb_lines() {
+  std::string lines;
+  for (const ScriptVerbRow& row : kScriptVerbs) {
+    std::string usage = "  ";
+    usage.append(row.name);
+    if (!row.arguments.empty()) usage.append(" ").append(row.arguments);
+    usage.resize(std::max(usage.size() + 1, kHelpColumn), ' ');
+    lines.append(usage).append(row.help).append("\n");
+  }
+  return lines + "\n";
+}
+
+std::string usage_text() {
+  return kUsageHead + cli::format_option_rows(kOptionRows, kHelpColumn) + kUsageTail + script_verb_lines() +
+         kUsageExamples;
+}
+
+ParseResult usage_error(const std::string& message) {
+  return {std::nullopt, 2, "", "korvantise: " + message + "\nTry 'korvantise --help'.\n"};
+}
+
+template <typename Choice, size_t N>
+std::optional<Choice> find_choice(std::string_view value, const std::pair<std::string_view, Choice> (&table)[N]) {
+  for (const auto& [name, choice] : table) {
+    if (name == value) return choice;
+  }
+  return std::nullopt;
+}
+
+constexpr std::pair<std::string_view, platform::Card> kCards[] = {
+    {"vga", platform::Card::vga},   {"ega", platform::Card::ega},           {"cga", platform::Card::cga},
+    {"hercules", platform::Card::hercules}, {"none", platform::Card::none},
+};
+constexpr std::pair<std::string_view, platform::MonoTint> kTints[] = {
+    {"white", platform::MonoTint::white}, {"green", platform::MonoTint::green}, {"amber", platform::MonoTint::amber}};
+
+std::optional<uint32_t> parse_bytes(std::string_view text) {
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value > platform::kMaxDosFreeBytes) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_sensitivity(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0.0 || value > kMaxSensitivity) return std::nullopt;
+  return value;
+}
+
+constexpr std::pair<std::string_view, RenderMode> kModes[] = {
+    {"ega", RenderMode::ega}, {"cga-high", RenderMode::cga_high}, {"cga-low", RenderMode::cga_low},
+    {"hercules", RenderMode::hercules}, {"all", RenderMode::all}};
+constexpr std::pair<std::string_view, Projection> kProjections[] = {{"perspective", Projection::perspective},
+                                                                    {"orthogonal", Projection::orthogonal}};
+constexpr std::pair<std::string_view, Aspect> kAspects[] = {{"native", Aspect::native},
+                                                            {"4:3", Aspect::four_by_three}};
+
+std::optional<double> parse_degrees(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || std::fabs(value) > kMaxRenderAngleDeg) return std::nullopt;
+  return value;
+}
+
+std::optional<int> parse_count(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+constexpr std::string_view kValuedOptions[] = {"--script",    "--drive",     "--memory",    "--card",
+                                               "--mono",      "--sensitivity", "--render", "--mode",
+                                               "--projection", "--longitude", "--latitude", "--turntable",
+                                               "--fps",       "--aspect",    "--scale",  "--thumbnail"};
+// Options that shape a render and mean nothing without one.
+constexpr std::string_view kRenderOptions[] = {"--mode",      "--projection", "--longitude", "--latitude",
+                                               "--turntable", "--fps",        "--aspect",    "--scale"};
+constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
+// --scale is the window's integer or fit, and a render's whole factor.
+bool is_whole_number(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+constexpr std::string_view kWindowValuedOptions[] = {"--scale", "--window", "--shot-dir"};
+
+constexpr std::pair<std::string_view, Scaling> kScalings[] = {{"integer", Scaling::integer}, {"fit", Scaling::fit}};
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+constexpr int kMaxWindowSide = 16384;
+
+std::optional<int> parse_side(std::string_view text, int low) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > kMaxWindowSide) return std::nullopt;
+  return value;
+}
+
+// "WxH", both sides whole numbers within the bounds.
+std::optional<WindowSize> parse_window_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto width = parse_side(text.substr(0, x), kMinWindowWidth);
+  auto height = parse_side(text.substr(x + 1), kMinWindowHeight);
+  if (!width || !height) return std::nullopt;
+  return WindowSize{*width, *height};
+}
+
+template <size_t N>
+bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
+  for (std::string_view known : names) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
+// Reads the host's words in order; a result from an option ends the parse
+// (--help, --version, an error).
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& words) : words_(words) {}
+  ParseResult run();
+
+ private:
+  std::optional<ParseResult> option(std::string_view word);
+  std::optional<ParseResult> flag_option(std::string_view name);
+  std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> render_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> counted_render_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> check_render() const;
+  std::optional<ParseResult> check_thumbnail() const;
+  bool render_shaped_ = false;  // an option of kRenderOptions was given
+  bool window_scaling_given_ = false;  // --scale=integer or --scale=fit
+  std::optional<ParseResult> check_drive() const;
+  std::optional<ParseResult> check_dashed_model() const;
+  std::string short_name_hint() const;
+  void drive_from_model();
+  std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
+
+  const std::vector<std::string>& words_;
+  size_t next_ = 0;  // the word after the one being read
+  bool options_ended_ = false;  // "--" came before the program's words
+  bool drive_given_ = false;
+  HostOptions options_;
+};
+
+ParseResult Parser::run() {
+  while (next_ < words_.size()) {
+    std::string_view word = words_[next_];
+    if (word.substr(0, 2) != "--") break;
+    ++next_;
+    if (word == "--") {
+      options_ended_ = true;
+      break;
+    }
+    if (auto ended = option(word)) return *ended;
+  }
+  options_.program_args.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
+  if (options_.thumbnail_px > 0) {
+    if (auto refused = check_thumbnail()) return *refused;
+    return {options_, 0, "", ""};
+  }
+  if (auto refused = check_drive()) return *refused;
+  if (auto refused = check_dashed_model()) return *refused;
+  drive_from_model();
+  if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
+    return usage_error("model file name longer than " + std::to_string(kMaxModelNameLength) +
+                       " characters: " + options_.program_args.front() + short_name_hint());
+  }
+  if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
+  if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
+  if (auto refused = check_render()) return *refused;
+  return {options_, 0, "", ""};
+}
+
+bool is_readable_directory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::optional<ParseResult> Parser::check_drive() const {
+  if (!drive_given_ || is_readable_directory(options_.machine.drive_dir)) return std::nullopt;
+  return usage_error("--drive needs a readable directory, not '" + options_.machine.drive_dir + "'");
+}
+
+// A word like "-x" where the model belongs is far more likely a mistyped
+// option than a model file; taking it as the model would quietly drop every
+// option after it.  A file of that name is still a model, and so is any name
+// after "--".
+std::optional<ParseResult> Parser::check_dashed_model() const {
+  if (options_.program_args.empty() || options_ended_) return std::nullopt;
+  const std::string& model = options_.program_args.front();
+  std::error_code ec;
+  if (!model.starts_with('-') || std::filesystem::exists(std::filesystem::path(options_.machine.drive_dir) / model, ec))
+    return std::nullopt;
+  return usage_error("unknown option '" + model + "' (a model whose name starts with '-' follows '--': korvantise -- " +
+                     model + ")");
+}
+
+// The DOS name of a model whose own name is too long for the program: on
+// the drive it has one, and the program opens it by that.
+std::string Parser::short_name_hint() const {
+  const MeshTranslator translator(options_.machine.dos_free_bytes, options_.mesh);
+  const platform::DosDirectory drive = platform::DosDirectory::read(options_.machine.drive_dir, &translator);
+  const platform::DosDirEntry* entry = drive.find(options_.program_args.front());
+  if (!entry) return "";
+  const std::string& dir = options_.machine.drive_dir;
+  return "\nits DOS name on the drive works: korvantise " + (dir.empty() ? "" : "--drive=" + dir + " ") +
+         entry->dos_name;
+}
+
+// The model's directory becomes the drive unless --drive names one, so that
+// FILE lists the models beside it and the program gets the bare name, as a
+// DOS program started in that directory would.  A directory that cannot be
+// the drive leaves the name as it is, for the program to report.
+//
+// With no model at all, the current directory is the drive when it holds a
+// model; otherwise, for an installed program, the installed samples, since a
+// program started from a menu runs in the home directory, where FILE would
+// list nothing to show.
+void Parser::drive_from_model() {
+  if (drive_given_) return;
+  if (options_.program_args.empty()) {
+    if (holds_a_model(options_.machine.drive_dir)) return;
+    if (auto samples = installed_models_dir()) options_.machine.drive_dir = *samples;
+    return;
+  }
+  std::filesystem::path model(options_.program_args.front());
+  std::string name = model.filename().string();
+  if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
+  if (!is_readable_directory(model.parent_path().string())) return;
+  options_.machine.drive_dir = model.parent_path().string();
+  options_.program_args.front() = name;
+}
+
+std::optional<ParseResult> Parser::option(std::string_view word) {
+  const size_t equals = word.find('=');
+  const std::string_view name = word.substr(0, equals);
+  if (convert::is_mesh_option(name)) {
+    const auto value = equals == std::string_view::npos ? std::nullopt : std::optional(word.substr(equals + 1));
+    if (auto problem = convert::read_mesh_option(name, value, options_.mesh)) return usage_error(*problem);
+    return std::nullopt;
+  }
+  if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
+  if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
+  if (is_one_of(name, kValuedOptions) || is_one_of(name, kWindowValuedOptions)) {
+    return usage_error(std::string(name) + " needs a value: " + std::string(name) + "=...");
+  }
+  return flag_option(name);
+}
+
+std::optional<ParseResult> Parser::flag_option(std::string_view name) {
+  if (name == "--help") return ParseResult{std::nullopt, 0, usage_text(), ""};
+  if (name == "--version") {
+    return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n", ""};
+  }
+  if (name == "--headless") {
+    options_.headless = true;
+  } else if (name == "--no-mouse") {
+    options_.machine.mouse = platform::MouseSetup::no_mouse;
+  } else if (name == "--no-mouse-driver") {
+    options_.machine.mouse = platform::MouseSetup::no_driver;
+  } else if (name == "--fullscreen") {
+    options_.fullscreen = true;
+  } else {
+    return usage_error("unknown option '" + std::string(name) + "'");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::valued_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  if (name == "--script") {
+    if (value.empty()) return usage_error("--script needs a file name");
+    options_.script = shown;
+  } else if (name == "--drive") {
+    if (value.empty()) return usage_error("--drive needs a directory");
+    options_.machine.drive_dir = shown;
+    drive_given_ = true;
+  } else if (name == "--memory") {
+    auto bytes = parse_bytes(value);
+    if (!bytes) return usage_error("--memory needs a byte count from 0 to 589824, not '" + shown + "'");
+    options_.machine.dos_free_bytes = *bytes;
+  } else if (name == "--card") {
+    auto card = find_choice(value, kCards);
+    if (!card) return usage_error("--card must be vga, ega, cga, hercules or none, not '" + shown + "'");
+    options_.machine.card = *card;
+  } else if (name == "--mono") {
+    auto tint = find_choice(value, kTints);
+    if (!tint) return usage_error("--mono must be white, green or amber, not '" + shown + "'");
+    options_.machine.mono_tint = *tint;
+  } else if (name == "--sensitivity") {
+    auto sensitivity = parse_sensitivity(value);
+    if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
+    options_.sensitivity = *sensitivity;
+  } else if (name == "--thumbnail") {
+    auto size = parse_count(value, kMinThumbnailPx, kMaxThumbnailPx);
+    if (!size) return usage_error("--thumbnail needs a size in pixels from 16 to 1024, not '" + shown + "'");
+    options_.thumbnail_px = *size;
+  } else if (name == "--scale" ? !is_whole_number(value) : is_one_of(name, kWindowValuedOptions)) {
+    return window_option(name, value);
+  } else if (name == "--render" || is_one_of(name, kRenderOptions)) {
+    return render_option(name, value);
+  } else if (is_one_of(name, kFlagOptions) || name == "--fullscreen") {
+    return usage_error(std::string(name) + " takes no value");
+  } else {
+    return usage_error("unknown option '" + std::string(name) + "'");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::window_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  if (name == "--scale") {
+    auto scaling = find_choice(value, kScalings);
+    if (!scaling) {
+      return usage_error("--scale must be integer or fit, or a whole factor for --render, not '" + shown + "'");
+    }
+    options_.scaling = *scaling;
+    window_scaling_given_ = true;
+  } else if (name == "--window") {
+    auto size = parse_window_size(value);
+    if (!size) return usage_error("--window needs a size WxH from 320x240 to 16384x16384, not '" + shown + "'");
+    options_.window_size = size;
+  } else {
+    if (value.empty()) return usage_error("--shot-dir needs a directory");
+    options_.shot_dir = shown;
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::counted_render_option(std::string_view name, std::string_view value) {
+  struct Counted {
+    std::string_view name;
+    int low;
+    int high;
+    int RenderOptions::*field;
+  };
+  static constexpr Counted kCounted[] = {{"--turntable", 1, kMaxTurntableFrames, &RenderOptions::turntable_frames},
+                                         {"--fps", 1, kMaxFps, &RenderOptions::fps},
+                                         {"--scale", 1, kMaxScale, &RenderOptions::scale}};
+  for (const Counted& c : kCounted) {
+    if (c.name != name) continue;
+    auto count = parse_count(value, c.low, c.high);
+    if (!count) {
+      return usage_error(std::string(name) + " needs a whole number from " + std::to_string(c.low) + " to " +
+                         std::to_string(c.high) + ", not '" + std::string(value) + "'");
+    }
+    options_.render.*c.field = *count;
+    return std::nullopt;
+  }
+  return usage_error("unknown option '" + std::string(name) + "'");
+}
+
+// What a render needs beyond each option on its own: a model, an output
+// name that says how to write the frames, and no script of its own.
+std::optional<ParseResult> Parser::check_render() const {
+  const RenderOptions& render = options_.render;
+  if (render.out.empty()) {
+    if (render_shaped_) return usage_error("--mode, --projection, --longitude, --latitude, --turntable, --fps, "
+                                           "--aspect and --scale need --render");
+    return std::nullopt;
+  }
+  if (!options_.script.empty()) return usage_error("--render drives the program itself: no --script");
+  // Quietly rendering at 1x would hide the mistake: a render's scale is a factor.
+  if (window_scaling_given_) {
+    return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to 8");
+  }
+  if (options_.program_args.empty()) return usage_error("--render needs a MODEL");
+  const NamePattern pattern = name_pattern(render.out);
+  if (pattern == NamePattern::malformed) {
+    return usage_error("--render: '%' in OUT must be one %d (or %03d, ...) or %%: " + render.out);
+  }
+  if (render.turntable_frames > 0 && pattern == NamePattern::plain && !is_gif_name(render.out)) {
+    return usage_error("--turntable needs OUT ending in .gif, or a name with %d for one PNG a frame");
+  }
+  if (render.mode == RenderMode::all && render.aspect == Aspect::native) {
+    return usage_error("--mode=all puts every adapter at 4:3: no --aspect=native");
+  }
+  return std::nullopt;
+}
+
+// A thumbnail is a file manager's call: the mesh or model and the picture's
+// name, whatever their length, and nothing that would open a window or take
+// a script.
+std::optional<ParseResult> Parser::check_thumbnail() const {
+  if (options_.program_args.size() != 2) return usage_error("--thumbnail=SIZE needs a MODEL and an OUT.png after it");
+  if (options_.program_args[0].empty() || options_.program_args[1].empty()) {
+    return usage_error("--thumbnail: a file name is empty");
+  }
+  if (!options_.render.out.empty() || render_shaped_ || options_.headless || !options_.script.empty()) {
+    return usage_error("--thumbnail takes no --render, --headless or --script, nor their options");
+  }
+  return std::nullopt;
+}
+
+std::optional<ParseResult> Parser::render_option(std::string_view name, std::string_view value) {
+  const std::string shown(value);
+  RenderOptions& render = options_.render;
+  render_shaped_ = render_shaped_ || name != "--render";
+  if (name == "--render") {
+    if (value.empty()) return usage_error("--render needs an output file name");
+    render.out = shown;
+  } else if (name == "--mode") {
+    auto mode = find_choice(value, kModes);
+    if (!mode) return usage_error("--mode must be ega, cga-high, cga-low, hercules or all, not '" + shown + "'");
+    render.mode = *mode;
+  } else if (name == "--projection") {
+    auto projection = find_choice(value, kProjections);
+    if (!projection) return usage_error("--projection must be perspective or orthogonal, not '" + shown + "'");
+    render.projection = *projection;
+  } else if (name == "--longitude" || name == "--latitude") {
+    auto degrees = parse_degrees(value);
+    if (!degrees) return usage_error(std::string(name) + " needs degrees from -3600 to 3600, not '" + shown + "'");
+    (name == "--longitude" ? render.longitude_deg : render.latitude_deg) = *degrees;
+  } else if (name == "--aspect") {
+    auto aspect = find_choice(value, kAspects);
+    if (!aspect) return usage_error("--aspect must be native or 4:3, not '" + shown + "'");
+    render.aspect = *aspect;
+  } else {
+    return counted_render_option(name, value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParseResult parse_command_line(const std::vector<std::string>& words) { return Parser(words).run(); }
+
+std::span<const cli::OptionRow> option_rows() { return kOptionRows; }
+
+std::optional<std::string> missing_model_note(const HostOptions& options) {
+  if (options.program_args.empty()) return std::nullopt;
+  const std::string& name = options.program_args.front();
+  const std::string& dir = options.machine.drive_dir;
+  std::error_code ec;
+  const std::filesystem::path looked_for = std::filesystem::path(dir) / name;
+  if (std::filesystem::exists(looked_for, ec)) return std::nullopt;
+  const platform::DosDirectory drive = platform::DosDirectory::read(dir, options.machine.translator.get());
+  if (drive.find(name)) return std::nullopt;
+  const std::string where = dir.empty() ? " is not in the current directory, the drive"
+                                        : " is not there; the drive is " + dir;
+  return "korvantise: " + looked_for.string() + where + " (--drive=DIR chooses another)\n";
+}
+
+}  // namespace host

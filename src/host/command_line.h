@@ -1,0 +1,87 @@
+// The host's command line: words that begin with "--" before the model name
+// are the host's, "--" ends them, and the rest is the program's own command
+// line.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert/convert_mesh.h"
+#include "convert/option_table.h"
+#include "host/pictures/aspect.h"
+#include "platform/machine/machine.h"
+
+namespace host {
+
+// How the window scales the picture: whole multiples of the mode's rows with
+// borders, or the whole 4:3 box the window offers; automatic takes integer
+// whenever the rows fit at least twice.
+enum class Scaling { automatic, integer, fit };
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The adapters as the options screen lists them, and all four on one sheet.
+enum class RenderMode { ega, cga_high, cga_low, hercules, all };
+enum class Projection { perspective, orthogonal };
+
+// --render=OUT and the options that shape its pictures.
+struct RenderOptions {
+  std::string out;  // empty: no render
+  RenderMode mode = RenderMode::ega;
+  Projection projection = Projection::perspective;
+  double longitude_deg = 0.0;
+  double latitude_deg = 0.0;
+  int turntable_frames = 0;  // 0: a still
+  int fps = 20;
+  Aspect aspect = Aspect::four_by_three;
+  int scale = 1;
+};
+
+inline constexpr double kMaxRenderAngleDeg = 3600.0;
+inline constexpr int kMaxTurntableFrames = 3600;
+inline constexpr int kMaxFps = 100;
+inline constexpr int kMaxScale = 8;
+
+inline constexpr int kMinThumbnailPx = 16;
+inline constexpr int kMaxThumbnailPx = 1024;
+
+struct HostOptions {
+  bool headless = false;
+  int thumbnail_px = 0;  // --thumbnail=SIZE IN OUT (0: none); IN and OUT are program_args
+  std::string script;  // --script FILE (headless), "-" for standard input
+  RenderOptions render;
+  platform::MachineConfig machine;  // --drive, --memory, --card, --no-mouse, --no-mouse-driver, --mono
+  double sensitivity = 1.0;         // --sensitivity (window)
+  Scaling scaling = Scaling::automatic;    // --scale (window)
+  std::optional<WindowSize> window_size;   // --window=WxH (window)
+  bool fullscreen = false;                 // --fullscreen (window)
+  std::string shot_dir;                    // --shot-dir (window; empty: the pictures folder)
+  convert::ConvertOptions mesh;            // --up, --front, --crease, --all-edges, --color (mesh files)
+  std::vector<std::string> program_args;
+};
+
+struct ParseResult {
+  std::optional<HostOptions> options;  // set when the program should run
+  int exit_status = 0;                 // otherwise: exit with this status
+  std::string out;                     // text for standard output (--help, --version)
+  std::string err;                     // text for standard error
+};
+
+ParseResult parse_command_line(const std::vector<std::string>& words);
+
+// The options as --help lists them (the man page and the shell completions
+// are made from the same rows).
+std::span<const cli::OptionRow> option_rows();
+
+// A line for standard error when the model named is not on the drive (the
+// program says only "No such file or directory" when it opens it): the path
+// looked for and the drive.  Needs the machine's translator set, for mesh
+// names.
+std::optional<std::string> missing_model_note(const HostOptions& options);
+
+}  // namespace host

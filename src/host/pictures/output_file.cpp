@@ -1,0 +1,203 @@
+#include "host/pictures/output_file.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "convert/replace_target.h"
+
+namespace host {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+// New files get the permissions any other file the user creates would get.
+mode_t creation_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The temporary files of this process, for the signal handler to remove.
+// Changed only with the signals held, so the handler never sees it change.
+std::vector<std::string> g_temporaries;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : kEndingSignals) sigaddset(&ending, number);
+    ::sigprocmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+void forget_temporary(const std::string& name) {
+  g_temporaries.erase(std::remove(g_temporaries.begin(), g_temporaries.end(), name), g_temporaries.end());
+}
+
+// Only what is safe in a handler: unlink, then the signal's own ending.
+extern "C" void remove_temporaries_and_end(int number) {
+  for (const std::string& name : g_temporaries) ::unlink(name.c_str());
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+}
+
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+std::vector<FileId>& kept_files() {
+  static std::vector<FileId> files;
+  return files;
+}
+
+// Why `path` may not be written over, or nothing.
+std::optional<std::string> refused_target(const std::string& path, convert::ReplaceTarget& target) {
+  if (auto refused = convert::refuse_to_replace(path, target)) return refused;
+  struct stat status {};
+  if (!target.exists || ::stat(path.c_str(), &status) != 0) return std::nullopt;
+  for (const FileId& kept : kept_files()) {
+    if (kept.device == status.st_dev && kept.inode == status.st_ino) return std::string("is the model file");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void remove_temporaries_on_signals() {
+  for (int number : kEndingSignals) {
+    struct sigaction before {};
+    ::sigaction(number, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;  // a background job keeps ignoring Ctrl+C
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+    ::sigaction(number, &action, nullptr);
+  }
+}
+
+void keep_from_outputs(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) kept_files().push_back({status.st_dev, status.st_ino});
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      stream_(std::exchange(other.stream_, nullptr)),
+      finished_(other.finished_) {
+  other.temporary_.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    temporary_ = std::move(other.temporary_);
+    other.temporary_.clear();
+    stream_ = std::exchange(other.stream_, nullptr);
+    finished_ = other.finished_;
+  }
+  return *this;
+}
+
+bool PendingFile::open(const std::string& path, std::string& error) {
+  discard();
+  path_ = path;
+  convert::ReplaceTarget target;
+  if (auto refused = refused_target(path, target)) {
+    error = path + ": " + *refused;
+    return false;
+  }
+  std::string name = directory_of(path) + ".korv-XXXXXX";
+  std::vector<char> writable(name.begin(), name.end());
+  writable.push_back('\0');
+  SignalsHeld held;
+  const int fd = ::mkstemp(writable.data());
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = writable.data();
+  g_temporaries.push_back(temporary_);
+  ::fchmod(fd, target.exists ? target.permissions : creation_mode());
+  stream_ = ::fdopen(fd, "wb");
+  if (!stream_) {
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool PendingFile::finish(std::string& error) {
+  if (!stream_) return finished_;
+  const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  const int flush_errno = errno;
+  const bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (!flushed || !closed) {
+    error = path_ + ": " + std::strerror(flushed ? errno : flush_errno);
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool PendingFile::target_writable(std::string& error) const {
+  convert::ReplaceTarget target;
+  auto refused = refused_target(path_, target);
+  if (refused) error = path_ + ": " + *refused;
+  return !refused;
+}
+
+bool PendingFile::commit(std::string& error) {
+  if (!finish(error) || !target_writable(error)) return false;
+  SignalsHeld held;
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  forget_temporary(temporary_);
+  temporary_.clear();
+  return true;
+}
+
+void PendingFile::discard() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) {
+    SignalsHeld held;
+    std::remove(temporary_.c_str());
+    forget_temporary(temporary_);
+  }
+  temporary_.clear();
+  finished_ = false;
+}
+
+}  // namespace host

@@ -1,0 +1,398 @@
+#include "host/scripted/render.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+#include "core/adapter.h"
+#include "core/option_records.h"
+#include "host/pictures/frame_names.h"
+#include "host/pictures/gif.h"
+#include "host/pictures/gif_animation.h"
+#include "host/pictures/output_file.h"
+#include "host/pictures/picture_file.h"
+#include "platform/machine/color_card.h"
+#include "platform/machine/fonts.h"
+#include "platform/machine/hercules.h"
+#include "platform/shared/text_screen.h"
+
+namespace host {
+
+namespace {
+
+using Steps = std::vector<ScriptStep>;
+
+constexpr std::array<RenderMode, 4> kAdapters = {RenderMode::ega, RenderMode::cga_high, RenderMode::cga_low,
+                                                 RenderMode::hercules};
+// The program's adapter for each of kAdapters: its spot on the options
+// screen is its profile id.
+constexpr std::array<korvantise::Adapter, 4> kProgramAdapters = {
+    korvantise::Adapter::ega_vga, korvantise::Adapter::cga_high, korvantise::Adapter::cga_low,
+    korvantise::Adapter::hercules};
+
+const char* adapter_name(RenderMode mode) {
+  return korvantise::adapter_name(kProgramAdapters[static_cast<size_t>(mode)]);
+}
+
+long long mickeys_for(double degrees) {
+  return std::llround(degrees / korvantise::kDegreesPerRadian / korvantise::kLonStep);
+}
+
+// A left click on the options screen's spot `spot`, where the screen puts it.
+void add_click(Steps& steps, int16_t spot) {
+  const korvantise::OptionSpot& cell = korvantise::kOptionSpots[static_cast<size_t>(spot)];
+  steps.push_back({.verb = Verb::move,
+                   .x = platform::mouse_pixel_of_cell(cell.column),
+                   .y = platform::mouse_pixel_of_cell(cell.row)});
+  steps.push_back({.verb = Verb::press, .buttons = 1});
+  steps.push_back({.verb = Verb::release, .buttons = 1});
+}
+
+std::string degrees_text(double radians) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(2) << radians * korvantise::kDegreesPerRadian;
+  return text.str();
+}
+
+}  // namespace
+
+void ViewAngles::move(int dx_mickeys, int dy_mickeys) {
+  if (dx_mickeys == 0 && dy_mickeys == 0) return;
+  longitude_ = dx_mickeys * korvantise::kLonStep + longitude_;
+  latitude_ = dy_mickeys * korvantise::kLatStep + latitude_;
+  lon_mickeys_ += dx_mickeys;
+  lat_mickeys_ -= dy_mickeys;
+}
+
+long long ViewAngles::readout(double radians) {
+  return static_cast<long long>(std::floor(korvantise::kDegreesPerRadian * radians + 0.5));
+}
+
+// Frame k of n stands at the asked longitude plus k n-ths of a turn; each
+// frame's motion is the whole mickeys from where the last one stood.
+FramePlan plan_frames(const RenderOptions& options) {
+  FramePlan plan;
+  ViewAngles angles;
+  const int frames = std::max(1, options.turntable_frames);
+  const long long up = mickeys_for(options.latitude_deg);
+  for (int k = 0; k < frames; ++k) {
+    const double longitude_deg = options.longitude_deg + 360.0 * k / frames;
+    const Motion motion{static_cast<int>(mickeys_for(longitude_deg) - angles.lon_mickeys()),
+                        static_cast<int>(angles.lat_mickeys() - up)};
+    angles.move(motion.dx, motion.dy);
+    plan.motions.push_back(motion);
+    plan.angles.push_back(angles);
+  }
+  return plan;
+}
+
+Script render_script(RenderMode mode, Projection projection, const FramePlan& plan) {
+  Script script;
+  script.name = "--render";
+  Steps& steps = script.steps;
+  add_click(steps, korvantise::profile_id(kProgramAdapters[static_cast<size_t>(mode)]));
+  add_click(steps, projection == Projection::perspective ? korvantise::kSpotPerspective : korvantise::kSpotOrthogonal);
+  add_click(steps, korvantise::kSpotShow);
+  for (size_t k = 0; k < plan.motions.size(); ++k) {
+    const Motion& m = plan.motions[k];
+    if (m.dx != 0 || m.dy != 0) steps.push_back({.verb = Verb::motion, .x = m.dx, .y = m.dy});
+    steps.push_back({.verb = Verb::capture, .x = static_cast<int>(k)});
+  }
+  steps.push_back({.verb = Verb::press, .buttons = 1});
+  steps.push_back({.verb = Verb::release, .buttons = 1});
+  add_click(steps, korvantise::kSpotExit);
+  return script;
+}
+
+namespace {
+
+// Where the frames go: one PNG or GIF still, an animated GIF, or one file a
+// frame.  Everything is written under temporary names and renamed only by
+// commit(), once every frame is in.
+class FrameSink {
+ public:
+  FrameSink(const RenderOptions& options, Aspect aspect)
+      : options_(options), aspect_(aspect), numbered_(name_pattern(options.out) == NamePattern::numbered) {}
+
+  // Claims the output before the program runs, so that an output that
+  // cannot be written is known at once.
+  bool open(std::string& error) {
+    if (numbered_) return probe_.open(numbered_name(options_.out, 0), error);
+    return file_.open(numbered_name(options_.out, 0), error);
+  }
+
+  bool add(Picture native, int frame, std::string& error) {
+    if (!numbered_ && is_gif_name(options_.out)) return add_to_gif(std::move(native), frame, error);
+    const platform::Image picture = scale_picture(native.image, aspect_, options_.scale);
+    if (numbered_) return add_numbered(picture, native.colors, frame, error);
+    return write_picture_to(file_.stream(), options_.out, picture, native.colors, error);
+  }
+
+  bool commit(std::string& error) {
+    if (!numbered_) return (!is_gif_name(options_.out) || gif_.close(error)) && file_.commit(error);
+    // Every target is looked at before the first rename, so that a failure
+    // leaves every earlier file as it was.
+    for (const PendingFile& file : frames_) {
+      if (!file.target_writable(error)) return false;
+    }
+    for (PendingFile& file : frames_) {
+      if (!file.commit(error)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool add_to_gif(Picture native, int frame, std::string& error) {
+    if (frame == 0) {
+      const int delay_cs = static_cast<int>(std::lround(100.0 / options_.fps));
+      const ScaleMap map(native.image.width, native.image.height, aspect_, options_.scale);
+      if (!gif_.open(file_.stream(), options_.out, map, native.image.width, native.image.height,
+                     distinct_colors(native.colors), options_.turntable_frames > 0, delay_cs, error)) {
+        return false;
+      }
+    }
+    return gif_.add(std::move(native.image), error);
+  }
+
+  bool add_numbered(const platform::Image& picture, const std::vector<platform::Rgb>& colors, int frame,
+                    std::string& error) {
+    const std::string name = numbered_name(options_.out, frame);
+    PendingFile file = frame == 0 ? std::move(probe_) : PendingFile{};
+    if (frame != 0 && !file.open(name, error)) return false;
+    if (!write_picture_to(file.stream(), name, picture, colors, error) || !file.finish(error)) return false;
+    frames_.push_back(std::move(file));
+    return true;
+  }
+
+  const RenderOptions& options_;
+  Aspect aspect_;
+  bool numbered_ = false;
+  PendingFile file_;
+  PendingFile probe_;
+  GifAnimation gif_;
+  std::vector<PendingFile> frames_;
+};
+
+// A picture kept small while the other adapters render: colour indices,
+// deflated.  A wireframe is mostly background, so a frame packs to a few KB.
+struct PackedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<platform::Rgb> colors;
+  std::vector<uint8_t> deflated;
+};
+
+PackedPicture pack(const Picture& picture) {
+  PackedPicture packed{picture.image.width, picture.image.height, distinct_colors(picture.colors), {}};
+  std::vector<uint8_t> indices(picture.image.rgb.size() / 3);
+  ColorIndex(packed.colors).index_row(picture.image.rgb.data(), static_cast<int>(indices.size()), indices.data());
+  uLongf size = compressBound(static_cast<uLong>(indices.size()));
+  std::vector<uint8_t> deflated(size);
+  compress2(deflated.data(), &size, indices.data(), static_cast<uLong>(indices.size()), Z_BEST_SPEED);
+  // Copied out at its own size: a vector that shrinks keeps its capacity, and
+  // the bound is a whole picture's worth, kept for every frame of a turntable.
+  packed.deflated.assign(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(size));
+  return packed;
+}
+
+Picture unpack(const PackedPicture& packed) {
+  Picture picture{platform::Image(packed.width, packed.height), packed.colors};
+  std::vector<uint8_t> indices(static_cast<size_t>(packed.width) * static_cast<size_t>(packed.height));
+  uLongf size = static_cast<uLongf>(indices.size());
+  uncompress(indices.data(), &size, packed.deflated.data(), static_cast<uLong>(packed.deflated.size()));
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const platform::Rgb c = packed.colors.empty() ? platform::Rgb{} : packed.colors[indices[i] % packed.colors.size()];
+    picture.image.rgb[3 * i] = c.r;
+    picture.image.rgb[3 * i + 1] = c.g;
+    picture.image.rgb[3 * i + 2] = c.b;
+  }
+  return picture;
+}
+
+constexpr platform::Rgb kLabelColor{0xFF, 0xFF, 0xFF};
+constexpr int kGlyphWidth = 8;
+constexpr int kGlyphHeight = 14;
+
+void draw_label(platform::Image& sheet, const char* text, int center_x, int top) {
+  const int width = static_cast<int>(std::char_traits<char>::length(text)) * kGlyphWidth;
+  int x = center_x - width / 2;
+  for (const char* c = text; *c; ++c, x += kGlyphWidth) {
+    const uint8_t* glyph = platform::kFont8x14[static_cast<unsigned char>(*c)];
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      for (int bit = 0; bit < kGlyphWidth; ++bit) {
+        if (glyph[row] & (0x80 >> bit)) sheet.set(x + bit, top + row, kLabelColor);
+      }
+    }
+  }
+}
+
+void blit(platform::Image& sheet, const platform::Image& picture, int left, int top) {
+  const size_t row_bytes = static_cast<size_t>(picture.width) * 3;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* from = picture.rgb.data() + static_cast<size_t>(y) * row_bytes;
+    uint8_t* to = sheet.rgb.data() + (static_cast<size_t>(top + y) * static_cast<size_t>(sheet.width) +
+                                      static_cast<size_t>(left)) * 3;
+    std::copy(from, from + row_bytes, to);
+  }
+}
+
+// The four adapters' pictures of one frame, each at 4:3 in its cell.
+Picture compose_sheet(const std::array<Picture, 4>& natives) {
+  const int cell_height = kSheetLabelHeight + kSheetPictureHeight;
+  Picture sheet{platform::Image(2 * kSheetCellWidth, 2 * cell_height), {platform::Rgb{}, kLabelColor}};
+  for (size_t q = 0; q < natives.size(); ++q) {
+    const platform::Image picture = scale_picture(natives[q].image, Aspect::four_by_three, 1);
+    const int cell_left = static_cast<int>(q % 2) * kSheetCellWidth;
+    const int cell_top = static_cast<int>(q / 2) * cell_height;
+    draw_label(sheet.image, adapter_name(kAdapters[q]), cell_left + kSheetCellWidth / 2, cell_top + (kSheetLabelHeight - kGlyphHeight) / 2);
+    blit(sheet.image, picture, cell_left + (kSheetCellWidth - picture.width) / 2,
+         cell_top + kSheetLabelHeight + (kSheetPictureHeight - picture.height) / 2);
+    sheet.colors.insert(sheet.colors.end(), natives[q].colors.begin(), natives[q].colors.end());
+  }
+  sheet.colors = distinct_colors(sheet.colors);
+  return sheet;
+}
+
+// The picture a person sees is a graphics mode's: on the text screen the
+// model did not load (the program has said why, and waits for a key).
+bool shows_graphics(const platform::Machine& machine) {
+  return machine.hercules().shows_graphics() || !machine.color_card().text_mode();
+}
+
+class Progress {
+ public:
+  Progress(std::ostream* stream, int frames) : stream_(frames > 1 ? stream : nullptr), frames_(frames) {}
+  void frame_done(const char* what, int frame) {
+    if (!stream_) return;
+    *stream_ << "\rrendering " << what << (*what ? " " : "") << "frame " << frame + 1 << " of " << frames_
+             << std::flush;
+  }
+  void done() {
+    if (stream_) *stream_ << "\r\x1b[K" << std::flush;
+  }
+
+ private:
+  std::ostream* stream_;
+  int frames_;
+};
+
+struct RenderRun {
+  const HostOptions& options;
+  const std::function<void()>& program;
+  std::ostream& out;
+  std::ostream& errors;
+  FramePlan plan;
+  Progress progress;
+
+  // One adapter's run of the program; every settled frame goes to `take`.
+  int run_adapter(RenderMode mode, const std::function<bool(Picture, int, std::string&)>& take) {
+    platform::MachineConfig config = options.machine;
+    config.stdout_copy = &out;
+    config.stderr_copy = &errors;
+    platform::Machine machine(config);
+    auto capture = [&](platform::Machine& m, int frame) {
+      if (!shows_graphics(m)) return 1;
+      std::string error;
+      if (!take(machine_picture(m), frame, error)) {
+        errors << "korvantise: " << error << "\n";
+        return 2;
+      }
+      progress.frame_done(options.render.mode == RenderMode::all ? adapter_name(mode) : "",
+                          frame);
+      return 0;
+    };
+    HeadlessHost host(render_script(mode, options.render.projection, plan), errors, capture);
+    machine.set_host(&host);
+    const int status = platform::run_program(machine, program);
+    out.flush();
+    return status;
+  }
+
+  int run_one(FrameSink& sink) {
+    return run_adapter(options.render.mode,
+                       [&](Picture p, int frame, std::string& error) { return sink.add(std::move(p), frame, error); });
+  }
+
+  int run_all(FrameSink& sink) {
+    std::array<std::vector<PackedPicture>, 4> frames;
+    for (size_t q = 0; q < kAdapters.size(); ++q) {
+      const int status = run_adapter(kAdapters[q], [&](Picture p, int, std::string&) {
+        frames[q].push_back(pack(p));
+        return true;
+      });
+      if (status != 0) return status;
+    }
+    for (size_t k = 0; k < plan.motions.size(); ++k) {
+      std::array<Picture, 4> natives;
+      for (size_t q = 0; q < natives.size(); ++q) natives[q] = unpack(frames[q].at(k));
+      std::string error;
+      if (!sink.add(compose_sheet(natives), static_cast<int>(k), error)) {
+        errors << "korvantise: " << error << "\n";
+        return 2;
+      }
+    }
+    return 0;
+  }
+
+  void report_angles() {
+    const ViewAngles& first = plan.angles.front();
+    const ViewAngles& last = plan.angles.back();
+    out << options.render.out << ": ";
+    if (plan.angles.size() > 1) {
+      out << plan.angles.size() << " frames, longitude " << degrees_text(first.longitude()) << " to "
+          << degrees_text(last.longitude());
+    } else {
+      out << "longitude " << degrees_text(first.longitude());
+    }
+    out << ", latitude " << degrees_text(first.latitude()) << " degrees (read-out: longitude "
+        << ViewAngles::readout(first.longitude());
+    if (plan.angles.size() > 1) out << " to " << ViewAngles::readout(last.longitude());
+    out << ", latitude " << ViewAngles::readout(first.latitude()) << ")\n";
+  }
+};
+
+}  // namespace
+
+int run_render(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
+               std::ostream& errors, std::ostream* progress) {
+  const RenderOptions& render = options.render;
+  RenderRun run{options, program, out, errors, plan_frames(render),
+                Progress(progress, std::max(1, render.turntable_frames))};
+  FrameSink sink(render, render.mode == RenderMode::all ? Aspect::native : render.aspect);
+  std::string error;
+  if (!sink.open(error)) {
+    errors << "korvantise: " << error << "\n";
+    return 2;
+  }
+  const int status = render.mode == RenderMode::all ? run.run_all(sink) : run.run_one(sink);
+  run.progress.done();
+  if (status != 0) return status;
+  if (!sink.commit(error)) {
+    errors << "korvantise: " << error << "\n";
+    return 2;
+  }
+  run.report_angles();
+  return 0;
+}
+
+int render_still(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
+                 std::ostream& errors, Picture& picture) {
+  HostOptions still = options;
+  still.render.turntable_frames = 0;
+  RenderRun run{still, program, out, errors, plan_frames(still.render), Progress(nullptr, 1)};
+  return run.run_adapter(still.render.mode, [&picture](Picture p, int, std::string&) {
+    picture = std::move(p);
+    return true;
+  });
+}
+
+}  // namespace host

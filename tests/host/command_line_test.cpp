@@ -1,0 +1,323 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/machine_setup/mesh_translator.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(command_line, host_words_end_at_the_model_name_or_double_dash) {
+  struct Case {
+    Words words;
+    Words program_args;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"cube.3d"}, {"cube.3d"}},
+      {{"--headless", "cube.3d", "--card=cga", "more"}, {"cube.3d", "--card=cga", "more"}},
+      {{"--headless", "--", "--odd.3d"}, {"--odd.3d"}},
+      {{"--", "--", "x"}, {"--", "x"}},
+      {{"--", "-x.3d"}, {"-x.3d"}},
+      {{"--", "-"}, {"-"}},
+  };
+  for (const Case& c : cases) {
+    host::ParseResult result = host::parse_command_line(c.words);
+    ASSERT_TRUE(result.options.has_value()) << result.err;
+    EXPECT_EQ(result.options->program_args, c.program_args);
+  }
+}
+
+TEST(command_line, options_set_the_machine) {
+  host::ParseResult result = host::parse_command_line(
+      {"--headless", "--script=s.txt", "--memory=9000", "--card=hercules", "--mono=amber", "--no-mouse",
+       "--sensitivity=2.5"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const host::HostOptions& o = *result.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "s.txt");
+  EXPECT_EQ(o.machine.dos_free_bytes, 9000u);
+  EXPECT_EQ(o.machine.card, platform::Card::hercules);
+  EXPECT_EQ(o.machine.mono_tint, platform::MonoTint::amber);
+  EXPECT_EQ(o.machine.mouse, platform::MouseSetup::no_mouse);
+  EXPECT_DOUBLE_EQ(o.sensitivity, 2.5);
+}
+
+TEST(command_line, mesh_options_shape_the_conversion) {
+  host::ParseResult result =
+      host::parse_command_line({"--up=z", "--front=-x", "--crease=20", "--all-edges", "--color=4", "truck.gltf"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const convert::ConvertOptions& mesh = result.options->mesh;
+  EXPECT_EQ(mesh.frame.up, (convert::Direction{convert::Axis::z, 1}));
+  EXPECT_EQ(mesh.frame.front, (convert::Direction{convert::Axis::x, -1}));
+  EXPECT_DOUBLE_EQ(mesh.edges.crease_degrees, 20.0);
+  EXPECT_TRUE(mesh.edges.all_edges);
+  EXPECT_EQ(mesh.color, 4);
+}
+
+TEST(command_line, defaults_are_a_vga_machine_with_a_mouse) {
+  host::ParseResult result = host::parse_command_line({});
+  ASSERT_TRUE(result.options.has_value());
+  EXPECT_FALSE(result.options->headless);
+  EXPECT_EQ(result.options->machine.card, platform::Card::vga);
+  EXPECT_EQ(result.options->machine.mouse, platform::MouseSetup::present);
+  EXPECT_EQ(result.options->machine.dos_free_bytes, platform::kDefaultDosFreeBytes);
+  EXPECT_DOUBLE_EQ(result.options->sensitivity, 1.0);
+}
+
+TEST(command_line, script_takes_the_next_word_or_an_equals_value) {
+  for (const Words& words : {Words{"--headless", "--script", "--odd name"}, Words{"--headless", "--script=--odd name"}}) {
+    host::ParseResult result = host::parse_command_line(words);
+    ASSERT_TRUE(result.options.has_value()) << result.err;
+    EXPECT_EQ(result.options->script, "--odd name");
+    EXPECT_TRUE(result.options->program_args.empty());
+  }
+}
+
+TEST(command_line, every_card_and_mouse_setup_is_reachable) {
+  const std::pair<const char*, platform::Card> cards[] = {{"--card=vga", platform::Card::vga},
+                                                          {"--card=ega", platform::Card::ega},
+                                                          {"--card=cga", platform::Card::cga},
+                                                          {"--card=hercules", platform::Card::hercules},
+                                                          {"--card=none", platform::Card::none}};
+  for (const auto& [word, card] : cards) {
+    EXPECT_EQ(host::parse_command_line({word}).options->machine.card, card) << word;
+  }
+  EXPECT_EQ(host::parse_command_line({"--no-mouse-driver"}).options->machine.mouse, platform::MouseSetup::no_driver);
+  EXPECT_EQ(host::parse_command_line({"--memory=0"}).options->machine.dos_free_bytes, 0u);
+  EXPECT_EQ(host::parse_command_line({"--memory=589824"}).options->machine.dos_free_bytes, 589'824u);
+}
+
+TEST(command_line, help_and_version_print_and_exit_zero) {
+  host::ParseResult help = host::parse_command_line({"--card=cga", "--help", "--bogus"});
+  EXPECT_FALSE(help.options.has_value());
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* option : {"--headless", "--script", "--drive=", "--memory=", "--card=", "--mono=", "--no-mouse ",
+                             "--no-mouse-driver", "--sensitivity=", "--version", "--help"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  host::ParseResult version = host::parse_command_line({"--version"});
+  EXPECT_FALSE(version.options.has_value());
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "korvantise 0.1.0\n");
+}
+
+TEST(command_line, bad_words_are_refused_with_status_2) {
+  const std::string long_name(38, 'a');
+  struct Case {
+    Words words;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--memory"}, "--memory needs a value"},
+      {{"--memory=-1"}, "--memory"},
+      {{"--memory=12k"}, "--memory"},
+      {{"--memory=589825"}, "--memory"},
+      {{"--memory="}, "--memory"},
+      {{"--card=mda"}, "--card"},
+      {{"--mono=blue"}, "--mono"},
+      {{"--sensitivity=0"}, "--sensitivity"},
+      {{"--sensitivity=-1"}, "--sensitivity"},
+      {{"--sensitivity=nan"}, "--sensitivity"},
+      {{"--sensitivity=inf"}, "--sensitivity"},
+      {{"--sensitivity=101"}, "--sensitivity"},
+      {{"--sensitivity=1x"}, "--sensitivity"},
+      {{"--headless", "--script"}, "--script"},
+      {{"--headless", "--script="}, "--script"},
+      {{"--script=s.txt"}, "--script needs --headless"},
+      {{"--scale=smooth"}, "--scale must be integer or fit"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--up=y", "--front=-y"}, "--up and --front lie along one axis"},
+      {{"--up=up"}, "--up needs an axis"},
+      {{"--front"}, "--front needs a value"},
+      {{"--crease=181"}, "--crease needs an angle"},
+      {{"--color=16"}, "--color needs a colour number"},
+      {{"--all-edges=1"}, "--all-edges takes no value"},
+      {{"--window=960"}, "--window needs a size"},
+      {{"--window=319x240"}, "--window needs a size"},
+      {{"--window=640x239"}, "--window needs a size"},
+      {{"--window=640x480x2"}, "--window needs a size"},
+      {{"--window=99999999999x480"}, "--window needs a size"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--shot-dir="}, "--shot-dir needs a directory"},
+      {{long_name}, "longer than 37 characters"},
+      {{"--", long_name}, "longer than 37 characters"},
+      {{"-x", "--headless"}, "unknown option '-x' (a model whose name starts with '-' follows '--'"},
+      {{"--headless", "-", "--script=s.txt"}, "unknown option '-'"},
+      {{"-" + long_name}, "follows '--'"},
+  };
+  for (const Case& c : cases) {
+    host::ParseResult result = host::parse_command_line(c.words);
+    EXPECT_FALSE(result.options.has_value()) << c.says;
+    EXPECT_EQ(result.exit_status, 2) << c.says;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+}
+
+// A scratch directory holding a model and a subdirectory, removed afterwards.
+struct ModelDir {
+  ModelDir() {
+    char pattern[] = "/tmp/korv-options-XXXXXX";
+    path = mkdtemp(pattern);
+    std::filesystem::create_directory(path + "/sub");
+    for (const char* name : {"/cube.3d", "/-x.3d", "/sub/cube.3d"}) std::ofstream(path + name) << "0\n0\n";
+  }
+  ~ModelDir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+TEST(command_line, the_drive_is_the_models_directory_unless_drive_names_one) {
+  ModelDir dir;
+  const std::string long_dir = dir.path + "/" + std::string(40, 'd');
+  std::filesystem::create_directory(long_dir);
+  struct Case {
+    Words words;
+    std::string drive;
+    Words program_args;
+  };
+  const Case cases[] = {
+      {{}, "", {}},
+      {{"cube.3d"}, "", {"cube.3d"}},
+      {{dir.path + "/cube.3d", "x"}, dir.path, {"cube.3d", "x"}},
+      {{"--", dir.path + "/sub/cube.3d"}, dir.path + "/sub", {"cube.3d"}},
+      {{long_dir + "/m.3d"}, long_dir, {"m.3d"}},
+      {{dir.path + "/none/cube.3d"}, "", {dir.path + "/none/cube.3d"}},
+      {{dir.path + "/cube.3d/"}, "", {dir.path + "/cube.3d/"}},
+      {{"--drive=" + dir.path}, dir.path, {}},
+      {{"--drive=" + dir.path, "sub/cube.3d"}, dir.path, {"sub/cube.3d"}},
+      {{"--drive=" + dir.path, "-x.3d"}, dir.path, {"-x.3d"}},
+      {{dir.path + "/-x.3d"}, dir.path, {"-x.3d"}},
+  };
+  for (const Case& c : cases) {
+    host::ParseResult result = host::parse_command_line(c.words);
+    ASSERT_TRUE(result.options.has_value()) << result.err;
+    EXPECT_EQ(result.options->machine.drive_dir, c.drive) << c.words.back();
+    EXPECT_EQ(result.options->program_args, c.program_args) << c.words.back();
+  }
+}
+
+TEST(command_line, a_drive_that_is_no_readable_directory_is_refused) {
+  ModelDir dir;
+  for (const std::string& drive : {dir.path + "/none", dir.path + "/cube.3d", std::string()}) {
+    host::ParseResult result = host::parse_command_line({"--drive=" + drive, "cube.3d"});
+    EXPECT_FALSE(result.options.has_value()) << drive;
+    EXPECT_EQ(result.exit_status, 2) << drive;
+    EXPECT_NE(result.err.find("--drive needs a"), std::string::npos) << result.err;
+  }
+  host::ParseResult long_name = host::parse_command_line({dir.path + "/" + std::string(38, 'n')});
+  EXPECT_EQ(long_name.exit_status, 2);
+  EXPECT_NE(long_name.err.find("longer than 37 characters"), std::string::npos) << long_name.err;
+}
+
+TEST(command_line, window_options_set_scaling_size_fullscreen_and_picture_folder) {
+  host::ParseResult result =
+      host::parse_command_line({"--scale=fit", "--window=1280x960", "--fullscreen", "--shot-dir=/tmp/shots"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  const host::HostOptions& o = *result.options;
+  EXPECT_EQ(o.scaling, host::Scaling::fit);
+  ASSERT_TRUE(o.window_size.has_value());
+  EXPECT_EQ(o.window_size->width, 1280);
+  EXPECT_EQ(o.window_size->height, 960);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.shot_dir, "/tmp/shots");
+  EXPECT_EQ(host::parse_command_line({"--scale=integer"}).options->scaling, host::Scaling::integer);
+  host::ParseResult defaults = host::parse_command_line({});
+  EXPECT_EQ(defaults.options->scaling, host::Scaling::automatic);
+  EXPECT_FALSE(defaults.options->window_size.has_value());
+  EXPECT_FALSE(defaults.options->fullscreen);
+}
+
+// What a new user looks for in --help: every key the window takes, the
+// mouse in a viewing run, the script verbs, and an example of each way to run.
+TEST(command_line, help_lists_keys_mouse_script_verbs_and_examples) {
+  const std::string help = host::parse_command_line({"--help"}).out;
+  for (const char* text : {"F11", "Alt+Enter", "F12", "Ctrl+F10", "viewing run", "captured", "cell C R",
+                           "pixel X Y", "press [BUTTON]", "release [BUTTON]", "click C R", "motion DX DY", "key ",
+                           "screen FILE", "snap FILE", "korvantise models/cube.3d", "--fullscreen --card",
+                           "--headless --script=", "--scale=", "--window=", "--shot-dir="}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(command_line, a_37_character_name_and_later_long_arguments_are_taken) {
+  const std::string name(37, 'm');
+  host::ParseResult result = host::parse_command_line({name, std::string(80, 'x')});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  EXPECT_EQ(result.options->program_args.front(), name);
+}
+
+TEST(command_line, render_options_and_their_defaults) {
+  host::ParseResult defaults = host::parse_command_line({"--render=a.png", "m.3d"});
+  ASSERT_TRUE(defaults.options.has_value()) << defaults.err;
+  const host::RenderOptions& d = defaults.options->render;
+  EXPECT_EQ(d.out, "a.png");
+  EXPECT_EQ(d.mode, host::RenderMode::ega);
+  EXPECT_EQ(d.projection, host::Projection::perspective);
+  EXPECT_EQ(d.longitude_deg, 0.0);
+  EXPECT_EQ(d.latitude_deg, 0.0);
+  EXPECT_EQ(d.turntable_frames, 0);
+  EXPECT_EQ(d.fps, 20);
+  EXPECT_EQ(d.aspect, host::Aspect::four_by_three);
+  EXPECT_EQ(d.scale, 1);
+
+  host::ParseResult set = host::parse_command_line({"--render=t.gif", "--mode=cga-low", "--projection=orthogonal",
+                                                    "--longitude=-12.5", "--latitude=3600", "--turntable=3600",
+                                                    "--fps=100", "--aspect=native", "--scale=8", "m.3d"});
+  ASSERT_TRUE(set.options.has_value()) << set.err;
+  const host::RenderOptions& r = set.options->render;
+  EXPECT_EQ(r.mode, host::RenderMode::cga_low);
+  EXPECT_EQ(r.projection, host::Projection::orthogonal);
+  EXPECT_EQ(r.longitude_deg, -12.5);
+  EXPECT_EQ(r.latitude_deg, 3600.0);
+  EXPECT_EQ(r.turntable_frames, 3600);
+  EXPECT_EQ(r.fps, 100);
+  EXPECT_EQ(r.aspect, host::Aspect::native);
+  EXPECT_EQ(r.scale, 8);
+}
+
+TEST(command_line, script_from_standard_input) {
+  host::ParseResult result = host::parse_command_line({"--headless", "--script", "-"});
+  ASSERT_TRUE(result.options.has_value()) << result.err;
+  EXPECT_EQ(result.options->script, "-");
+}
+
+}  // namespace
+
+namespace {
+
+// A name the program cannot take is answered with the DOS name it can; a
+// model that is not there is named with the drive it was looked for on.
+TEST(command_line, errors_about_the_model_name_the_way_out) {
+  ModelDir dir;
+  const std::string long_name = "a very long model name that goes on and on.obj";
+  std::ofstream(dir.path + "/" + long_name) << "v 0 0 0\n";
+  host::ParseResult result = host::parse_command_line({dir.path + "/" + long_name});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_NE(result.err.find("its DOS name on the drive works: korvantise --drive=" + dir.path + " AVERYL~1.3OB\n"),
+            std::string::npos)
+      << result.err;
+
+  for (const auto& [words, note] :
+       {std::pair{Words{dir.path + "/gone.obj"}, "korvantise: " + dir.path + "/gone.obj is not there; the drive is " +
+                                                     dir.path + " (--drive=DIR chooses another)\n"},
+        {Words{"--drive=" + dir.path, "cube.3d"}, ""},
+        {Words{"--drive=" + dir.path, "AVERYL~1.3OB"}, ""}}) {
+    host::ParseResult parsed = host::parse_command_line(words);
+    ASSERT_TRUE(parsed.options) << parsed.err;
+    parsed.options->machine.translator = host::make_mesh_translator(platform::kDefaultDosFreeBytes);
+    EXPECT_EQ(host::missing_model_note(*parsed.options).value_or(""), note) << words.back();
+  }
+}
+
+}  // namespace
