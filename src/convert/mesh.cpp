@@ -52,20 +52,28 @@ uint32_t MeshBuilder::vertex(const Point3& position) {
 void MeshBuilder::vertices(std::span<const Point3> positions, std::span<uint32_t> numbers) {
   std::array<Point3, kRunPositions> keys{};
   std::array<uint64_t, kRunPositions> hashes{};
+  std::array<uint8_t, kRunPositions> missed{};  // the run's positions the cache did not answer
   for (size_t start = 0; start < positions.size(); start += kRunPositions) {
     const size_t count = std::min(kRunPositions, positions.size() - start);
     // The table is grown for the whole run first, so that the slots fetched stay the slots used.
     while (2 * (mesh_.positions.size() + count) > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
     const size_t mask = slots_.size() - 1;
+    size_t misses = 0;
     for (size_t i = 0; i < count; ++i) {
       keys[i] = weld_key(positions[start + i]);
       hashes[i] = position_hash(keys[i]);
+      // A position the cache answers is welded already and needs no slot
+      // (most of a file of separate triangles): its number stands whatever
+      // the run adds before it.
       const Recent& recent = recent_[hashes[i] & (kRecentSlots - 1)];
-      // A position the cache answers needs no slot (a file of separate triangles).
-      if (recent.vertex == kEmpty || !same(recent.bits, std::bit_cast<Bits>(keys[i])))
-        __builtin_prefetch(&slots_[(hashes[i] >> 12) & mask]);
+      if (recent.vertex != kEmpty && same(recent.bits, std::bit_cast<Bits>(keys[i]))) {
+        numbers[start + i] = recent.vertex;
+        continue;
+      }
+      __builtin_prefetch(&slots_[(hashes[i] >> 12) & mask]);
+      missed[misses++] = static_cast<uint8_t>(i);
     }
-    for (size_t i = 0; i < count; ++i) numbers[start + i] = find_or_add(keys[i], hashes[i]);
+    for (size_t k = 0; k < misses; ++k) numbers[start + missed[k]] = find_or_add(keys[missed[k]], hashes[missed[k]]);
   }
 }
 
