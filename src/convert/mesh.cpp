@@ -30,18 +30,58 @@ uint64_t position_hash(const Point3& p) {
 // position's hash, which settles most comparisons without reading the position.
 uint64_t slot_of(uint64_t hash, uint32_t vertex) { return (hash & 0xFFFFFFFF00000000ULL) | vertex; }
 
+// -0 and +0 are one position: compare values, and hash the positive zero.
+Point3 weld_key(const Point3& position) {
+  Point3 key = position;
+  for (float& c : key) c = c == 0.0f ? 0.0f : c;
+  return key;
+}
+
+// How many positions `vertices` hashes and fetches ahead as one run.
+constexpr size_t kRunPositions = 64;
+
 }  // namespace
 
 uint32_t MeshBuilder::vertex(const Point3& position) {
-  // -0 and +0 are one position: compare values, and hash the positive zero.
-  Point3 key = position;
-  for (float& c : key) c = c == 0.0f ? 0.0f : c;
+  const Point3 key = weld_key(position);
   const uint64_t hash = position_hash(key);
+  if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
+  return find_or_add(key, hash);
+}
+
+void MeshBuilder::vertices(std::span<const Point3> positions, std::span<uint32_t> numbers) {
+  std::array<Point3, kRunPositions> keys{};
+  std::array<uint64_t, kRunPositions> hashes{};
+  std::array<uint8_t, kRunPositions> missed{};  // the run's positions the cache did not answer
+  for (size_t start = 0; start < positions.size(); start += kRunPositions) {
+    const size_t count = std::min(kRunPositions, positions.size() - start);
+    // The table is grown for the whole run first, so that the slots fetched stay the slots used.
+    while (2 * (mesh_.positions.size() + count) > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
+    const size_t mask = slots_.size() - 1;
+    size_t misses = 0;
+    for (size_t i = 0; i < count; ++i) {
+      keys[i] = weld_key(positions[start + i]);
+      hashes[i] = position_hash(keys[i]);
+      // A position the cache answers is welded already and needs no slot
+      // (most of a file of separate triangles): its number stands whatever
+      // the run adds before it.
+      const Recent& recent = recent_[hashes[i] & (kRecentSlots - 1)];
+      if (recent.vertex != kEmpty && same(recent.bits, std::bit_cast<Bits>(keys[i]))) {
+        numbers[start + i] = recent.vertex;
+        continue;
+      }
+      __builtin_prefetch(&slots_[(hashes[i] >> 12) & mask]);
+      missed[misses++] = static_cast<uint8_t>(i);
+    }
+    for (size_t k = 0; k < misses; ++k) numbers[start + missed[k]] = find_or_add(keys[missed[k]], hashes[missed[k]]);
+  }
+}
+
+uint32_t MeshBuilder::find_or_add(const Point3& key, uint64_t hash) {
   // Bitwise, so that a not-a-number finds itself and nothing else does.
   const auto bits = std::bit_cast<Bits>(key);
   Recent& recent = recent_[hash & (kRecentSlots - 1)];
   if (recent.vertex != kEmpty && same(recent.bits, bits)) return recent.vertex;
-  if (2 * (mesh_.positions.size() + 1) > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
   const size_t mask = slots_.size() - 1;
   for (size_t at = (hash >> 12) & mask;; at = (at + 1) & mask) {
     uint64_t& slot = slots_[at];

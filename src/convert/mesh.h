@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct Mesh {
 class MeshBuilder {
  public:
   uint32_t vertex(const Point3& position);
+  // The vertex numbers of many positions, the same as `vertex` gives them
+  // one after another.  The table slots of a run of positions are fetched
+  // ahead of their turn: a large indexed mesh's new positions land all over
+  // the table, and one at a time each would wait for memory.
+  void vertices(std::span<const Point3> positions, std::span<uint32_t> numbers);
   // Room for a file of this many faces and vertices, when the reader knows them.
   void reserve(size_t faces, size_t file_vertices);
   void polygon(const std::vector<uint32_t>& vertices, uint8_t color);
@@ -65,6 +71,7 @@ class MeshBuilder {
 
  private:
   void grow(size_t slots);
+  uint32_t find_or_add(const Point3& key, uint64_t hash);
 
   static constexpr uint32_t kEmpty = UINT32_MAX;
   static constexpr size_t kRecentSlots = 4096;  // 64 KB: stays in the processor's nearest caches

@@ -28,6 +28,11 @@ namespace {
 // (see validated) refuses indices out of range.
 constexpr unsigned kReadFlags = 0;
 constexpr uint32_t kUnset = UINT32_MAX;
+constexpr uint32_t kPending = UINT32_MAX - 1;  // met in the current block, not yet welded
+// A mesh's faces are taken in blocks of this many: first the block's new
+// vertices are welded together, which lets the builder fetch their table
+// slots ahead, then its faces are added.
+constexpr unsigned kBlockFaces = 1024;
 // Where a file's header says what it holds: Collada's up axis, OBJ's
 // material libraries.
 constexpr size_t kHeadBytes = 65536;
@@ -94,7 +99,9 @@ class SceneWalker {
 
  private:
   bool add_mesh(unsigned index, const Transform& transform, std::string& error);
-  bool add_face(const aiFace& face, const aiMesh& mesh, const Transform& transform, uint8_t color);
+  bool weld_block(const aiMesh& mesh, unsigned first, unsigned end, const Transform& transform);
+  void weld_fresh();
+  void add_face(const aiFace& face, uint8_t color);
   void add_points(const aiMesh& mesh, const Transform& transform, uint8_t color);
   uint8_t color_of(unsigned material);
 
@@ -103,6 +110,9 @@ class SceneWalker {
   std::vector<int> colors_;               // each material's, once worked out (-1 not yet)
   MeshBuilder builder_;
   std::vector<uint32_t> welded_;  // the current mesh's vertices, as welded
+  std::vector<uint32_t> fresh_;   // the block's vertices met first in it, in that order
+  std::vector<Point3> placed_;    // their positions in the scene
+  std::vector<uint32_t> numbers_;  // their vertex numbers once welded
   std::vector<uint32_t> corners_;
 };
 
@@ -145,20 +155,60 @@ bool SceneWalker::add_mesh(unsigned index, const Transform& transform, std::stri
     error = "a mesh's faces are missing";
     return false;
   }
-  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-    if (!add_face(mesh.mFaces[f], mesh, transform, color)) {
+  for (unsigned first = 0; first < mesh.mNumFaces; first += kBlockFaces) {
+    const unsigned end = first + std::min(kBlockFaces, mesh.mNumFaces - first);
+    if (!weld_block(mesh, first, end, transform)) {
       error = "a face uses a vertex index out of range";
       return false;
     }
+    for (unsigned f = first; f < end; ++f) add_face(mesh.mFaces[f], color);
   }
   return true;
+}
+
+// Welds the vertices that faces first..end-1 meet for the first time, in
+// the order they meet them: the vertex numbers are those that welding
+// corner by corner would give.
+bool SceneWalker::weld_block(const aiMesh& mesh, unsigned first, unsigned end, const Transform& transform) {
+  fresh_.clear();
+  placed_.clear();
+  for (unsigned f = first; f < end; ++f) {
+    const aiFace& face = mesh.mFaces[f];
+    if (face.mNumIndices != 0 && !face.mIndices) return false;
+    for (unsigned i = 0; i < face.mNumIndices; ++i) {
+      const unsigned v = face.mIndices[i];
+      if (v >= mesh.mNumVertices || !mesh.mVertices) return false;
+      if (welded_[v] != kUnset) continue;
+      welded_[v] = kPending;
+      fresh_.push_back(v);
+      placed_.push_back(place(transform, mesh.mVertices[v]));
+    }
+  }
+  weld_fresh();
+  return true;
+}
+
+void SceneWalker::weld_fresh() {
+  numbers_.resize(placed_.size());
+  builder_.vertices(placed_, numbers_);
+  for (size_t k = 0; k < fresh_.size(); ++k) welded_[fresh_[k]] = numbers_[k];
 }
 
 // A mesh of vertices alone (a point cloud, an OBJ of "v" lines) is drawn as
 // its points.
 void SceneWalker::add_points(const aiMesh& mesh, const Transform& transform, uint8_t color) {
   if (!mesh.mVertices) return;
-  for (unsigned v = 0; v < mesh.mNumVertices; ++v) builder_.dot(builder_.vertex(place(transform, mesh.mVertices[v])), color);
+  for (unsigned first = 0; first < mesh.mNumVertices; first += kBlockFaces) {
+    const unsigned end = first + std::min(kBlockFaces, mesh.mNumVertices - first);
+    fresh_.clear();
+    placed_.clear();
+    for (unsigned v = first; v < end; ++v) {
+      fresh_.push_back(v);
+      placed_.push_back(place(transform, mesh.mVertices[v]));
+    }
+    weld_fresh();
+    for (unsigned v = first; v < end; ++v) builder_.dot(welded_[v], color);
+  }
 }
 
 uint8_t SceneWalker::color_of(unsigned material) {
@@ -168,19 +218,12 @@ uint8_t SceneWalker::color_of(unsigned material) {
   return static_cast<uint8_t>(colors_[material]);
 }
 
-bool SceneWalker::add_face(const aiFace& face, const aiMesh& mesh, const Transform& transform, uint8_t color) {
+void SceneWalker::add_face(const aiFace& face, uint8_t color) {
   corners_.clear();
-  if (face.mNumIndices != 0 && !face.mIndices) return false;
-  for (unsigned i = 0; i < face.mNumIndices; ++i) {
-    unsigned v = face.mIndices[i];
-    if (v >= mesh.mNumVertices || !mesh.mVertices) return false;
-    if (welded_[v] == kUnset) welded_[v] = builder_.vertex(place(transform, mesh.mVertices[v]));
-    corners_.push_back(welded_[v]);
-  }
+  for (unsigned i = 0; i < face.mNumIndices; ++i) corners_.push_back(welded_[face.mIndices[i]]);
   if (corners_.size() == 1) builder_.dot(corners_[0], color);
   else if (corners_.size() == 2) builder_.segment(corners_[0], corners_[1], color);
   else if (corners_.size() >= 3) builder_.polygon(corners_, color);
-  return true;
 }
 
 void prepare(Assimp::Importer& importer) {
