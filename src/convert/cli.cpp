@@ -87,19 +87,11 @@ Parsed usage_error(const std::string& message) {
   return {std::nullopt, 2, "", std::string(kName) + ": " + message + "\nTry '" + kName + " --help'.\n"};
 }
 
-template <typename T>
-std::optional<T> parse_number(std::string_view text) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::string> valued_option(std::string_view name, std::string_view value, Command& command) {
   const std::string shown(value);
   if (is_mesh_option(name)) return read_mesh_option(name, value, command.options);
   if (name == "--memory") {
-    auto bytes = parse_number<uint32_t>(value);
+    auto bytes = cli::parse_number<uint32_t>(value);
     if (!bytes || *bytes > platform::kMaxDosFreeBytes)
       return "--memory needs a byte count from 0 to " + std::to_string(platform::kMaxDosFreeBytes) + ", not '" + shown + "'";
     auto arena = arena_for_memory(*bytes);

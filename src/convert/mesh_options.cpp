@@ -1,7 +1,8 @@
 #include "convert/mesh_options.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "convert/option_table.h"
 
 namespace convert {
 
@@ -9,23 +10,15 @@ namespace {
 
 constexpr std::string_view kValued[] = {"--crease", "--color", "--up", "--front"};
 
-template <typename T>
-std::optional<T> parse_number(std::string_view text) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::string> read_value(std::string_view name, std::string_view value, ConvertOptions& options) {
   const std::string shown(value);
   if (name == "--crease") {
-    auto degrees = parse_number<double>(value);
+    auto degrees = cli::parse_number<double>(value);
     if (!degrees || !std::isfinite(*degrees) || *degrees < 0 || *degrees > 180)
       return "--crease needs an angle from 0 to 180 degrees, not '" + shown + "'";
     options.edges.crease_degrees = *degrees;
   } else if (name == "--color") {
-    auto color = parse_number<int>(value);
+    auto color = cli::parse_number<int>(value);
     if (!color || *color < 1 || *color > 15) return "--color needs a colour number from 1 to 15, not '" + shown + "'";
     options.color = static_cast<uint8_t>(*color);
   } else {

@@ -4,7 +4,9 @@
 // of them can drift from the others.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,5 +30,15 @@ struct OptionRow {
 // its help beside it from `help_column` on (or below it when the option is
 // too wide).
 std::string format_option_rows(std::span<const OptionRow> rows, size_t help_column);
+
+// An option's value as a number: the whole word, with nothing before or
+// after it, or nothing.
+template <typename T>
+std::optional<T> parse_number(std::string_view text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 }  // namespace cli
