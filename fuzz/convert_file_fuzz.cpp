@@ -17,13 +17,14 @@
 
 namespace {
 
-// PLY and OFF are left out: Assimp 5.2's PLY reader can loop without end on
-// a damaged header, and its OFF reader reads through face indices it never
-// checks (this target found both).  Those are Assimp's to mend; the
-// converter reads every file in a child process, so a user gets a message,
-// and the OFF header's counts are checked before the reader runs (tested on
+// PLY, OFF and glTF are left out: Assimp 5.2's PLY reader can loop without
+// end on a damaged header, its OFF reader reads through face indices it
+// never checks, and its glTF readers follow null pointers in damaged files
+// (this target found each).  Those are Assimp's to mend; the converter reads
+// every file in a child process, so a user gets a message, and the headers
+// of OFF, PLY and GLB files are checked before any reader runs (tested on
 // their own).  The first byte picks one of these.
-constexpr const char* kHints[] = {"obj", "stl", "gltf", "glb", "3ds", "dae"};
+constexpr const char* kHints[] = {"obj", "stl", "3ds", "dae"};
 
 // When the hinted reader refuses the bytes, Assimp offers them to every
 // reader whose signature test accepts them, so leaving a hint out is not
@@ -36,8 +37,11 @@ bool signature_found(const uint8_t* data, size_t size, std::string_view token, s
   return head.find(token) != std::string::npos;
 }
 
-bool read_by_ply_or_off(const uint8_t* data, size_t size) {
-  return signature_found(data, size, "ply", 200) || signature_found(data, size, "off", 3);
+// A glTF file is claimed by its JSON, whose "asset" it must have, or by the
+// binary form's magic.
+bool read_by_a_left_out_reader(const uint8_t* data, size_t size) {
+  return signature_found(data, size, "ply", 200) || signature_found(data, size, "off", 3) ||
+         signature_found(data, size, "gltf", 4) || signature_found(data, size, "\"asset\"", size);
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -52,7 +56,7 @@ bool read_by_ply_or_off(const uint8_t* data, size_t size) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || read_by_ply_or_off(data + 1, size - 1)) return 0;
+  if (size < 1 || read_by_a_left_out_reader(data + 1, size - 1)) return 0;
   const std::string hint = kHints[data[0] % std::size(kHints)];
   std::string error;
   auto conversion = convert::convert_memory(data + 1, size - 1, hint, convert::ConvertOptions{}, error);
