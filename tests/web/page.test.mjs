@@ -388,10 +388,13 @@ describe("the web page", () => {
     await new Promise((r) => setTimeout(r, 300));
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")).traceEvents;
     const stats = await page.evaluate(() => window.korvantise.frameStats());
-    const rendererMain = trace.filter((e) => e.name === "thread_name" && e.args && e.args.name === "CrRendererMain")
-      .map((e) => `${e.pid}/${e.tid}`);
-    const tasks = trace.filter((e) => e.name === "RunTask" && e.dur && rendererMain.includes(`${e.pid}/${e.tid}`) &&
-                                      trace.some((f) => f.pid === e.pid && f.name === "FunctionCall"));
+    // Only the page's own renderer: the browser runs renderers of its own
+    // (its preloaded address-bar pop-up, for one) whose tasks are not the page's.
+    const pagePids = new Set(trace.filter((e) => e.name === "FunctionCall" && JSON.stringify(e.args || {}).includes(base))
+      .map((e) => e.pid));
+    const rendererMain = trace.filter((e) => e.name === "thread_name" && e.args && e.args.name === "CrRendererMain" &&
+                                             pagePids.has(e.pid)).map((e) => `${e.pid}/${e.tid}`);
+    const tasks = trace.filter((e) => e.name === "RunTask" && e.dur && rendererMain.includes(`${e.pid}/${e.tid}`));
     const longestCpu = tasks.reduce((worst, t) => (t.tdur > worst.tdur ? t : worst), { tdur: 0, dur: 0 });
     const longestWall = tasks.reduce((worst, t) => Math.max(worst, t.dur), 0);
     const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
@@ -399,7 +402,7 @@ describe("the web page", () => {
     console.log(`load: ${sizes.map((s) => `${s.f} ${s.bytes} B`).join(", ")}; ${total} B in all, ${gzip} B gzipped`);
     console.log(`start: first picture ${start.toFixed(0)} ms after navigation`);
     console.log(`frame (wave.3d, EGA): program ${(stats.program_ms_total / stats.frames).toFixed(2)} ms mean over ` +
-                `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms); putting a picture on the ` +
+                `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms, frame ${stats.worst_frame}); putting a picture on the ` +
                 `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean; the page's longest task ` +
                 `${(longestCpu.tdur / 1000).toFixed(1)} ms on a processor (${(longestCpu.dur / 1000).toFixed(1)} ms wall), ` +
                 `the longest by wall time ${(longestWall / 1000).toFixed(1)} ms`);
@@ -506,6 +509,16 @@ describe("the web page", () => {
                          "fetched_mesh");
       assert.deepEqual(mesh.errors, []);
       await mesh.close();
+
+      // A glTF comes with the buffer it names beside it.
+      for (const [name, body] of Object.entries(GLTF)) fs.writeFileSync(path.join(extra, name), body);
+      const gltf = await openPage("?model=extra/spire.gltf", DESKTOP, at);
+      assert.match(await gltf.$eval("#message", (m) => m.textContent), /"spire\.3d" is on the DOS drive/);
+      await showAndTurn(gltf, 30, -5);
+      await expectCanvas(gltf, headlessSnap("fetched_gltf", ["click 22 21", "motion 30 -5"], { files: GLTF, args: ["spire.gltf"] }).picture,
+                         "fetched_gltf");
+      assert.deepEqual(gltf.errors, []);
+      await gltf.close();
 
       for (const [query, says] of [["?model=http://example.com/x.3d", /its own site only/],
                                    ["?model=extra/missing.3d", /could not be fetched.*404/],

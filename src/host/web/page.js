@@ -236,9 +236,44 @@ window.korvantise = korvantise;
 
   // ?model=NAME names a model on the drive, as a sample; ?model=ADDRESS (with
   // a slash or a colon in it) is fetched from the page's own site before the
-  // program starts, and goes on the drive as a dropped file would.
+  // program starts, and goes on the drive as a dropped file would, with the
+  // files a mesh names beside it.
   var asked = new URLSearchParams(window.location.search).get("model");
-  var fetched = null;  // { name, bytes } or { name, error } for ?model=ADDRESS
+  var fetched = null;  // { name, bytes, companions } or { name, error } for ?model=ADDRESS
+
+  // The files that a mesh names by a relative address: a glTF's buffers and
+  // images, an OBJ's material libraries.  What a file holds is no proof of
+  // anything, so these are fetched only from where the mesh came from.
+  function namedFiles(name, bytes) {
+    var text = new TextDecoder().decode(bytes.subarray(0, /\.gltf$/i.test(name) ? bytes.length : 65536));
+    var uris = [];
+    if (/\.gltf$/i.test(name)) {
+      try {
+        var gltf = JSON.parse(text);
+        [].concat(gltf.buffers || [], gltf.images || []).forEach(function (item) {
+          if (item && typeof item.uri === "string") uris.push(item.uri);
+        });
+      } catch (e) { /* the reader says what is wrong with it */ }
+    } else if (/\.obj$/i.test(name)) {
+      text.replace(/^mtllib[ \t]+([^\r\n]+)/gm, function (line, library) { uris.push(library.trim()); });
+    }
+    return uris.filter(function (uri) { return uri !== "" && !/^data:/i.test(uri); });
+  }
+
+  // Each named file that can be fetched, as { name, bytes }; those that
+  // cannot are left out, and the reader then says which one it misses.
+  function fetchNamedFiles(meshUrl, uris) {
+    return Promise.all(uris.map(function (uri) {
+      var url;
+      try { url = new URL(uri, meshUrl); } catch (e) { return null; }
+      if (url.origin !== window.location.origin) return null;
+      return fetch(url.href).then(function (response) {
+        return response.ok ? response.arrayBuffer() : null;
+      }).then(function (data) {
+        return data ? { name: decodeURIComponent(url.pathname.split("/").pop()), bytes: new Uint8Array(data) } : null;
+      }, function () { return null; });
+    })).then(function (files) { return files.filter(Boolean); });
+  }
 
   function fetchModel(address) {
     var url;
@@ -251,7 +286,10 @@ window.korvantise = korvantise;
       if (!response.ok) throw new Error("the server answered " + response.status);
       return response.arrayBuffer();
     }).then(function (data) {
-      return { name: name, bytes: new Uint8Array(data) };
+      var bytes = new Uint8Array(data);
+      return fetchNamedFiles(url.href, namedFiles(name, bytes)).then(function (companions) {
+        return { name: name, bytes: bytes, companions: companions };
+      });
     }, function (error) {
       return { name: name, error: "\"" + address + "\" could not be fetched: " + error.message + "." };
     });
@@ -277,7 +315,7 @@ window.korvantise = korvantise;
     }
     var file = { name: fetched.name, bytes: fetched.bytes };
     if (dropKind({ name: file.name, size: file.bytes.length }) === DropKind.mesh) {
-      return convertMesh([file]).then(function (reply) {
+      return convertMesh([file].concat(fetched.companions || [])).then(function (reply) {
         fetched.model = reply.model;
         showMessage(reply.text, reply.refused);
       });

@@ -193,7 +193,10 @@ void PageHost::count_frame(Clock::time_point now) {
   const double spent_ms = milliseconds(now - returned_at_);
   ++stats_.frames;
   stats_.program_ms_total += spent_ms;
-  stats_.program_ms_worst = std::max(stats_.program_ms_worst, spent_ms);
+  if (spent_ms > stats_.program_ms_worst) {
+    stats_.program_ms_worst = spent_ms;
+    stats_.worst_frame = stats_.frames;
+  }
 }
 
 void PageHost::program_ended(int status) {

@@ -26,6 +26,7 @@ struct FrameStats {
   int frames = 0;
   double program_ms_total = 0;
   double program_ms_worst = 0;
+  int worst_frame = 0;  // which frame it was, counting from 1
   int presents = 0;
   double present_ms_total = 0;
 };

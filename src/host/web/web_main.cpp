@@ -209,9 +209,9 @@ EMSCRIPTEN_KEEPALIVE const char* korv_frame_stats() {
   const host::web::FrameStats& stats = g_host->frame_stats();
   char text[256];
   std::snprintf(text, sizeof text,
-                "{\"frames\":%d,\"program_ms_total\":%.3f,\"program_ms_worst\":%.3f,\"presents\":%d,"
+                "{\"frames\":%d,\"program_ms_total\":%.3f,\"program_ms_worst\":%.3f,\"worst_frame\":%d,\"presents\":%d,"
                 "\"present_ms_total\":%.3f}",
-                stats.frames, stats.program_ms_total, stats.program_ms_worst, stats.presents,
+                stats.frames, stats.program_ms_total, stats.program_ms_worst, stats.worst_frame, stats.presents,
                 stats.present_ms_total);
   g_reply = text;
   return g_reply.c_str();
