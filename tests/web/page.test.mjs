@@ -400,7 +400,8 @@ describe("the web page", () => {
     const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
     const gzip = sizes.reduce((sum, s) => sum + s.gzip, 0);
     console.log(`load: ${sizes.map((s) => `${s.f} ${s.bytes} B`).join(", ")}; ${total} B in all, ${gzip} B gzipped`);
-    console.log(`start: first picture ${start.toFixed(0)} ms after navigation`);
+    console.log(`start: first picture ${start.toFixed(0)} ms after navigation, of which the rehearsal of the ` +
+                `viewing runs ${stats.rehearsal_ms.toFixed(0)} ms`);
     console.log(`frame (wave.3d, EGA): program ${(stats.program_ms_total / stats.frames).toFixed(2)} ms mean over ` +
                 `${stats.frames} frames (worst ${stats.program_ms_worst.toFixed(2)} ms, frame ${stats.worst_frame}); putting a picture on the ` +
                 `canvas ${(stats.present_ms_total / stats.presents).toFixed(2)} ms mean; the page's longest task ` +

@@ -21,6 +21,8 @@ add_executable(korvantise_web
   src/host/web/web_keys.cpp
   src/host/web/dropped_file.cpp
   src/host/web/touch_gesture.cpp
+  src/host/web/rehearsal.cpp
+  src/host/scripted/script_runner.cpp
   src/host/pictures/aspect.cpp
   src/host/machine_setup/process_streams.cpp
   src/host/live/button_feed.cpp

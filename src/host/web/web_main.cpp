@@ -21,6 +21,7 @@
 #include "host/web/dropped_file.h"
 #include "host/web/page_glue.h"
 #include "host/web/page_host.h"
+#include "host/web/rehearsal.h"
 #include "host/web/touch_gesture.h"
 #include "host/web/web_keys.h"
 #include "platform/machine/machine.h"
@@ -34,6 +35,9 @@ constexpr const char* kCanvas = "#screen";
 constexpr const char* kDriveDir = "/dos";
 // The sample the FILE box holds when the page's address names none.
 constexpr const char* kFirstModel = "cube.3d";
+// The sample the rehearsal turns: enough lines that each drawing routine is
+// called as often as in a user's run.
+constexpr const char* kRehearsalModel = "house.3d";
 // The program's file field holds no more; a longer name would be cut to
 // another file's name.
 constexpr size_t kLongestModelName = korvantise::FileField::kCapacity;
@@ -41,6 +45,7 @@ constexpr size_t kLongestModelName = korvantise::FileField::kCapacity;
 PageHost* g_host = nullptr;
 host::web::TouchGesture g_touch;
 std::string g_reply;  // the text last handed to the page's script
+double g_rehearsal_ms = 0;
 
 std::uint16_t button_bit(unsigned short dom_button) {
   switch (dom_button) {
@@ -210,9 +215,9 @@ EMSCRIPTEN_KEEPALIVE const char* korv_frame_stats() {
   char text[256];
   std::snprintf(text, sizeof text,
                 "{\"frames\":%d,\"program_ms_total\":%.3f,\"program_ms_worst\":%.3f,\"worst_frame\":%d,\"presents\":%d,"
-                "\"present_ms_total\":%.3f}",
+                "\"present_ms_total\":%.3f,\"rehearsal_ms\":%.3f}",
                 stats.frames, stats.program_ms_total, stats.program_ms_worst, stats.worst_frame, stats.presents,
-                stats.present_ms_total);
+                stats.present_ms_total, g_rehearsal_ms);
   g_reply = text;
   return g_reply.c_str();
 }
@@ -225,6 +230,9 @@ int main() {
   chdir(kDriveDir);
   platform::MachineConfig config;
   config.drive_dir = kDriveDir;
+  const double rehearsal_start = emscripten_get_now();
+  host::web::rehearse_viewing_runs(config, kRehearsalModel);
+  g_rehearsal_ms = emscripten_get_now() - rehearsal_start;
   platform::Machine machine(host::with_process_streams(config));
   PageHost host(machine);
   g_host = &host;
