@@ -19,7 +19,7 @@ constexpr int kAdapters = 4;
 constexpr int kShowColumn = 22;
 constexpr int kShowRow = 21;
 // Enough turned frames for the drawing routines to be called often.
-constexpr int kTurns = 2;
+constexpr int kTurns = 3;
 constexpr int kTurnMickeys = 9;
 
 void settle(ScriptRunner& runner) {

@@ -37,7 +37,7 @@ constexpr const char* kDriveDir = "/dos";
 constexpr const char* kFirstModel = "cube.3d";
 // The sample the rehearsal turns: enough lines that each drawing routine is
 // called as often as in a user's run.
-constexpr const char* kRehearsalModel = "house.3d";
+constexpr const char* kRehearsalModel = "sphere.3d";
 // The program's file field holds no more; a longer name would be cut to
 // another file's name.
 constexpr size_t kLongestModelName = korvantise::FileField::kCapacity;
