@@ -73,6 +73,35 @@ function threeDs() {
 
 export const THREE_DS = { "roof.3ds": threeDs() };
 
+// An ASCII FBX of one mesh, a wedge of two triangles and three quads
+// (negative indices close a polygon), with no axis settings.
+export const FBX = {
+  "wedge.fbx": `; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+Objects:  {
+	Geometry: 1000, "Geometry::wedge", "Mesh" {
+		Vertices: *18 {
+			a: 0,0,0,2,0,0,0,1,0,0,0,1,2,0,1,0,1,1
+		}
+		PolygonVertexIndex: *18 {
+			a: 0,2,-2,3,4,-6,0,1,4,-4,1,2,5,-5,2,0,3,-6
+		}
+		GeometryVersion: 124
+	}
+	Model: 2000, "Model::wedge", "Mesh" {
+		Version: 232
+	}
+}
+Connections:  {
+	C: "OO",1000,2000
+	C: "OO",2000,0
+}
+`,
+};
+
 // A glTF: a pyramid under two nodes, the inner one turned and scaled, in a
 // green material; as one binary file, or as JSON with its buffer beside it.
 function gltfParts() {
@@ -125,7 +154,7 @@ function gltfWithBuffer() {
 export const GLTF = gltfWithBuffer();
 
 // The mesh file first, then the files it names.
-export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE];
+export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE, FBX];
 
 // A grid of `quads` x `quads` squares over a wavy surface, as triangles: a
 // large mesh for the time a conversion takes.
