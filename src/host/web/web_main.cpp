@@ -35,8 +35,8 @@ constexpr const char* kCanvas = "#screen";
 constexpr const char* kDriveDir = "/dos";
 // The sample the FILE box holds when the page's address names none.
 constexpr const char* kFirstModel = "cube.3d";
-// The sample the rehearsal turns: enough lines that each drawing routine is
-// called as often as in a user's run.
+// The sample the rehearsal turns: enough lines that the browser, seeing the
+// drawing routines called that often, tunes them before a visitor's run.
 constexpr const char* kRehearsalModel = "sphere.3d";
 // The program's file field holds no more; a longer name would be cut to
 // another file's name.
@@ -45,7 +45,7 @@ constexpr size_t kLongestModelName = korvantise::FileField::kCapacity;
 PageHost* g_host = nullptr;
 host::web::TouchGesture g_touch;
 std::string g_reply;  // the text last handed to the page's script
-double g_rehearsal_ms = 0;
+double g_rehearsal_ms = 0;  // for the page's figures
 
 std::uint16_t button_bit(unsigned short dom_button) {
   switch (dom_button) {
