@@ -5,8 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace convert {
+
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr uint32_t kSide = 1u << kLevels;
 constexpr uint32_t kUnset = std::numeric_limits<uint32_t>::max();
 
 // The 10 bits of `x` moved to every third bit.
-uint32_t spread(uint32_t x) {
+constexpr uint32_t spread(uint32_t x) {
   x &= kSide - 1;
   x = (x | x << 16) & 0x030000FFu;
   x = (x | x << 8) & 0x0300F00Fu;
@@ -24,31 +27,61 @@ uint32_t spread(uint32_t x) {
   return x;
 }
 
-// Each used vertex as (cell << 32) | vertex, the cell a Z-order number on
-// the finest grid, so that a cell of a coarser grid is a run of numbers.
-std::vector<uint64_t> cell_entries(const std::vector<Point3>& positions, const std::vector<uint32_t>& used) {
-  std::array<float, 3> low{}, high{};
-  low.fill(std::numeric_limits<float>::max());
-  high.fill(std::numeric_limits<float>::lowest());
-  for (uint32_t v : used) {
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], positions[v][axis]);
-      high[axis] = std::max(high[axis], positions[v][axis]);
-    }
+// Each of the 10 bits of a cell's position on one axis moved to every third bit.
+struct Spread {
+  std::array<uint32_t, kSide> bits{};
+  constexpr Spread() {
+    for (uint32_t x = 0; x < kSide; ++x) bits[x] = spread(x);
   }
-  double side = 0.0;
-  for (int axis = 0; axis < 3; ++axis) side = std::max(side, double{high[axis]} - low[axis]);
-  const double scale = side > 0.0 && std::isfinite(side) ? kSide / side : 0.0;
-  std::vector<uint64_t> entries;
-  entries.reserve(used.size());
-  for (uint32_t v : used) {
+};
+constexpr Spread kSpread;
+
+// A cubic grid of kSide cells along the longest side of a box, from its
+// low corner.
+struct Grid {
+  std::array<float, 3> low{};
+  double scale = 0.0;  // cells per unit of length
+
+  // The point's cell as a Z-order number on the finest grid, so that a cell
+  // of a coarser grid is a run of numbers.
+  uint32_t code(const Point3& p) const {
     uint32_t code = 0;
     for (int axis = 0; axis < 3; ++axis) {
-      const double cell = (double{positions[v][axis]} - low[axis]) * scale;
-      code |= spread(static_cast<uint32_t>(std::clamp(cell, 0.0, double{kSide - 1}))) << axis;
+      const double cell = (double{p[axis]} - low[axis]) * scale;
+      code |= kSpread.bits[static_cast<uint32_t>(std::clamp(cell, 0.0, double{kSide - 1}))] << axis;
     }
-    entries.push_back(uint64_t{code} << 32 | v);
+    return code;
   }
+};
+
+// The lowest and highest coordinate on each axis, growing as points are met.
+struct Box {
+  std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::max()};
+  std::array<float, 3> high{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::lowest()};
+
+  void add(const Point3& p) {
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], p[axis]);
+      high[axis] = std::max(high[axis], p[axis]);
+    }
+  }
+  Grid grid() const {
+    double side = 0.0;
+    for (int axis = 0; axis < 3; ++axis) side = std::max(side, double{high[axis]} - low[axis]);
+    return {low, side > 0.0 && std::isfinite(side) ? kSide / side : 0.0};
+  }
+};
+
+// Each used vertex as (cell << 32) | vertex.
+std::vector<uint64_t> cell_entries(const std::vector<Point3>& positions, const std::vector<uint32_t>& used) {
+  Box box;
+  for (uint32_t v : used) box.add(positions[v]);
+  const Grid grid = box.grid();
+  std::vector<uint64_t> entries;
+  entries.reserve(used.size());
+  for (uint32_t v : used) entries.push_back(uint64_t{grid.code(positions[v])} << 32 | v);
   return entries;
 }
 
@@ -181,6 +214,280 @@ std::vector<uint32_t> remap_triangles(const std::vector<uint32_t>& corners,
     kept.insert(kept.end(), {a, b, c});
   }
   return kept;
+}
+
+namespace {
+
+// Vertices placed at a time while the parts are read.
+constexpr size_t kPlacedBlock = 4096;
+// Occupancy is counted on the grid of 2^8 cells a side, one bit a cell
+// (2 MB); a mesh that needs a finer grid than that keeps its vertices apart
+// anyway and is welded exactly.
+constexpr int kOccupancyLevel = 8;
+constexpr size_t kOccupancyWords = (size_t{1} << 3 * kOccupancyLevel) / 64;
+constexpr size_t kColors = 16;
+
+// Cells occupied on the grids of 2^0 to 2^8 cells a side, from the bits of
+// the finest: in Z order a cell one level up is a byte, two levels up a word,
+// and further up a run of 8, 64, ... words.
+std::array<size_t, kOccupancyLevel + 1> occupied_cells(const std::vector<uint64_t>& bits) {
+  std::array<size_t, kOccupancyLevel + 1> cells{};
+  std::vector<uint8_t> occupied(bits.size());
+  for (size_t w = 0; w < bits.size(); ++w) {
+    uint64_t any = bits[w] | bits[w] >> 4;
+    any |= any >> 2;
+    any |= any >> 1;
+    cells[kOccupancyLevel] += static_cast<size_t>(std::popcount(bits[w]));
+    cells[kOccupancyLevel - 1] += static_cast<size_t>(std::popcount(any & 0x0101010101010101ULL));
+    occupied[w] = bits[w] != 0;
+  }
+  for (int level = kOccupancyLevel - 2; level >= 0; --level) {
+    size_t count = 0;
+    for (size_t c = 0; c < occupied.size(); ++c) count += occupied[c];
+    cells[static_cast<size_t>(level)] = count;
+    for (size_t c = 0; c < occupied.size() / 8; ++c) {
+      uint8_t any = 0;
+      for (size_t k = 0; k < 8; ++k) any |= occupied[8 * c + k];
+      occupied[c] = any;
+    }
+    occupied.resize(occupied.size() / 8);
+  }
+  return cells;
+}
+
+// The numbers of the occupied cells of one grid, in the order they are met:
+// an open-addressed table about the size of the cells, which stays in the
+// processor's caches where a table of the vertices would not.
+class CellNumbers {
+ public:
+  explicit CellNumbers(size_t cells) : slots_(std::bit_ceil(std::max<size_t>(64, 2 * cells)), kFree) {}
+  // The cell's number, and whether it was met before.
+  std::pair<uint32_t, bool> number(uint32_t cell) {
+    uint64_t& recent = recent_[cell % kRecentSlots];
+    if (recent != kFree && recent >> 32 == cell) return {static_cast<uint32_t>(recent), true};
+    if (2 * (size_t{count_} + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = slot_of(cell, mask);; at = (at + 1) & mask) {
+      if (slots_[at] == kFree) {
+        recent = slots_[at] = uint64_t{cell} << 32 | count_;
+        return {count_++, false};
+      }
+      if (slots_[at] >> 32 == cell) {
+        recent = slots_[at];
+        return {static_cast<uint32_t>(slots_[at]), true};
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t kFree = UINT64_MAX;
+  static size_t slot_of(uint32_t cell, size_t mask) { return (cell * 0x9E3779B1u) >> 8 & mask; }
+  void grow() {
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, kFree);
+    const size_t mask = slots_.size() - 1;
+    for (uint64_t slot : old) {
+      if (slot == kFree) continue;
+      size_t at = slot_of(static_cast<uint32_t>(slot >> 32), mask);
+      while (slots_[at] != kFree) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<uint64_t> slots_;
+  // The cells met last, by the low bits of their Z-order numbers: a block
+  // of 16 cells a side around the vertices being read, which stays in the
+  // processor's nearest cache.
+  static constexpr size_t kRecentSlots = 4096;
+  std::vector<uint64_t> recent_ = std::vector<uint64_t>(kRecentSlots, kFree);
+  uint32_t count_ = 0;
+};
+
+// Vertices are first gathered on the grid of 2^7 cells a side, the finest
+// that clustering as it is read uses (a mesh that fits 2^8 keeps every
+// vertex apart there); a coarser grid's cells are runs of its cells.
+constexpr int kGatherLevel = kOccupancyLevel - 1;
+
+// A cell of the gathering grid: its Z-order number and its vertices' sum.
+struct GatheredCell {
+  uint32_t code = 0;
+  std::array<double, 3> sum{0, 0, 0};
+  double count = 0;
+};
+
+// Each cluster's mean, then its member nearest the mean.
+struct CellMember {
+  std::array<double, 3> mean{0, 0, 0};
+  double count = 0;
+  double best_distance = std::numeric_limits<double>::infinity();
+  Point3 best{};
+};
+
+class ReadClusterer {
+ public:
+  explicit ReadClusterer(const MeshParts& parts) : parts_(parts) {}
+  std::optional<Mesh> run(size_t most_cells);
+
+ private:
+  template <typename Visit>
+  void each_vertex(Visit visit);
+  bool find_box();
+  std::array<size_t, kOccupancyLevel + 1> gather();
+  void join_cells(int level);
+  void choose_members();
+  bool add_triangles(Mesh& mesh);
+
+  const MeshParts& parts_;
+  Box box_;
+  Grid grid_;
+  std::vector<std::unique_ptr<uint32_t[]>> gathered_of_;  // each part's vertices' gathering cells
+  std::vector<GatheredCell> gathered_;
+  std::vector<uint32_t> cluster_of_;  // each gathering cell's cluster
+  std::vector<CellMember> members_;   // each cluster's
+  std::vector<Point3> placed_ = std::vector<Point3>(kPlacedBlock);
+};
+
+// Calls visit(part, vertex, position) for every vertex of every part.
+template <typename Visit>
+void ReadClusterer::each_vertex(Visit visit) {
+  for (size_t part = 0; part < parts_.part_count(); ++part) {
+    const size_t count = parts_.vertex_count(part);
+    for (size_t first = 0; first < count; first += kPlacedBlock) {
+      const size_t block = std::min(kPlacedBlock, count - first);
+      parts_.place(part, first, {placed_.data(), block});
+      for (size_t i = 0; i < block; ++i) visit(part, first + i, placed_[i]);
+    }
+  }
+}
+
+bool ReadClusterer::find_box() {
+  bool finite = true;
+  each_vertex([&](size_t, size_t, const Point3& p) {
+    box_.add(p);
+    finite = finite && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+  });
+  grid_ = box_.grid();
+  return finite;
+}
+
+// Gathers the vertices in the cells of the gathering grid, and marks the
+// cells they occupy on the grid one finer; returns the cells occupied on
+// each grid.  Neighbours in a file mostly share a cell, which saves looking
+// it up.
+std::array<size_t, kOccupancyLevel + 1> ReadClusterer::gather() {
+  std::vector<uint64_t> bits(kOccupancyWords, 0);
+  constexpr int kShift = 3 * (kLevels - kOccupancyLevel);
+  gathered_of_.resize(parts_.part_count());
+  for (size_t part = 0; part < parts_.part_count(); ++part) {
+    gathered_of_[part] = std::make_unique_for_overwrite<uint32_t[]>(parts_.vertex_count(part));
+  }
+  CellNumbers numbers(1024);
+  uint32_t last_cell = kUnset, last_gathered = kUnset, last_number = 0;
+  each_vertex([&](size_t part, size_t vertex, const Point3& p) {
+    const uint32_t cell = grid_.code(p) >> kShift;
+    if (cell != last_cell) {
+      last_cell = cell;
+      bits[cell / 64] |= uint64_t{1} << (cell % 64);
+    }
+    if (cell >> 3 != last_gathered) {
+      last_gathered = cell >> 3;
+      auto [number, met] = numbers.number(last_gathered);
+      if (!met) gathered_.push_back({last_gathered});
+      last_number = number;
+    }
+    gathered_of_[part][vertex] = last_number;
+    GatheredCell& gathered = gathered_[last_number];
+    for (int axis = 0; axis < 3; ++axis) gathered.sum[axis] += p[axis];
+    gathered.count += 1;
+  });
+  return occupied_cells(bits);
+}
+
+// The gathering cells joined into the cells of the grid at `level`, which
+// are numbered in the order their vertices were first met.
+void ReadClusterer::join_cells(int level) {
+  const int shift = 3 * (kGatherLevel - level);
+  CellNumbers numbers(gathered_.size() >> std::min(3 * (kGatherLevel - level), 12));
+  cluster_of_.resize(gathered_.size());
+  for (size_t g = 0; g < gathered_.size(); ++g) {
+    const GatheredCell& cell = gathered_[g];
+    auto [number, met] = numbers.number(cell.code >> shift);
+    if (!met) members_.emplace_back();
+    cluster_of_[g] = number;
+    CellMember& member = members_[number];
+    for (int axis = 0; axis < 3; ++axis) member.mean[axis] += cell.sum[axis];
+    member.count += cell.count;
+  }
+  for (CellMember& member : members_) {
+    for (double& m : member.mean) m /= member.count;
+  }
+}
+
+void ReadClusterer::choose_members() {
+  each_vertex([&](size_t part, size_t vertex, const Point3& p) {
+    CellMember& member = members_[cluster_of_[gathered_of_[part][vertex]]];
+    double distance = 0.0;
+    for (int axis = 0; axis < 3; ++axis) distance += (p[axis] - member.mean[axis]) * (p[axis] - member.mean[axis]);
+    if (distance < member.best_distance) {
+      member.best_distance = distance;
+      member.best = p;
+    }
+  });
+}
+
+// Each polygon fanned into triangles on the clusters, less those that
+// collapse and those met before in the same colour.
+bool ReadClusterer::add_triangles(Mesh& mesh) {
+  std::array<TriangleSet, kColors> seen;
+  for (size_t part = 0; part < parts_.part_count(); ++part) {
+    const uint32_t* gathered_of = gathered_of_[part].get();
+    const size_t vertices = parts_.vertex_count(part);
+    const uint8_t color = parts_.color(part);
+    auto cluster = [&](unsigned v) { return cluster_of_[gathered_of[v]]; };
+    for (size_t f = 0; f < parts_.face_count(part); ++f) {
+      const std::span<const unsigned> face = parts_.face(part, f);
+      if (face.size() < 3) return false;
+      for (unsigned v : face) {
+        if (v >= vertices) return false;
+      }
+      mesh.clustered_from_triangles += face.size() - 2;
+      const uint32_t a = cluster(face[0]);
+      for (size_t i = 1; i + 1 < face.size(); ++i) {
+        const uint32_t b = cluster(face[i]), c = cluster(face[i + 1]);
+        if (a == b || b == c || a == c || !seen[color % kColors].insert(a, b, c)) continue;
+        mesh.polygons.push_back({static_cast<uint32_t>(mesh.corners.size()), 3, color});
+        mesh.corners.insert(mesh.corners.end(), {a, b, c});
+      }
+    }
+  }
+  return true;
+}
+
+std::optional<Mesh> ReadClusterer::run(size_t most_cells) {
+  if (!find_box()) return std::nullopt;
+  const std::array<size_t, kOccupancyLevel + 1> cells = gather();
+  if (cells[kOccupancyLevel] <= most_cells) return std::nullopt;
+  int level = 0;
+  while (cells[static_cast<size_t>(level + 1)] <= most_cells) ++level;
+  join_cells(level);
+  choose_members();
+  Mesh mesh;
+  if (!add_triangles(mesh)) return std::nullopt;
+  gathered_of_.clear();
+  mesh.positions.reserve(members_.size());
+  // -0 and +0 are one position, as the exact weld has them.
+  for (const CellMember& member : members_) {
+    Point3 p = member.best;
+    for (float& c : p) c = c == 0.0f ? 0.0f : c;
+    mesh.positions.push_back(p);
+  }
+  return mesh;
+}
+
+}  // namespace
+
+std::optional<Mesh> cluster_while_reading(const MeshParts& parts, size_t most_cells) {
+  return ReadClusterer(parts).run(most_cells);
 }
 
 }  // namespace convert

@@ -18,13 +18,14 @@
 #include <utility>
 
 #include "convert/converter.h"
+#include "convert/scene_reader.h"
 
 namespace convert {
 
 namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
-constexpr size_t kNumberCount = 15;
+constexpr size_t kNumberCount = 16;
 // The largest block glibc takes from its heap when told to (M_MMAP_THRESHOLD's limit on 64 bits).
 constexpr int kHeapBlockBytes = 32 * 1024 * 1024;
 using Numbers = std::array<uint64_t, kNumberCount>;
@@ -41,7 +42,8 @@ Frame frame_of(uint64_t code) { return {direction_of(code / 16), direction_of(co
 Numbers numbers_of(const Conversion& c) {
   return {c.input.vertices,    c.input.edges,    c.input.dots,        c.output.vertices,      c.output.edges,
           c.output.dots,       c.pen_strokes,    c.bytes,             c.arena_bytes,          c.simplified,
-          c.triangles_before,  c.triangles_after, c.dots_sampled,     frame_code(c.frame),    c.warning.size()};
+          c.triangles_before,  c.triangles_after, c.dots_sampled,     frame_code(c.frame),    c.warning.size(),
+          c.clustered_while_read};
 }
 
 bool write_all(int fd, const void* data, size_t size) {
@@ -107,6 +109,7 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
   // instead of asking the kernel for fresh ones, and the child ends soon.
   ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
   ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
+  leave_scenes_unfreed();
   std::string error;
   std::optional<Conversion> conversion = convert_file(path, options, error);
   const char ok = conversion ? 1 : 0;
@@ -178,6 +181,7 @@ std::optional<Conversion> parse_answer(const std::string& answer, std::string& e
   c.triangles_after = static_cast<size_t>(n[11]);
   c.dots_sampled = n[12] != 0;
   c.frame = frame_of(n[13]);
+  c.clustered_while_read = n[15] != 0;
   const size_t warning_at = 1 + sizeof n;
   if (n[14] > answer.size() - warning_at) {
     error = "the mesh reader's answer was cut short";
