@@ -11,6 +11,7 @@
 namespace convert {
 
 
+
 namespace {
 
 constexpr int kLevels = 10;  // grids of 2^0 to 2^10 cells a side
@@ -40,15 +41,16 @@ constexpr Spread kSpread;
 // low corner.
 struct Grid {
   std::array<float, 3> low{};
-  double scale = 0.0;  // cells per unit of length
+  float scale = 0.0f;  // cells per unit of length
 
   // The point's cell as a Z-order number on the finest grid, so that a cell
-  // of a coarser grid is a run of numbers.
+  // of a coarser grid is a run of numbers.  In single precision: a cell is a
+  // thousandth of the box, far above its rounding.
   uint32_t code(const Point3& p) const {
     uint32_t code = 0;
     for (int axis = 0; axis < 3; ++axis) {
-      const double cell = (double{p[axis]} - low[axis]) * scale;
-      code |= kSpread.bits[static_cast<uint32_t>(std::clamp(cell, 0.0, double{kSide - 1}))] << axis;
+      const float cell = std::clamp((p[axis] - low[axis]) * scale, 0.0f, float{kSide - 1});
+      code |= kSpread.bits[static_cast<uint32_t>(cell)] << axis;
     }
     return code;
   }
@@ -70,7 +72,7 @@ struct Box {
   Grid grid() const {
     double side = 0.0;
     for (int axis = 0; axis < 3; ++axis) side = std::max(side, double{high[axis]} - low[axis]);
-    return {low, side > 0.0 && std::isfinite(side) ? kSide / side : 0.0};
+    return {low, side > 0.0 && std::isfinite(side) ? static_cast<float>(kSide / side) : 0.0f};
   }
 };
 
@@ -220,40 +222,11 @@ namespace {
 
 // Vertices placed at a time while the parts are read.
 constexpr size_t kPlacedBlock = 4096;
-// Occupancy is counted on the grid of 2^8 cells a side, one bit a cell
-// (2 MB); a mesh that needs a finer grid than that keeps its vertices apart
-// anyway and is welded exactly.
+// Occupancy is counted up to the grid of 2^8 cells a side; a mesh that
+// needs a finer grid than that keeps its vertices apart anyway and is
+// welded exactly.
 constexpr int kOccupancyLevel = 8;
-constexpr size_t kOccupancyWords = (size_t{1} << 3 * kOccupancyLevel) / 64;
 constexpr size_t kColors = 16;
-
-// Cells occupied on the grids of 2^0 to 2^8 cells a side, from the bits of
-// the finest: in Z order a cell one level up is a byte, two levels up a word,
-// and further up a run of 8, 64, ... words.
-std::array<size_t, kOccupancyLevel + 1> occupied_cells(const std::vector<uint64_t>& bits) {
-  std::array<size_t, kOccupancyLevel + 1> cells{};
-  std::vector<uint8_t> occupied(bits.size());
-  for (size_t w = 0; w < bits.size(); ++w) {
-    uint64_t any = bits[w] | bits[w] >> 4;
-    any |= any >> 2;
-    any |= any >> 1;
-    cells[kOccupancyLevel] += static_cast<size_t>(std::popcount(bits[w]));
-    cells[kOccupancyLevel - 1] += static_cast<size_t>(std::popcount(any & 0x0101010101010101ULL));
-    occupied[w] = bits[w] != 0;
-  }
-  for (int level = kOccupancyLevel - 2; level >= 0; --level) {
-    size_t count = 0;
-    for (size_t c = 0; c < occupied.size(); ++c) count += occupied[c];
-    cells[static_cast<size_t>(level)] = count;
-    for (size_t c = 0; c < occupied.size() / 8; ++c) {
-      uint8_t any = 0;
-      for (size_t k = 0; k < 8; ++k) any |= occupied[8 * c + k];
-      occupied[c] = any;
-    }
-    occupied.resize(occupied.size() / 8);
-  }
-  return cells;
-}
 
 // The numbers of the occupied cells of one grid, in the order they are met:
 // an open-addressed table about the size of the cells, which stays in the
@@ -295,10 +268,10 @@ class CellNumbers {
   }
 
   std::vector<uint64_t> slots_;
-  // The cells met last, by the low bits of their Z-order numbers: a block
-  // of 16 cells a side around the vertices being read, which stays in the
-  // processor's nearest cache.
-  static constexpr size_t kRecentSlots = 4096;
+  // The cells met last, by the low bits of their Z-order numbers: about a
+  // block of 25 cells a side around the vertices being read, which stays in
+  // the processor's near caches.
+  static constexpr size_t kRecentSlots = 16384;
   std::vector<uint64_t> recent_ = std::vector<uint64_t>(kRecentSlots, kFree);
   uint32_t count_ = 0;
 };
@@ -307,10 +280,13 @@ class CellNumbers {
 // that clustering as it is read uses (a mesh that fits 2^8 keeps every
 // vertex apart there); a coarser grid's cells are runs of its cells.
 constexpr int kGatherLevel = kOccupancyLevel - 1;
+constexpr size_t kGatheredCells = 65536;
 
-// A cell of the gathering grid: its Z-order number and its vertices' sum.
+// A cell of the gathering grid: its Z-order number, which of its eight
+// cells one level finer hold a vertex, and its vertices' sum.
 struct GatheredCell {
   uint32_t code = 0;
+  uint8_t finer = 0;
   std::array<double, 3> sum{0, 0, 0};
   double count = 0;
 };
@@ -332,7 +308,8 @@ class ReadClusterer {
   template <typename Visit>
   void each_vertex(Visit visit);
   bool find_box();
-  std::array<size_t, kOccupancyLevel + 1> gather();
+  void gather();
+  std::array<size_t, kOccupancyLevel + 1> occupied_cells() const;
   void join_cells(int level);
   void choose_members();
   bool add_triangles(Mesh& mesh);
@@ -371,36 +348,46 @@ bool ReadClusterer::find_box() {
 }
 
 // Gathers the vertices in the cells of the gathering grid, and marks the
-// cells they occupy on the grid one finer; returns the cells occupied on
-// each grid.  Neighbours in a file mostly share a cell, which saves looking
-// it up.
-std::array<size_t, kOccupancyLevel + 1> ReadClusterer::gather() {
-  std::vector<uint64_t> bits(kOccupancyWords, 0);
+// cells they occupy on the grid one finer.
+void ReadClusterer::gather() {
   constexpr int kShift = 3 * (kLevels - kOccupancyLevel);
   gathered_of_.resize(parts_.part_count());
   for (size_t part = 0; part < parts_.part_count(); ++part) {
     gathered_of_[part] = std::make_unique_for_overwrite<uint32_t[]>(parts_.vertex_count(part));
   }
-  CellNumbers numbers(1024);
-  uint32_t last_cell = kUnset, last_gathered = kUnset, last_number = 0;
+  // Room for the cells of a large scan at once, as long as the table stays in the processor's caches.
+  CellNumbers numbers(kGatheredCells);
+  gathered_.reserve(kGatheredCells);
   each_vertex([&](size_t part, size_t vertex, const Point3& p) {
     const uint32_t cell = grid_.code(p) >> kShift;
-    if (cell != last_cell) {
-      last_cell = cell;
-      bits[cell / 64] |= uint64_t{1} << (cell % 64);
-    }
-    if (cell >> 3 != last_gathered) {
-      last_gathered = cell >> 3;
-      auto [number, met] = numbers.number(last_gathered);
-      if (!met) gathered_.push_back({last_gathered});
-      last_number = number;
-    }
-    gathered_of_[part][vertex] = last_number;
-    GatheredCell& gathered = gathered_[last_number];
+    auto [number, met] = numbers.number(cell >> 3);
+    if (!met) gathered_.push_back({cell >> 3});
+    gathered_of_[part][vertex] = number;
+    GatheredCell& gathered = gathered_[number];
+    gathered.finer = static_cast<uint8_t>(gathered.finer | 1u << (cell & 7));
     for (int axis = 0; axis < 3; ++axis) gathered.sum[axis] += p[axis];
     gathered.count += 1;
   });
-  return occupied_cells(bits);
+}
+
+// The cells occupied on the grids of 2^0 to 2^8 cells a side.  Two
+// gathering cells in Z order part at the level where their numbers first
+// differ, in the highest of their three-bit digits.
+std::array<size_t, kOccupancyLevel + 1> ReadClusterer::occupied_cells() const {
+  std::array<size_t, kOccupancyLevel + 1> cells{};
+  std::vector<uint32_t> codes;
+  codes.reserve(gathered_.size());
+  for (const GatheredCell& cell : gathered_) {
+    codes.push_back(cell.code);
+    cells[kOccupancyLevel] += static_cast<size_t>(std::popcount(cell.finer));
+  }
+  std::sort(codes.begin(), codes.end());
+  std::array<size_t, kGatherLevel + 1> parted{};
+  for (size_t i = 1; i < codes.size(); ++i)
+    ++parted[static_cast<size_t>(kGatherLevel - (std::bit_width(codes[i] ^ codes[i - 1]) - 1) / 3)];
+  size_t count = codes.empty() ? 0 : 1;
+  for (size_t level = 0; level <= kGatherLevel; ++level) cells[level] = count += level > 0 ? parted[level] : 0;
+  return cells;
 }
 
 // The gathering cells joined into the cells of the grid at `level`, which
@@ -439,24 +426,29 @@ void ReadClusterer::choose_members() {
 // collapse and those met before in the same colour.
 bool ReadClusterer::add_triangles(Mesh& mesh) {
   std::array<TriangleSet, kColors> seen;
+  std::vector<std::span<const unsigned>> block(kPlacedBlock);
   for (size_t part = 0; part < parts_.part_count(); ++part) {
     const uint32_t* gathered_of = gathered_of_[part].get();
     const size_t vertices = parts_.vertex_count(part);
-    const uint8_t color = parts_.color(part);
+    TriangleSet& set = seen[parts_.color(part) % kColors];
     auto cluster = [&](unsigned v) { return cluster_of_[gathered_of[v]]; };
-    for (size_t f = 0; f < parts_.face_count(part); ++f) {
-      const std::span<const unsigned> face = parts_.face(part, f);
-      if (face.size() < 3) return false;
-      for (unsigned v : face) {
-        if (v >= vertices) return false;
-      }
-      mesh.clustered_from_triangles += face.size() - 2;
-      const uint32_t a = cluster(face[0]);
-      for (size_t i = 1; i + 1 < face.size(); ++i) {
-        const uint32_t b = cluster(face[i]), c = cluster(face[i + 1]);
-        if (a == b || b == c || a == c || !seen[color % kColors].insert(a, b, c)) continue;
-        mesh.polygons.push_back({static_cast<uint32_t>(mesh.corners.size()), 3, color});
-        mesh.corners.insert(mesh.corners.end(), {a, b, c});
+    const size_t faces = parts_.face_count(part);
+    for (size_t first = 0; first < faces; first += kPlacedBlock) {
+      const std::span<std::span<const unsigned>> read(block.data(), std::min(kPlacedBlock, faces - first));
+      parts_.faces(part, first, read);
+      for (const std::span<const unsigned> face : read) {
+        if (face.size() < 3) return false;
+        for (unsigned v : face) {
+          if (v >= vertices) return false;
+        }
+        mesh.clustered_from_triangles += face.size() - 2;
+        const uint32_t a = cluster(face[0]);
+        for (size_t i = 1; i + 1 < face.size(); ++i) {
+          const uint32_t b = cluster(face[i]), c = cluster(face[i + 1]);
+          if (a == b || b == c || a == c || !set.insert(a, b, c)) continue;
+          mesh.polygons.push_back({static_cast<uint32_t>(mesh.corners.size()), 3, parts_.color(part)});
+          mesh.corners.insert(mesh.corners.end(), {a, b, c});
+        }
       }
     }
   }
@@ -465,7 +457,8 @@ bool ReadClusterer::add_triangles(Mesh& mesh) {
 
 std::optional<Mesh> ReadClusterer::run(size_t most_cells) {
   if (!find_box()) return std::nullopt;
-  const std::array<size_t, kOccupancyLevel + 1> cells = gather();
+  gather();
+  const std::array<size_t, kOccupancyLevel + 1> cells = occupied_cells();
   if (cells[kOccupancyLevel] <= most_cells) return std::nullopt;
   int level = 0;
   while (cells[static_cast<size_t>(level + 1)] <= most_cells) ++level;

@@ -1,6 +1,7 @@
 #include "convert/guarded.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,8 +13,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -26,8 +29,10 @@ namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
 constexpr size_t kNumberCount = 16;
-// The largest block glibc takes from its heap when told to (M_MMAP_THRESHOLD's limit on 64 bits).
-constexpr int kHeapBlockBytes = 32 * 1024 * 1024;
+// The stretch of heap the reading child sets aside for large pages at once:
+// a million-triangle file needs about half of it.
+constexpr size_t kLargePageHeapBytes = size_t{512} << 20;
+constexpr uintptr_t kLargePageBytes = uintptr_t{2} << 20;
 using Numbers = std::array<uint64_t, kNumberCount>;
 
 uint64_t direction_code(Direction d) { return static_cast<uint64_t>(d.axis) * 2 + (d.sign < 0 ? 1 : 0); }
@@ -92,6 +97,26 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
   ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
+// The reading child's heap, made ready for large pages: every block,
+// however large, comes from the heap rather than a mapping of its own, a
+// stretch of it is taken at once and marked for the kernel's transparent
+// huge pages, and nothing freed is given back, so that the conversion
+// reuses what the reader freed.  A reader touches several times its file in
+// fresh memory, and a large page is one fault where small pages take 512.
+// Where the system gives no large pages on request, only the reuse remains.
+void prepare_heap(uint64_t memory_bytes) {
+  ::mallopt(M_MMAP_MAX, 0);
+  ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  const size_t room = memory_bytes > 0 ? std::min<uint64_t>(kLargePageHeapBytes, memory_bytes / 4) : kLargePageHeapBytes;
+  void* block = std::malloc(room);
+  if (block == nullptr) return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (at + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+  const uintptr_t end = (at + room) & ~(kLargePageBytes - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // a hint: failure changes nothing
+  std::free(block);
+}
+
 // In the child: a status byte, then the numbers and the model text, or the
 // error.
 [[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options,
@@ -104,11 +129,7 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
     const rlimit cap{limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);  // should it fail, the reader runs uncapped, as convert_file does
   }
-  // Large blocks from the heap rather than mapped one by one, and freed
-  // memory kept: the conversion then reuses the pages the reader freed
-  // instead of asking the kernel for fresh ones, and the child ends soon.
-  ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
-  ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
+  prepare_heap(memory_bytes);
   leave_scenes_unfreed();
   std::string error;
   std::optional<Conversion> conversion = convert_file(path, options, error);

@@ -38,6 +38,8 @@ constexpr unsigned kBlockFaces = 1024;
 // Where a file's header says what it holds: Collada's up axis, OBJ's
 // material libraries.
 constexpr size_t kHeadBytes = 65536;
+// More nodes than any real scene has: a graph that loops.
+constexpr size_t kMostNodes = size_t{1} << 24;
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -250,9 +252,12 @@ class SceneParts : public MeshParts {
   size_t vertex_count(size_t part) const override { return parts_[part].mesh->mNumVertices; }
   void place(size_t part, size_t first, std::span<Point3> out) const override;
   size_t face_count(size_t part) const override { return parts_[part].mesh->mNumFaces; }
-  std::span<const unsigned> face(size_t part, size_t index) const override {
-    const aiFace& face = parts_[part].mesh->mFaces[index];
-    return face.mIndices ? std::span<const unsigned>(face.mIndices, face.mNumIndices) : std::span<const unsigned>();
+  void faces(size_t part, size_t first, std::span<std::span<const unsigned>> out) const override {
+    const aiFace* faces = parts_[part].mesh->mFaces + first;
+    for (size_t i = 0; i < out.size(); ++i) {
+      out[i] = faces[i].mIndices ? std::span<const unsigned>(faces[i].mIndices, faces[i].mNumIndices)
+                                 : std::span<const unsigned>();
+    }
   }
   uint8_t color(size_t part) const override { return parts_[part].color; }
 
@@ -273,12 +278,16 @@ class SceneParts : public MeshParts {
 
 bool SceneParts::collect(size_t& faces) {
   faces = 0;
-  if (!scene_.mRootNode) return false;
+  if (!scene_.mRootNode || !scene_.mMeshes) return false;
   colors_.assign(scene_.mNumMaterials, -1);
+  size_t nodes = 0;
   std::vector<std::pair<const aiNode*, Transform>> pending{{scene_.mRootNode, combine(Transform{}, scene_.mRootNode->mTransformation)}};
   while (!pending.empty()) {
     auto [node, transform] = pending.back();
     pending.pop_back();
+    // The scene is not validated: a node graph that is not a tree is not followed for ever.
+    if (++nodes > kMostNodes || (node->mNumMeshes && !node->mMeshes) || (node->mNumChildren && !node->mChildren))
+      return false;
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
       if (!add(node->mMeshes[i], transform)) return false;
       faces += parts_.back().mesh->mNumFaces;
@@ -359,26 +368,29 @@ const aiScene* validated(Assimp::Importer& importer, const aiScene* scene) {
   return importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
 }
 
+// A surface far over the arena is clustered from the scene as it was read:
+// that walk checks every pointer and index it follows, as the exact walk of
+// an unvalidated point cloud does.  Anything else is validated first.
 std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, const Source& source,
                             uint32_t arena_bytes, std::string& error) {
-  const aiScene* scene = validated(importer, read);
-  if (!scene) {
-    error = reader_message(importer.GetErrorString());
-    return std::nullopt;
-  }
-  if (scene->mNumMeshes == 0 || !scene->mMeshes) {
-    error = "nothing to draw";
-    return std::nullopt;
-  }
-  std::optional<Mesh> clustered = clustered_scene(*scene, source.directory, arena_bytes);
-  if (!clustered) {
+  std::optional<Mesh> mesh = read ? clustered_scene(*read, source.directory, arena_bytes) : std::nullopt;
+  const aiScene* scene = read;
+  if (!mesh) {
+    scene = validated(importer, read);
+    if (!scene) {
+      error = reader_message(importer.GetErrorString());
+      return std::nullopt;
+    }
+    if (scene->mNumMeshes == 0 || !scene->mMeshes) {
+      error = "nothing to draw";
+      return std::nullopt;
+    }
     SceneWalker walker(*scene, source.directory);
     if (!walker.walk(error)) return std::nullopt;
-    clustered = walker.take();
+    mesh = walker.take();
   }
-  Mesh& mesh = *clustered;
-  undo_reader_turn(mesh.positions, source.extension);
-  mesh.frame = file_frame(*scene, source.extension, source.head);
+  undo_reader_turn(mesh->positions, source.extension);
+  mesh->frame = file_frame(*scene, source.extension, source.head);
   return mesh;
 }
 
