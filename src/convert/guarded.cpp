@@ -1,9 +1,9 @@
 #include "convert/guarded.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "convert/converter.h"
@@ -29,10 +30,11 @@ namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
 constexpr size_t kNumberCount = 16;
-// The stretch of heap the reading child sets aside for large pages at once:
-// a million-triangle file needs about half of it.
-constexpr size_t kLargePageHeapBytes = size_t{512} << 20;
-constexpr uintptr_t kLargePageBytes = uintptr_t{2} << 20;
+// The reading child's heap is filled ahead (prepare_heap) with about what
+// Assimp takes for a binary STL or a GLB file, four times the file, up to
+// half a gigabyte.
+constexpr uint64_t kReadBytesPerFileByte = 4;
+constexpr uint64_t kPopulatedHeapBytes = uint64_t{512} << 20;
 using Numbers = std::array<uint64_t, kNumberCount>;
 
 uint64_t direction_code(Direction d) { return static_cast<uint64_t>(d.axis) * 2 + (d.sign < 0 ? 1 : 0); }
@@ -97,23 +99,28 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
   ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
-// The reading child's heap, made ready for large pages: every block,
-// however large, comes from the heap rather than a mapping of its own, a
-// stretch of it is taken at once and marked for the kernel's transparent
-// huge pages, and nothing freed is given back, so that the conversion
-// reuses what the reader freed.  A reader touches several times its file in
-// fresh memory, and a large page is one fault where small pages take 512.
-// Where the system gives no large pages on request, only the reuse remains.
-void prepare_heap(uint64_t memory_bytes) {
+// The reading child's heap, made ready for the reader: every block, however
+// large, comes from the heap rather than a mapping of its own, and nothing
+// freed is given back, so that the conversion reuses what the reader freed;
+// and the stretch the reader will fill (a few times its file) is taken at
+// once and its pages handed over by the kernel in one call rather than one
+// fault a page, which was a quarter of a large conversion's time.  Without
+// that call (a kernel before 5.14) the pages come a fault at a time.
+void prepare_heap(uint64_t memory_bytes, uint64_t file_bytes) {
   ::mallopt(M_MMAP_MAX, 0);
   ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  const size_t room = memory_bytes > 0 ? std::min<uint64_t>(kLargePageHeapBytes, memory_bytes / 4) : kLargePageHeapBytes;
-  void* block = std::malloc(room);
+  uint64_t room = std::min<uint64_t>(kPopulatedHeapBytes, kReadBytesPerFileByte * file_bytes);
+  if (memory_bytes > 0) room = std::min<uint64_t>(room, memory_bytes / 4);
+  void* block = std::malloc(static_cast<size_t>(room));
   if (block == nullptr) return;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const uintptr_t page_bytes = page > 0 ? static_cast<uintptr_t>(page) : 4096;
   const uintptr_t at = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (at + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-  const uintptr_t end = (at + room) & ~(kLargePageBytes - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // a hint: failure changes nothing
+  const uintptr_t first = (at + page_bytes - 1) & ~(page_bytes - 1);
+  const uintptr_t end = (at + room) & ~(page_bytes - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // failure changes nothing
+#endif
   std::free(block);
 }
 
@@ -129,7 +136,9 @@ void prepare_heap(uint64_t memory_bytes) {
     const rlimit cap{limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);  // should it fail, the reader runs uncapped, as convert_file does
   }
-  prepare_heap(memory_bytes);
+  std::error_code ec;
+  const uintmax_t file_bytes = std::filesystem::file_size(path, ec);
+  prepare_heap(memory_bytes, ec ? 0 : file_bytes);
   leave_scenes_unfreed();
   std::string error;
   std::optional<Conversion> conversion = convert_file(path, options, error);
