@@ -10,8 +10,6 @@
 
 namespace convert {
 
-
-
 namespace {
 
 constexpr int kLevels = 10;  // grids of 2^0 to 2^10 cells a side
@@ -68,6 +66,10 @@ struct Box {
       low[axis] = std::min(low[axis], p[axis]);
       high[axis] = std::max(high[axis], p[axis]);
     }
+  }
+  void add(const Box& other) {
+    add(other.low);
+    add(other.high);
   }
   Grid grid() const {
     double side = 0.0;
@@ -283,18 +285,17 @@ constexpr int kGatherLevel = kOccupancyLevel - 1;
 constexpr size_t kGatheredCells = 65536;
 
 // A cell of the gathering grid: its Z-order number, which of its eight
-// cells one level finer hold a vertex, and its vertices' sum.
+// cells one level finer hold a vertex, and the box of its vertices.
 struct GatheredCell {
   uint32_t code = 0;
   uint8_t finer = 0;
-  std::array<double, 3> sum{0, 0, 0};
-  double count = 0;
+  Box box;
 };
 
-// Each cluster's mean, then its member nearest the mean.
+// Each cluster's box and centre, then its member nearest the centre.
 struct CellMember {
-  std::array<double, 3> mean{0, 0, 0};
-  double count = 0;
+  Box box;
+  std::array<double, 3> centre{0, 0, 0};
   double best_distance = std::numeric_limits<double>::infinity();
   Point3 best{};
 };
@@ -353,7 +354,7 @@ void ReadClusterer::gather() {
   constexpr int kShift = 3 * (kLevels - kOccupancyLevel);
   gathered_of_.resize(parts_.part_count());
   for (size_t part = 0; part < parts_.part_count(); ++part) {
-    gathered_of_[part] = std::make_unique_for_overwrite<uint32_t[]>(parts_.vertex_count(part));
+    gathered_of_[part].reset(new uint32_t[parts_.vertex_count(part)]);  // each written before it is read
   }
   // Room for the cells of a large scan at once, as long as the table stays in the processor's caches.
   CellNumbers numbers(kGatheredCells);
@@ -361,12 +362,11 @@ void ReadClusterer::gather() {
   each_vertex([&](size_t part, size_t vertex, const Point3& p) {
     const uint32_t cell = grid_.code(p) >> kShift;
     auto [number, met] = numbers.number(cell >> 3);
-    if (!met) gathered_.push_back({cell >> 3});
+    if (!met) gathered_.push_back({cell >> 3, 0, Box{}});
     gathered_of_[part][vertex] = number;
     GatheredCell& gathered = gathered_[number];
     gathered.finer = static_cast<uint8_t>(gathered.finer | 1u << (cell & 7));
-    for (int axis = 0; axis < 3; ++axis) gathered.sum[axis] += p[axis];
-    gathered.count += 1;
+    gathered.box.add(p);
   });
 }
 
@@ -385,8 +385,8 @@ std::array<size_t, kOccupancyLevel + 1> ReadClusterer::occupied_cells() const {
   std::array<size_t, kGatherLevel + 1> parted{};
   for (size_t i = 1; i < codes.size(); ++i)
     ++parted[static_cast<size_t>(kGatherLevel - (std::bit_width(codes[i] ^ codes[i - 1]) - 1) / 3)];
-  size_t count = codes.empty() ? 0 : 1;
-  for (size_t level = 0; level <= kGatherLevel; ++level) cells[level] = count += level > 0 ? parted[level] : 0;
+  cells[0] = codes.empty() ? 0 : 1;
+  for (size_t level = 1; level <= kGatherLevel; ++level) cells[level] = cells[level - 1] + parted[level];
   return cells;
 }
 
@@ -401,12 +401,10 @@ void ReadClusterer::join_cells(int level) {
     auto [number, met] = numbers.number(cell.code >> shift);
     if (!met) members_.emplace_back();
     cluster_of_[g] = number;
-    CellMember& member = members_[number];
-    for (int axis = 0; axis < 3; ++axis) member.mean[axis] += cell.sum[axis];
-    member.count += cell.count;
+    members_[number].box.add(cell.box);
   }
   for (CellMember& member : members_) {
-    for (double& m : member.mean) m /= member.count;
+    for (int axis = 0; axis < 3; ++axis) member.centre[axis] = (double{member.box.low[axis]} + member.box.high[axis]) / 2;
   }
 }
 
@@ -414,7 +412,7 @@ void ReadClusterer::choose_members() {
   each_vertex([&](size_t part, size_t vertex, const Point3& p) {
     CellMember& member = members_[cluster_of_[gathered_of_[part][vertex]]];
     double distance = 0.0;
-    for (int axis = 0; axis < 3; ++axis) distance += (p[axis] - member.mean[axis]) * (p[axis] - member.mean[axis]);
+    for (int axis = 0; axis < 3; ++axis) distance += (p[axis] - member.centre[axis]) * (p[axis] - member.centre[axis]);
     if (distance < member.best_distance) {
       member.best_distance = distance;
       member.best = p;

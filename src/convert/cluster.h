@@ -48,9 +48,11 @@ class MeshParts {
 // A mesh far larger than the arena, clustered as it is read: the parts'
 // vertices joined on the finest grid (as cluster_representatives picks it)
 // with at most `most_cells` occupied cells, each cell's vertex its member
-// nearest the mean of the cell's vertices (the first of equals, in the
-// parts' order; a position the file lists twice counts twice), and the
-// polygons as the triangles that do not collapse, each once in its colour.
+// nearest the centre of the box around the cell's vertices (the first of
+// equals, in the parts' order), and the polygons as the triangles that do
+// not collapse, each once in its colour.  Unlike the mean of the vertices,
+// the box's centre is the same whether a file names a shared position once
+// (an indexed mesh) or once for each face (STL), so both draw alike.
 // The mesh records the triangles it was clustered from.  Nothing when
 // clustering is not the way: a grid fine enough to keep every vertex apart
 // holds at most `most_cells` cells already, or a face is not a polygon, a

@@ -247,6 +247,8 @@ class SceneParts : public MeshParts {
   SceneParts(const aiScene& scene, const std::string& directory) : scene_(scene), directory_(directory) {}
   // Whether every part is a mesh of faces; the faces they hold in `faces`.
   bool collect(size_t& faces);
+  // Each part's pen colour, from its material (a texture is decoded for it).
+  void paint();
 
   size_t part_count() const override { return parts_.size(); }
   size_t vertex_count(size_t part) const override { return parts_[part].mesh->mNumVertices; }
@@ -273,13 +275,11 @@ class SceneParts : public MeshParts {
   const aiScene& scene_;
   const std::string& directory_;
   std::vector<Part> parts_;
-  std::vector<int> colors_;  // each material's, once worked out (-1 not yet)
 };
 
 bool SceneParts::collect(size_t& faces) {
   faces = 0;
   if (!scene_.mRootNode || !scene_.mMeshes) return false;
-  colors_.assign(scene_.mNumMaterials, -1);
   size_t nodes = 0;
   std::vector<std::pair<const aiNode*, Transform>> pending{{scene_.mRootNode, combine(Transform{}, scene_.mRootNode->mTransformation)}};
   while (!pending.empty()) {
@@ -305,14 +305,18 @@ bool SceneParts::add(unsigned index, const Transform& transform) {
   const aiMesh& mesh = *scene_.mMeshes[index];
   if (mesh.mNumFaces == 0 || !mesh.mFaces || !mesh.mVertices) return false;
   if (mesh.mPrimitiveTypes & (aiPrimitiveType_POINT | aiPrimitiveType_LINE)) return false;
-  uint8_t color = kWhite;
-  if (mesh.mMaterialIndex < colors_.size()) {
-    int& known = colors_[mesh.mMaterialIndex];
-    if (known < 0) known = material_color(scene_, mesh.mMaterialIndex, directory_);
-    color = static_cast<uint8_t>(known);
-  }
-  parts_.push_back({&mesh, transform, is_identity(transform), color});
+  parts_.push_back({&mesh, transform, is_identity(transform), kWhite});
   return true;
+}
+
+void SceneParts::paint() {
+  std::vector<int> colors(scene_.mNumMaterials, -1);  // each material's, once worked out
+  for (Part& part : parts_) {
+    const unsigned material = part.mesh->mMaterialIndex;
+    if (material >= colors.size()) continue;
+    if (colors[material] < 0) colors[material] = material_color(scene_, material, directory_);
+    part.color = static_cast<uint8_t>(colors[material]);
+  }
 }
 
 void SceneParts::place(size_t part, size_t first, std::span<Point3> out) const {
@@ -335,6 +339,7 @@ std::optional<Mesh> clustered_scene(const aiScene& scene, const std::string& dir
   // Each face is a triangle at least.
   const size_t cells = clustering_cells(faces, arena_bytes);
   if (cells == 0) return std::nullopt;
+  parts.paint();
   return cluster_while_reading(parts, cells);
 }
 

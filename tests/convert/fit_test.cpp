@@ -19,6 +19,7 @@
 #include "convert/converter.h"
 #include "convert/fit.h"
 #include "convert/fixtures.h"
+#include "convert/frame.h"
 #include "convert/mesh.h"
 #include "convert/pen_path.h"
 #include "convert/run_support.h"
@@ -200,6 +201,25 @@ TEST_P(BigMesh, far_over_the_arena_in_a_file_is_clustered_as_it_is_read) {
   EXPECT_NE(summary.find(", simplified to " + convert::with_commas(conversion->triangles_after) + " triangles; "),
             std::string::npos)
       << summary;
+}
+
+// A file that names each triangle's corners apart (STL) and one that names
+// each position once (PLY) draw the same lines: the cell's vertex does not
+// lean toward positions named more often.
+TEST(fit, clustered_as_read_alike_from_separate_and_shared_corners) {
+  e2e::ScratchDir dir;
+  const fixtures::Shape sphere = rough_sphere_shape(1).shape;
+  dir.write("sphere.stl", fixtures::stl_binary(sphere));
+  dir.write("sphere.ply", fixtures::ply_binary(sphere));
+  convert::ConvertOptions options;
+  options.frame = {convert::parse_direction("+z"), convert::parse_direction("-y")};
+  std::string error;
+  auto separate = convert::convert_file(dir.file("sphere.stl"), options, error);
+  ASSERT_TRUE(separate) << error;
+  auto shared = convert::convert_file(dir.file("sphere.ply"), options, error);
+  ASSERT_TRUE(shared) << error;
+  EXPECT_TRUE(separate->clustered_while_read);
+  EXPECT_EQ(fixtures::read_model(separate->text).segments, fixtures::read_model(shared->text).segments);
 }
 
 // The converter says so too, from its reading child.
