@@ -425,16 +425,17 @@ void ReadClusterer::choose_members() {
 bool ReadClusterer::add_triangles(Mesh& mesh) {
   std::array<TriangleSet, kColors> seen;
   std::vector<std::span<const unsigned>> block(kPlacedBlock);
+  std::vector<uint8_t> colors(kPlacedBlock);
   for (size_t part = 0; part < parts_.part_count(); ++part) {
     const uint32_t* gathered_of = gathered_of_[part].get();
     const size_t vertices = parts_.vertex_count(part);
-    TriangleSet& set = seen[parts_.color(part) % kColors];
     auto cluster = [&](unsigned v) { return cluster_of_[gathered_of[v]]; };
     const size_t faces = parts_.face_count(part);
     for (size_t first = 0; first < faces; first += kPlacedBlock) {
-      const std::span<std::span<const unsigned>> read(block.data(), std::min(kPlacedBlock, faces - first));
-      parts_.faces(part, first, read);
-      for (const std::span<const unsigned> face : read) {
+      const size_t count = std::min(kPlacedBlock, faces - first);
+      parts_.faces(part, first, {block.data(), count}, {colors.data(), count});
+      for (size_t f = 0; f < count; ++f) {
+        const std::span<const unsigned> face = block[f];
         if (face.size() < 3) return false;
         for (unsigned v : face) {
           if (v >= vertices) return false;
@@ -443,8 +444,8 @@ bool ReadClusterer::add_triangles(Mesh& mesh) {
         const uint32_t a = cluster(face[0]);
         for (size_t i = 1; i + 1 < face.size(); ++i) {
           const uint32_t b = cluster(face[i]), c = cluster(face[i + 1]);
-          if (a == b || b == c || a == c || !set.insert(a, b, c)) continue;
-          mesh.polygons.push_back({static_cast<uint32_t>(mesh.corners.size()), 3, parts_.color(part)});
+          if (a == b || b == c || a == c || !seen[colors[f] % kColors].insert(a, b, c)) continue;
+          mesh.polygons.push_back({static_cast<uint32_t>(mesh.corners.size()), 3, colors[f]});
           mesh.corners.insert(mesh.corners.end(), {a, b, c});
         }
       }

@@ -39,10 +39,10 @@ class MeshParts {
   // The part's vertices from `first` on, as many as `out` holds, as placed in the scene.
   virtual void place(size_t part, size_t first, std::span<Point3> out) const = 0;
   virtual size_t face_count(size_t part) const = 0;
-  // The corners (indices of the part's vertices; not checked) of the faces
-  // from `first` on, as many as `out` holds.
-  virtual void faces(size_t part, size_t first, std::span<std::span<const unsigned>> out) const = 0;
-  virtual uint8_t color(size_t part) const = 0;
+  // The corners (indices of the part's vertices; not checked) and the pen
+  // colours of the faces from `first` on, as many as `corners` holds.
+  virtual void faces(size_t part, size_t first, std::span<std::span<const unsigned>> corners,
+                     std::span<uint8_t> colors) const = 0;
 };
 
 // A mesh far larger than the arena, clustered as it is read: the parts'

@@ -254,14 +254,15 @@ class SceneParts : public MeshParts {
   size_t vertex_count(size_t part) const override { return parts_[part].mesh->mNumVertices; }
   void place(size_t part, size_t first, std::span<Point3> out) const override;
   size_t face_count(size_t part) const override { return parts_[part].mesh->mNumFaces; }
-  void faces(size_t part, size_t first, std::span<std::span<const unsigned>> out) const override {
+  void faces(size_t part, size_t first, std::span<std::span<const unsigned>> corners,
+             std::span<uint8_t> colors) const override {
     const aiFace* faces = parts_[part].mesh->mFaces + first;
-    for (size_t i = 0; i < out.size(); ++i) {
-      out[i] = faces[i].mIndices ? std::span<const unsigned>(faces[i].mIndices, faces[i].mNumIndices)
-                                 : std::span<const unsigned>();
+    for (size_t i = 0; i < corners.size(); ++i) {
+      corners[i] = faces[i].mIndices ? std::span<const unsigned>(faces[i].mIndices, faces[i].mNumIndices)
+                                     : std::span<const unsigned>();
     }
+    std::fill(colors.begin(), colors.end(), parts_[part].color);
   }
-  uint8_t color(size_t part) const override { return parts_[part].color; }
 
  private:
   struct Part {

@@ -125,7 +125,10 @@ function gltfWithBuffer() {
 export const GLTF = gltfWithBuffer();
 
 // The mesh file first, then the files it names.
-export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE];
+// Many times the arena: both converters cluster it as they read it.
+export const FAR = { "wavy.obj": wavyGrid(180) };
+
+export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE, FAR];
 
 // A grid of `quads` x `quads` squares over a wavy surface, as triangles: a
 // large mesh for the time a conversion takes.
