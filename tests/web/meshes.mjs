@@ -125,10 +125,7 @@ function gltfWithBuffer() {
 export const GLTF = gltfWithBuffer();
 
 // The mesh file first, then the files it names.
-// Many times the arena: both converters cluster it as they read it.
-export const FAR = { "wavy.obj": wavyGrid(180) };
-
-export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE, FAR];
+export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE];
 
 // A grid of `quads` x `quads` squares over a wavy surface, as triangles: a
 // large mesh for the time a conversion takes.
@@ -145,3 +142,6 @@ export function wavyGrid(quads) {
   }
   return lines.join("\n") + "\n";
 }
+
+// Many times the arena: both converters cluster it as they read it.
+export const FAR = { "wavy.obj": wavyGrid(180) };
