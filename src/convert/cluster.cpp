@@ -464,7 +464,8 @@ std::optional<Mesh> ReadClusterer::run(size_t most_cells) {
   join_cells(level);
   choose_members();
   Mesh mesh;
-  if (!add_triangles(mesh)) return std::nullopt;
+  // A soup of triangles each smaller than a cell leaves none: the exact weld says what it makes of it.
+  if (!add_triangles(mesh) || mesh.polygons.empty()) return std::nullopt;
   gathered_of_.clear();
   mesh.positions.reserve(members_.size());
   // -0 and +0 are one position, as the exact weld has them.

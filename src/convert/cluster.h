@@ -55,9 +55,9 @@ class MeshParts {
 // (an indexed mesh) or once for each face (STL), so both draw alike.
 // The mesh records the triangles it was clustered from.  Nothing when
 // clustering is not the way: a grid fine enough to keep every vertex apart
-// holds at most `most_cells` cells already, or a face is not a polygon, a
-// corner index is out of range, a coordinate is not finite; the mesh is
-// then welded exactly.
+// holds at most `most_cells` cells already, no triangle is left, or a face
+// is not a polygon, a corner index is out of range, a coordinate is not
+// finite; the mesh is then welded exactly.
 std::optional<Mesh> cluster_while_reading(const MeshParts& parts, size_t most_cells);
 
 }  // namespace convert

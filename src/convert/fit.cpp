@@ -241,8 +241,8 @@ std::optional<Drawing> fit_drawing(Mesh& mesh, const EdgeOptions& options, uint3
   // Lines and points alone are never simplified, so their error says exactly what they need.
   const uint64_t path_limit = mesh.polygons.empty() ? UINT64_MAX : arena_bytes;
   Drawing first = draw(mesh, options, path_limit);
-  // The edges of a mesh clustered as it was read are not the file's.
   first.input_edges = first.graph.mesh_edges;
+  // The edges of a mesh clustered as it was read are not the file's.
   if (mesh.clustered_from_triangles > 0) {
     first.input_edges = 0;
     first.simplified = true;

@@ -4,8 +4,8 @@
 // every colour and the mesh's extent.  A mesh as large whose kept edges fit
 // is written as it is.  Read from a file, such a mesh is clustered as it is
 // read, with the same checks; a flat plate of as many triangles keeps its
-// outline, and a large mesh that the clustering would not change is read
-// and written exactly as before.
+// outline, and a large mesh that the clustering would not change, or would
+// leave nothing of, is read and written exactly as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,6 +268,23 @@ TEST(fit, flat_plate_far_over_the_arena_keeps_its_outline) {
     EXPECT_TRUE(near_border) << x << " " << y;
   }
   EXPECT_EQ(drawn.runs, 1);  // one closed outline
+}
+
+// Triangles far apart and each far smaller than a grid cell all collapse
+// when clustered: the file is welded exactly, and refused as too large,
+// not as having nothing to draw.
+TEST(fit, soup_of_tiny_triangles_far_over_the_arena_is_too_large) {
+  fixtures::Shape soup;
+  for (uint32_t i = 0; i < 60'000; ++i) {
+    const float x = float(i % 40) * 2.5f, y = float(i / 40 % 40) * 2.5f, z = float(i / 1600) * 2.5f;
+    soup.vertices.insert(soup.vertices.end(), {{x, y, z}, {x + 1e-3f, y, z}, {x, y + 1e-3f, z}});
+    soup.faces.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+  }
+  e2e::ScratchDir dir;
+  dir.write("soup.stl", fixtures::stl_binary(soup));
+  std::string error;
+  EXPECT_FALSE(convert::convert_file(dir.file("soup.stl"), {}, error));
+  EXPECT_NE(error.find("too large for the viewer's memory even simplified"), std::string::npos) << error;
 }
 
 // A cube of 60,000 triangles in flat faces: its kept edges are the cube's
