@@ -90,6 +90,7 @@ std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options,
   if (options.color != 0) paint(mesh, options.color);
   conversion.arena_bytes = options.arena_bytes ? options.arena_bytes : default_arena_bytes();
   conversion.input = {mesh.positions.size(), 0, distinct_dots(mesh)};
+  conversion.clustered_while_read = mesh.clustered_from_triangles > 0;
   conversion.dots_sampled = sample_dots(mesh, dots_that_fit(conversion.arena_bytes));
   std::optional<Drawing> drawing = fit_drawing(mesh, options.edges, conversion.arena_bytes, error);
   if (!drawing) return std::nullopt;
@@ -114,9 +115,13 @@ std::string summary_line(const std::string& name, const Conversion& c) {
     if (counts.dots) text += ", " + counted(counts.dots, "dot", "dots");
     return text;
   };
-  std::string line = name + " (" + frame_name(c.frame) + "): " + side(c.input) + " -> " + side(c.output) + " in " +
+  const std::string input =
+      c.clustered_while_read ? counted(c.triangles_before, "triangle", "triangles") : side(c.input);
+  std::string line = name + " (" + frame_name(c.frame) + "): " + input + " -> " + side(c.output) + " in " +
                      counted(c.pen_strokes, "pen stroke", "pen strokes");
-  if (c.simplified)
+  if (c.clustered_while_read)
+    line += ", simplified to " + counted(c.triangles_after, "triangle", "triangles");
+  else if (c.simplified)
     line += ", simplified from " + counted(c.triangles_before, "triangle", "triangles") + " to " +
             with_commas(c.triangles_after);
   if (c.dots_sampled) line += ", an even sample of the dots";

@@ -38,6 +38,8 @@ struct Conversion {
   size_t triangles_before = 0;
   size_t triangles_after = 0;
   bool dots_sampled = false;  // too many points: an even sample of them is drawn
+  // Clustered as it was read: the input is known by its triangles alone.
+  bool clustered_while_read = false;
   Frame frame;                // the file's frame the model was turned from
   std::string warning;        // one line worth telling, such as a missing material library
 };
@@ -45,7 +47,9 @@ struct Conversion {
 std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options, std::string& error);
 
 // "NAME (y up, +z front): 1,012 vertices, 2,980 edges -> 1,012 vertices, 2,980 edges in 41
-// pen strokes; 38,120 of 56,400 bytes", with what simplifying did.
+// pen strokes; 38,120 of 56,400 bytes", with what simplifying did.  A mesh
+// clustered as it was read is known by its triangles: "NAME (frame):
+// 1,002,528 triangles -> 2,620 vertices, ..., simplified to 4,972 triangles; ...".
 std::string summary_line(const std::string& name, const Conversion& conversion);
 
 }  // namespace convert

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/budget.h"
 #include "convert/declared_counts.h"
 #include "convert/scene_reader.h"
 
@@ -37,6 +38,10 @@ void say_plainly(std::string& error) {
   else if (says("STL storage representation")) error = "truncated or damaged: not a whole STL file";
 }
 
+uint32_t arena_of(const ConvertOptions& options) {
+  return options.arena_bytes ? options.arena_bytes : default_arena_bytes();
+}
+
 }  // namespace
 
 // A file that gives nothing to draw is named, so that the viewer's message
@@ -55,7 +60,7 @@ std::optional<Conversion> convert_file(const std::string& path, const ConvertOpt
     return std::nullopt;
   }
   std::string warning;
-  std::optional<Mesh> mesh = read_scene_file(path, error, &warning);
+  std::optional<Mesh> mesh = read_scene_file(path, error, &warning, arena_of(options));
   std::optional<Conversion> conversion;
   if (mesh) conversion = convert_mesh(std::move(*mesh), options, error);
   else say_plainly(error);
@@ -70,7 +75,7 @@ std::optional<Conversion> convert_memory(const void* data, size_t size, const st
     error = *problem;
     return std::nullopt;
   }
-  std::optional<Mesh> mesh = read_scene_memory(data, size, hint, error);
+  std::optional<Mesh> mesh = read_scene_memory(data, size, hint, error, arena_of(options));
   if (!mesh) {
     say_plainly(error);
     return std::nullopt;

@@ -25,6 +25,12 @@ constexpr double kAim = 0.97;
 constexpr double kCoarseFactor = 8.0;
 constexpr uint32_t kUnset = UINT32_MAX;
 
+// Triangles a surface of the arena's size keeps.
+double arena_triangles(uint32_t arena_bytes) { return kAim * arena_bytes / kBytesPerTriangle; }
+
+// A surface keeps about two triangles a vertex: the cells for a few times the triangles it will keep.
+size_t coarse_cells(double aim) { return static_cast<size_t>(kCoarseFactor * aim / 2); }
+
 // The drawing of the mesh as it is.  Its pen path is planned only when the
 // edges and dots could fit at all: each edge is a stroke, each dot two, and
 // a path over edges begins with one move at least.
@@ -160,8 +166,12 @@ size_t Simplifier::simplify_round(double ratio) {
 // a finer surface hides more of its edges.  Returns the ratio for the
 // careful round.
 double Simplifier::coarsen(double ratio) {
+  if (mesh_.clustered_from_triangles > 0) {
+    const size_t after = triangle_count(groups_);
+    return after > 0 ? std::min(1.0, arena_triangles(arena_bytes_) / static_cast<double>(after)) : ratio;
+  }
   const size_t before = triangle_count(groups_);
-  const double aim = std::min(ratio * static_cast<double>(before), kAim * arena_bytes_ / kBytesPerTriangle);
+  const double aim = std::min(ratio * static_cast<double>(before), arena_triangles(arena_bytes_));
   if (before < kClusteredFromTriangles || static_cast<double>(before) < kCoarseFactor * aim) return ratio;
   std::vector<uint32_t> used;
   std::vector<bool> seen(mesh_.positions.size(), false);
@@ -171,16 +181,14 @@ double Simplifier::coarsen(double ratio) {
       seen[v] = true;
     }
   }
-  // A surface keeps about two triangles a vertex.
-  const size_t cells = static_cast<size_t>(kCoarseFactor * aim / 2);
-  const std::vector<uint32_t> representative = cluster_representatives(mesh_.positions, used, cells);
+  const std::vector<uint32_t> representative = cluster_representatives(mesh_.positions, used, coarse_cells(aim));
   for (TriangleGroup& group : groups_) group.corners = remap_triangles(group.corners, representative);
   const size_t after = triangle_count(groups_);
   return after > 0 ? std::min(1.0, aim / static_cast<double>(after)) : ratio;
 }
 
 std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
-  const size_t before = triangle_count(groups_);
+  const size_t before = mesh_.clustered_from_triangles > 0 ? mesh_.clustered_from_triangles : triangle_count(groups_);
   size_t triangles = before;
   const size_t input_edges = first.input_edges;
   uint64_t fewest_bytes = first.bytes;
@@ -223,11 +231,24 @@ std::string with_commas(uint64_t value) {
   return text;
 }
 
+size_t clustering_cells(size_t triangles, uint32_t arena_bytes) {
+  const double aim = arena_triangles(arena_bytes);
+  if (triangles < kClusteredFromTriangles || static_cast<double>(triangles) < kCoarseFactor * aim) return 0;
+  return coarse_cells(aim);
+}
+
 std::optional<Drawing> fit_drawing(Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes, std::string& error) {
   // Lines and points alone are never simplified, so their error says exactly what they need.
   const uint64_t path_limit = mesh.polygons.empty() ? UINT64_MAX : arena_bytes;
   Drawing first = draw(mesh, options, path_limit);
   first.input_edges = first.graph.mesh_edges;
+  // The edges of a mesh clustered as it was read are not the file's.
+  if (mesh.clustered_from_triangles > 0) {
+    first.input_edges = 0;
+    first.simplified = true;
+    first.triangles_before = mesh.clustered_from_triangles;
+    first.triangles_after = mesh.polygons.size();
+  }
   if (first.bytes <= arena_bytes && !first.graph.hidden_surface) return first;
   if (mesh.polygons.empty()) {
     error = "too large for the viewer's memory: its lines and points need " + with_commas(first.bytes) + " of " +

@@ -30,12 +30,20 @@ struct Drawing {
 // clustered on a grid, then simplified with care (see cluster.h).
 inline constexpr size_t kClusteredFromTriangles = 50'000;
 
+// The most grid cells a surface of at least `triangles` triangles may be
+// clustered into as it is read (cluster_while_reading), when it is as far
+// over an arena of `arena_bytes` as the simplifier's own clustering asks;
+// else 0.
+size_t clustering_cells(size_t triangles, uint32_t arena_bytes);
+
 // A count as people read it: 56,400.
 std::string with_commas(uint64_t value);
 
 // The drawing of `mesh` within `arena_bytes`, or nothing with the reason in
 // `error` when even the simplest form does not fit.  A simplified mesh
-// keeps its vertices and their numbers; its polygons are replaced.
+// keeps its vertices and their numbers; its polygons are replaced.  A mesh
+// clustered as it was read counts as simplified from the file's triangles,
+// and is not clustered again.
 std::optional<Drawing> fit_drawing(Mesh& mesh, const EdgeOptions& options, uint32_t arena_bytes, std::string& error);
 
 }  // namespace convert

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,21 +13,28 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "convert/converter.h"
+#include "convert/scene_reader.h"
 
 namespace convert {
 
 namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
-constexpr size_t kNumberCount = 15;
-// The largest block glibc takes from its heap when told to (M_MMAP_THRESHOLD's limit on 64 bits).
-constexpr int kHeapBlockBytes = 32 * 1024 * 1024;
+constexpr size_t kNumberCount = 16;
+// The reading child's heap is filled ahead (prepare_heap) with about what
+// Assimp takes for a binary STL or a GLB file, four times the file, up to
+// half a gigabyte.
+constexpr uint64_t kReadBytesPerFileByte = 4;
+constexpr uint64_t kPopulatedHeapBytes = uint64_t{512} << 20;
 using Numbers = std::array<uint64_t, kNumberCount>;
 
 uint64_t direction_code(Direction d) { return static_cast<uint64_t>(d.axis) * 2 + (d.sign < 0 ? 1 : 0); }
@@ -41,7 +49,8 @@ Frame frame_of(uint64_t code) { return {direction_of(code / 16), direction_of(co
 Numbers numbers_of(const Conversion& c) {
   return {c.input.vertices,    c.input.edges,    c.input.dots,        c.output.vertices,      c.output.edges,
           c.output.dots,       c.pen_strokes,    c.bytes,             c.arena_bytes,          c.simplified,
-          c.triangles_before,  c.triangles_after, c.dots_sampled,     frame_code(c.frame),    c.warning.size()};
+          c.triangles_before,  c.triangles_after, c.dots_sampled,     frame_code(c.frame),    c.warning.size(),
+          c.clustered_while_read};
 }
 
 bool write_all(int fd, const void* data, size_t size) {
@@ -90,6 +99,31 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
   ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
+// The reading child's heap, made ready for the reader: every block, however
+// large, comes from the heap rather than a mapping of its own, and nothing
+// freed is given back, so that the conversion reuses what the reader freed;
+// and the stretch the reader will fill (a few times its file) is taken at
+// once and its pages handed over by the kernel in one call rather than one
+// fault a page, which was a quarter of a large conversion's time.  Without
+// that call (a kernel before 5.14) the pages come a fault at a time.
+void prepare_heap(uint64_t memory_bytes, uint64_t file_bytes) {
+  ::mallopt(M_MMAP_MAX, 0);
+  ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  uint64_t room = std::min<uint64_t>(kPopulatedHeapBytes, kReadBytesPerFileByte * file_bytes);
+  if (memory_bytes > 0) room = std::min<uint64_t>(room, memory_bytes / 4);
+  void* block = std::malloc(static_cast<size_t>(room));
+  if (block == nullptr) return;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const uintptr_t page_bytes = page > 0 ? static_cast<uintptr_t>(page) : 4096;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (at + page_bytes - 1) & ~(page_bytes - 1);
+  const uintptr_t end = (at + room) & ~(page_bytes - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // failure changes nothing
+#endif
+  std::free(block);
+}
+
 // In the child: a status byte, then the numbers and the model text, or the
 // error.
 [[noreturn]] void convert_in_child(int fd, const std::string& path, const ConvertOptions& options,
@@ -102,11 +136,10 @@ void tie_to_parent(pid_t parent, int limit_seconds) {
     const rlimit cap{limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);  // should it fail, the reader runs uncapped, as convert_file does
   }
-  // Large blocks from the heap rather than mapped one by one, and freed
-  // memory kept: the conversion then reuses the pages the reader freed
-  // instead of asking the kernel for fresh ones, and the child ends soon.
-  ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
-  ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
+  std::error_code ec;
+  const uintmax_t file_bytes = std::filesystem::file_size(path, ec);
+  prepare_heap(memory_bytes, ec ? 0 : file_bytes);
+  leave_scenes_unfreed();
   std::string error;
   std::optional<Conversion> conversion = convert_file(path, options, error);
   const char ok = conversion ? 1 : 0;
@@ -178,6 +211,7 @@ std::optional<Conversion> parse_answer(const std::string& answer, std::string& e
   c.triangles_after = static_cast<size_t>(n[11]);
   c.dots_sampled = n[12] != 0;
   c.frame = frame_of(n[13]);
+  c.clustered_while_read = n[15] != 0;
   const size_t warning_at = 1 + sizeof n;
   if (n[14] > answer.size() - warning_at) {
     error = "the mesh reader's answer was cut short";

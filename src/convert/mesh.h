@@ -44,6 +44,9 @@ struct Mesh {
   std::vector<Segment> segments;
   std::vector<Dot> dots;
   Frame frame = kViewerFrame;  // the frame the positions are in, as the file has them
+  // Triangles of the file when it was clustered while read (cluster.h),
+  // else 0: the polygons are that clustering's triangles.
+  size_t clustered_from_triangles = 0;
 };
 
 // Builds a mesh whose vertices are welded: one vertex for each distinct

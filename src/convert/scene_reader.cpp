@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "convert/cluster.h"
 #include "convert/contained_io.h"
 #include "convert/ega_color.h"
 #include "convert/file_frame.h"
+#include "convert/fit.h"
 #include "convert/texture_color.h"
 
 namespace convert {
@@ -36,6 +38,8 @@ constexpr unsigned kBlockFaces = 1024;
 // Where a file's header says what it holds: Collada's up axis, OBJ's
 // material libraries.
 constexpr size_t kHeadBytes = 65536;
+// More nodes than any real scene has: a graph that loops.
+constexpr size_t kMostNodes = size_t{1} << 24;
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -226,6 +230,125 @@ void SceneWalker::add_face(const aiFace& face, uint8_t color) {
   else if (corners_.size() >= 3) builder_.polygon(corners_, color);
 }
 
+bool is_identity(const Transform& t) {
+  const Transform identity;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      if (t.m[r][c] != identity.m[r][c]) return false;
+    }
+  }
+  return true;
+}
+
+// The scene's meshes as placed by its nodes, one part each time a node
+// names one, for clustering as it is read.
+class SceneParts : public MeshParts {
+ public:
+  SceneParts(const aiScene& scene, const std::string& directory) : scene_(scene), directory_(directory) {}
+  // Whether every part is a mesh of faces; the faces they hold in `faces`.
+  bool collect(size_t& faces);
+  // Each part's pen colour, from its material (a texture is decoded for it).
+  void paint();
+
+  size_t part_count() const override { return parts_.size(); }
+  size_t vertex_count(size_t part) const override { return parts_[part].mesh->mNumVertices; }
+  void place(size_t part, size_t first, std::span<Point3> out) const override;
+  size_t face_count(size_t part) const override { return parts_[part].mesh->mNumFaces; }
+  void faces(size_t part, size_t first, std::span<std::span<const unsigned>> corners,
+             std::span<uint8_t> colors) const override {
+    const aiFace* faces = parts_[part].mesh->mFaces + first;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      corners[i] = faces[i].mIndices ? std::span<const unsigned>(faces[i].mIndices, faces[i].mNumIndices)
+                                     : std::span<const unsigned>();
+    }
+    std::fill(colors.begin(), colors.end(), parts_[part].color);
+  }
+
+ private:
+  struct Part {
+    const aiMesh* mesh = nullptr;
+    Transform transform;
+    bool identity = true;
+    uint8_t color = kWhite;
+  };
+  bool add(unsigned index, const Transform& transform);
+
+  const aiScene& scene_;
+  const std::string& directory_;
+  std::vector<Part> parts_;
+};
+
+bool SceneParts::collect(size_t& faces) {
+  faces = 0;
+  if (!scene_.mRootNode || !scene_.mMeshes) return false;
+  size_t nodes = 0;
+  std::vector<std::pair<const aiNode*, Transform>> pending{{scene_.mRootNode, combine(Transform{}, scene_.mRootNode->mTransformation)}};
+  while (!pending.empty()) {
+    auto [node, transform] = pending.back();
+    pending.pop_back();
+    // The scene is not validated: a node graph that is not a tree is not followed for ever.
+    if (++nodes > kMostNodes || (node->mNumMeshes && !node->mMeshes) || (node->mNumChildren && !node->mChildren))
+      return false;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+      if (!add(node->mMeshes[i], transform)) return false;
+      faces += parts_.back().mesh->mNumFaces;
+    }
+    for (unsigned i = node->mNumChildren; i-- > 0;) {
+      if (node->mChildren[i]) pending.push_back({node->mChildren[i], combine(transform, node->mChildren[i]->mTransformation)});
+    }
+  }
+  return !parts_.empty();
+}
+
+// Points and lines are drawn as they are: a scene that has any is welded exactly.
+bool SceneParts::add(unsigned index, const Transform& transform) {
+  if (index >= scene_.mNumMeshes || !scene_.mMeshes[index]) return false;
+  const aiMesh& mesh = *scene_.mMeshes[index];
+  if (mesh.mNumFaces == 0 || !mesh.mFaces || !mesh.mVertices) return false;
+  if (mesh.mPrimitiveTypes & (aiPrimitiveType_POINT | aiPrimitiveType_LINE)) return false;
+  parts_.push_back({&mesh, transform, is_identity(transform), kWhite});
+  return true;
+}
+
+void SceneParts::paint() {
+  std::vector<int> colors(scene_.mNumMaterials, -1);  // each material's, once worked out
+  for (Part& part : parts_) {
+    const unsigned material = part.mesh->mMaterialIndex;
+    if (material >= colors.size()) continue;
+    if (colors[material] < 0) colors[material] = material_color(scene_, material, directory_);
+    part.color = static_cast<uint8_t>(colors[material]);
+  }
+}
+
+void SceneParts::place(size_t part, size_t first, std::span<Point3> out) const {
+  const Part& p = parts_[part];
+  const aiVector3D* vertices = p.mesh->mVertices + first;
+  if (p.identity) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {vertices[i].x, vertices[i].y, vertices[i].z};
+  } else {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = convert::place(p.transform, vertices[i]);
+  }
+}
+
+// A scene of faces far over the arena, clustered as it is read; nothing
+// when it is to be welded exactly.
+std::optional<Mesh> clustered_scene(const aiScene& scene, const std::string& directory, uint32_t arena_bytes) {
+  if (arena_bytes == 0) return std::nullopt;
+  SceneParts parts(scene, directory);
+  size_t faces = 0;
+  if (!parts.collect(faces)) return std::nullopt;
+  // Each face is a triangle at least.
+  const size_t cells = clustering_cells(faces, arena_bytes);
+  if (cells == 0) return std::nullopt;
+  parts.paint();
+  return cluster_while_reading(parts, cells);
+}
+
+bool& scenes_left_unfreed() {
+  static bool left = false;
+  return left;
+}
+
 void prepare(Assimp::Importer& importer) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   // The up axis is applied with every other format's frame (file_frame.h).
@@ -251,22 +374,29 @@ const aiScene* validated(Assimp::Importer& importer, const aiScene* scene) {
   return importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
 }
 
+// A surface far over the arena is clustered from the scene as it was read:
+// that walk checks every pointer and index it follows, as the exact walk of
+// an unvalidated point cloud does.  Anything else is validated first.
 std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, const Source& source,
-                            std::string& error) {
-  const aiScene* scene = validated(importer, read);
-  if (!scene) {
-    error = reader_message(importer.GetErrorString());
-    return std::nullopt;
+                            uint32_t arena_bytes, std::string& error) {
+  std::optional<Mesh> mesh = read ? clustered_scene(*read, source.directory, arena_bytes) : std::nullopt;
+  const aiScene* scene = read;
+  if (!mesh) {
+    scene = validated(importer, read);
+    if (!scene) {
+      error = reader_message(importer.GetErrorString());
+      return std::nullopt;
+    }
+    if (scene->mNumMeshes == 0 || !scene->mMeshes) {
+      error = "nothing to draw";
+      return std::nullopt;
+    }
+    SceneWalker walker(*scene, source.directory);
+    if (!walker.walk(error)) return std::nullopt;
+    mesh = walker.take();
   }
-  if (scene->mNumMeshes == 0 || !scene->mMeshes) {
-    error = "nothing to draw";
-    return std::nullopt;
-  }
-  SceneWalker walker(*scene, source.directory);
-  if (!walker.walk(error)) return std::nullopt;
-  Mesh mesh = walker.take();
-  undo_reader_turn(mesh.positions, source.extension);
-  mesh.frame = file_frame(*scene, source.extension, source.head);
+  undo_reader_turn(mesh->positions, source.extension);
+  mesh->frame = file_frame(*scene, source.extension, source.head);
   return mesh;
 }
 
@@ -324,7 +454,8 @@ std::set<std::string> assimp_extensions() {
 
 }  // namespace
 
-std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning) {
+std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning,
+                                    uint32_t arena_bytes) {
   Assimp::Importer importer;
   prepare(importer);
   auto* files = new ContainedIOSystem(path);  // the importer owns it
@@ -332,17 +463,23 @@ std::optional<Mesh> read_scene_file(const std::string& path, std::string& error,
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   const Source source{extension_of(path), head_of(path), directory.empty() ? "." : directory.string()};
   if (warning) *warning = missing_material_library(path, source.head);
-  std::optional<Mesh> mesh = mesh_of(importer, importer.ReadFile(path, kReadFlags), source, error);
+  std::optional<Mesh> mesh = mesh_of(importer, importer.ReadFile(path, kReadFlags), source, arena_bytes, error);
   if (!mesh && !files->refused().empty()) error = "refers to a file outside its directory: " + files->refused();
+  // Freeing a large scene is a small block at a time (each face's corners).
+  if (scenes_left_unfreed()) importer.GetOrphanedScene();
   return mesh;
 }
 
-std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error) {
+std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error,
+                                      uint32_t arena_bytes) {
   Assimp::Importer importer;
   prepare(importer);
   const Source source{hint, std::string(static_cast<const char*>(data), std::min(size, kHeadBytes)), ""};
-  return mesh_of(importer, importer.ReadFileFromMemory(data, size, kReadFlags, hint.c_str()), source, error);
+  return mesh_of(importer, importer.ReadFileFromMemory(data, size, kReadFlags, hint.c_str()), source, arena_bytes,
+                 error);
 }
+
+void leave_scenes_unfreed() { scenes_left_unfreed() = true; }
 
 bool reads_file_name(std::string_view file_name) {
   static const std::set<std::string> kExtensions = assimp_extensions();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,16 @@ namespace convert {
 // (FBX's axis settings, Collada's up_axis), else its format's convention.
 // `warning`, when given, gets one line worth telling the user that did not
 // stop the reading (a material library that is named but missing).
-std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning = nullptr);
+// Given `arena_bytes`, a surface far over that arena is clustered as it is
+// read (cluster_while_reading), and the whole mesh is never welded.
+std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning = nullptr,
+                                    uint32_t arena_bytes = 0);
 // `hint` is the file's extension without the dot, as for a file name.
-std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error);
+std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error,
+                                      uint32_t arena_bytes = 0);
+// From now on every scene read is left to the end of the process rather
+// than freed: for a process that ends once its one file is converted.
+void leave_scenes_unfreed();
 // Assimp's error text as one line a user can act on.
 std::string reader_message(std::string assimp_error);
 

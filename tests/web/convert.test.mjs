@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { ALL } from "./meshes.mjs";
+import { ALL, FAR } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const viewer = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -49,11 +49,11 @@ const OPTIONS = [
 ];
 const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
-test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, and Collada", async () => {
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, and a mesh far over the arena", async () => {
   const { assimp, converter, reader } = await pageModules();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
   try {
-    for (const files of ALL) {
+    for (const files of [...ALL, FAR]) {
       for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), body);
       const dropped = Object.entries(files).map(([name, body]) => ({ name, bytes: new Uint8Array(Buffer.from(body)) }));
       const name = dropped[0].name;
@@ -61,7 +61,8 @@ test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OF
         if (trianglesOnly && !TRIANGLES_ONLY.test(name)) continue;
         const page = reader.convertMesh(assimp, converter, dropped, options);
         assert.equal(page.text, desktop(dir, name, args), `${name} ${args.join(" ")}`);
-        assert.match(page.message, new RegExp(`^${name} \\([^)]*\\): \\d+ vertices`));
+        // A file far over the arena is known by its triangles (it is never welded whole).
+        assert.match(page.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));
       }
     }
     // A file no reader takes is refused with a message, not a crash.

@@ -171,3 +171,6 @@ export function wavyGrid(quads) {
   }
   return lines.join("\n") + "\n";
 }
+
+// Many times the arena: both converters cluster it as they read it.
+export const FAR = { "wavy.obj": wavyGrid(180) };

@@ -9,12 +9,17 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "convert/budget.h"
+#include "convert/cluster.h"
 #include "convert/convert_mesh.h"
 #include "convert/ega_color.h"
+#include "convert/fit.h"
 #include "convert/frame.h"
 #include "convert/mesh.h"
 
@@ -45,6 +50,59 @@ bool add_faces(const std::uint32_t* faces, std::size_t words, const float* point
     else builder.polygon(corners, color);
   }
   return true;
+}
+
+// The stream's faces as the clustering reads them (cluster.h): one part,
+// whose vertices are the placed points, as the desktop clusters a file far
+// over the arena while reading it.
+class FaceStream : public convert::MeshParts {
+ public:
+  FaceStream(const std::uint32_t* words, std::size_t word_count, const float* points, std::size_t point_count)
+      : words_(words), points_(points), point_count_(point_count) {
+    for (std::size_t at = 0; at < word_count && whole_;) {
+      const std::size_t count = word_count - at >= 2 ? words[at] : 0;
+      whole_ = count >= 3 && word_count - at - 2 >= count;  // lines and points are welded exactly
+      starts_.push_back(at);
+      at += 2 + count;
+    }
+  }
+  // Whether every face is a polygon whose corners are all in the stream.
+  bool whole() const { return whole_; }
+
+  std::size_t part_count() const override { return 1; }
+  std::size_t vertex_count(std::size_t) const override { return point_count_; }
+  void place(std::size_t, std::size_t first, std::span<convert::Point3> out) const override {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const float* p = points_ + 3 * (first + i);
+      out[i] = {p[0], p[1], p[2]};
+    }
+  }
+  std::size_t face_count(std::size_t) const override { return starts_.size(); }
+  void faces(std::size_t, std::size_t first, std::span<std::span<const unsigned>> corners,
+             std::span<std::uint8_t> colors) const override {
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const std::uint32_t* face = words_ + starts_[first + i];
+      corners[i] = {face + 2, face[0]};
+      colors[i] = static_cast<std::uint8_t>(face[1]);
+    }
+  }
+
+ private:
+  const std::uint32_t* words_ = nullptr;
+  const float* points_ = nullptr;
+  std::size_t point_count_ = 0;
+  std::vector<std::size_t> starts_;  // each face's first word
+  bool whole_ = true;
+};
+
+// The faces clustered as they are read, when they are far over the arena;
+// else nothing, and they are welded exactly.
+std::optional<convert::Mesh> clustered_faces(const std::uint32_t* words, std::size_t word_count, const float* points,
+                                             std::size_t point_count) {
+  const FaceStream stream(words, word_count, points, point_count);
+  const std::size_t cells = convert::clustering_cells(stream.face_count(0), convert::default_arena_bytes());
+  if (!stream.whole() || cells == 0) return std::nullopt;
+  return convert::cluster_while_reading(stream, cells);
 }
 
 std::string extension_of(std::string_view name) {
@@ -85,11 +143,16 @@ EMSCRIPTEN_KEEPALIVE int korv_convert_faces(const char* name, const char* head, 
                                             double words, const float* points, double point_count,
                                             double crease_degrees, int all_edges, int color, const char* up,
                                             const char* front) {
-  convert::MeshBuilder builder;
   g_text.clear();
-  if (!add_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count), builder)) {
-    g_message = "a face uses a vertex index out of range";
-    return 0;
+  std::optional<convert::Mesh> read =
+      clustered_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count));
+  if (!read) {
+    convert::MeshBuilder builder;
+    if (!add_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count), builder)) {
+      g_message = "a face uses a vertex index out of range";
+      return 0;
+    }
+    read = builder.take();
   }
   convert::ConvertOptions options;
   options.edges.crease_degrees = crease_degrees;
@@ -100,7 +163,7 @@ EMSCRIPTEN_KEEPALIVE int korv_convert_faces(const char* name, const char* head, 
     g_message = "the front cannot lie along the up axis";
     return 0;
   }
-  convert::Mesh mesh = builder.take();
+  convert::Mesh mesh = std::move(*read);
   take_file_frame(mesh, name, head);
   std::string error;
   std::optional<convert::Conversion> conversion = convert::convert_mesh(std::move(mesh), options, error);
