@@ -286,8 +286,10 @@ bool SceneParts::collect(size_t& faces) {
   while (!pending.empty()) {
     auto [node, transform] = pending.back();
     pending.pop_back();
-    // The scene is not validated: a node graph that is not a tree is not followed for ever.
-    if (++nodes > kMostNodes || (node->mNumMeshes && !node->mMeshes) || (node->mNumChildren && !node->mChildren))
+    // The scene is not validated: a node graph that is not a tree is not
+    // followed for ever, nor its children gathered without end.
+    if (++nodes > kMostNodes || pending.size() > kMostNodes || (node->mNumMeshes && !node->mMeshes) ||
+        (node->mNumChildren && !node->mChildren))
       return false;
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
       if (!add(node->mMeshes[i], transform)) return false;
