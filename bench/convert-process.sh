@@ -14,17 +14,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-5}"
-divisions="${KORV_BENCH_DIVISIONS:-354}"
 dir="${KORV_BENCH_DIR:-/tmp/korv-process-bench}"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 converter="$build/korvantise-convert"
 
 command -v assimp >/dev/null || { echo "needs assimp (Debian assimp-utils)" >&2; exit 2; }
 [ -x "$converter" ] || { echo "no $converter: build it first" >&2; exit 2; }
-mkdir -p "$dir"
-stem="$dir/sphere-$divisions"
-for format in stl obj ply glb; do
-  [ -s "$stem.$format" ] || { echo "writing $stem.$format" >&2; python3 "$root/bench/sphere_mesh.py" "$divisions" "$stem" "$format"; }
-done
+bench_sphere_files "$root"
 
 # "wall cpu" seconds of one run of the command, its output thrown away; cpu
 # is user and system time, its child processes included.
@@ -34,8 +31,6 @@ measure() {
   awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
 
-# "min median" of the numbers on standard input.
-min_median() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f\n", v[1], m }'; }
 ratio() { awk -v c="$1" -v a="$2" 'BEGIN { printf "%.2f", c / a }'; }
 
 printf '%-6s | %-24s | %-24s | %-12s | %-18s\n' "" "wall s, assimp -r" "wall s, converter" "ratio" "cpu s (ratio)"

@@ -14,18 +14,15 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-5}"
-divisions="${KORV_BENCH_DIVISIONS:-354}"
 dir="${KORV_BENCH_DIR:-/tmp/korv-process-bench}"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 viewer="$build/korvantise"
 
 command -v f3d >/dev/null || { echo "needs f3d (Debian f3d)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "needs Xvfb (Debian xvfb)" >&2; exit 2; }
 [ -x "$viewer" ] || { echo "no $viewer: build it first" >&2; exit 2; }
-mkdir -p "$dir"
-stem="$dir/sphere-$divisions"
-for format in stl obj ply glb; do
-  [ -s "$stem.$format" ] || { echo "writing $stem.$format" >&2; python3 "$root/bench/sphere_mesh.py" "$divisions" "$stem" "$format"; }
-done
+bench_sphere_files "$root"
 
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
@@ -38,7 +35,6 @@ wall() {
   seconds=$( { time "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
   echo "$seconds"
 }
-min_median() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f\n", v[1], m }'; }
 
 printf '%-6s | %-22s | %-22s | %s\n' format "f3d still, min / median" "korvantise, min / median" "ratio (min, median)"
 for format in stl obj ply glb; do
