@@ -34,7 +34,8 @@ constexpr char kUsageHead[] =
     "Converts a mesh file (OBJ, STL, PLY, OFF, glTF, GLB, 3DS, DAE, FBX and every\n"
     "other format Assimp reads) into a model file for korvantise: every edge drawn\n"
     "once, the pen lifted as seldom as possible, and the whole model within the\n"
-    "viewer's memory (simplified when it would not fit).\n"
+    "viewer's memory (simplified when it would not fit).  An option's value follows\n"
+    "'=' or comes as the next word (--up -z).\n"
     "\n";
 
 using cli::OptionRow;

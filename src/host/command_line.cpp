@@ -33,8 +33,10 @@ constexpr double kMaxSensitivity = 100.0;
 
 constexpr char kUsageHead[] =
     "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
-    "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
-    "(at most 37 characters after its directory); further arguments are ignored.\n"
+    "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is a model (.3d) or\n"
+    "mesh file; a name longer than the program's 37 characters opens by its DOS\n"
+    "name.  Further arguments are ignored; with --render each is another MODEL.\n"
+    "An option's value follows '=' or comes as the next word (--up -z).\n"
     "\n";
 
 using cli::OptionRow;
@@ -58,7 +60,8 @@ constexpr OptionRow kOptionRows[] = {
      true},
     {"--render", "OUT", ValueKind::file, "",
      "picture MODEL without a window: OUT.png, OUT.gif, or\n"
-     "a name with %d (frame-%03d.png) for one PNG a frame"},
+     "a name with %d (frame-%03d.png) for one PNG a frame;\n"
+     "a directory (DIR/) for NAME.png of each MODEL"},
     {"--mode", "ega|cga-high|cga-low|hercules|all", ValueKind::choice, "ega|cga-high|cga-low|hercules|all",
      "render: the adapter (default ega); all: a 2 x 2 sheet"},
     {"--projection", "perspective|orthogonal", ValueKind::choice, "perspective|orthogonal",
@@ -143,10 +146,12 @@ constexpr char kUsageExamples[] =
     "                                              a turntable GIF, no window\n"
     "  korvantise --thumbnail=128 models/cube.3d /tmp/cube.png\n"
     "                                              a file manager's thumbnail\n"
+    "  korvantise --render pics/ *.stl             NAME.png in pics/ for each mesh\n"
     "\n"
     "Exit status: 0 after EXIT or a finished render, 1 after a fatal message or a\n"
-    "model that does not load, 2 for a bad command line or script or an output that\n"
-    "cannot be written, 3 when a script ends while the program waits for input.\n";
+    "model that does not load (of several rendered, any one), 2 for a bad command\n"
+    "line or script or an output that cannot be written, 3 when a script ends while\n"
+    "the program waits for input.\n";
 
 static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
 
