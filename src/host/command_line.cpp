@@ -639,8 +639,8 @@ std::optional<std::string> take_dos_name(HostOptions& options) {
   }
   const std::string& dir = options.machine.drive_dir;
   return "model file name longer than " + std::to_string(kMaxModelNameLength) + " characters: " + name +
-         "\nit is not on the drive (" + (dir.empty() ? std::string("the current directory") : dir) +
-         "), where it would have a DOS name the program can open";
+         "\nno such file on the drive (" + (dir.empty() ? std::string("the current directory") : dir) +
+         ") to open by its DOS name";
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ TEST(command_line, errors_about_the_model_name_the_way_out) {
   }
   host::ParseResult gone = host::parse_command_line({dir.path + "/" + long_name + "x"});
   EXPECT_EQ(gone.exit_status, 2);
-  EXPECT_NE(gone.err.find("longer than 37 characters: " + long_name + "x\nit is not on the drive (" + dir.path + ")"),
+  EXPECT_NE(gone.err.find("longer than 37 characters: " + long_name + "x\nno such file on the drive (" + dir.path + ") to open by its DOS name"),
             std::string::npos)
       << gone.err;
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "convert/guarded.h"
@@ -93,7 +94,11 @@ class SdlVideo {
   bool ok_ = false;
 };
 
+// The model's own name, even where the program was given its DOS name.
 std::string window_title(const HostOptions& options) {
+  if (!options.model_file.empty()) {
+    return "korvantise - " + std::filesystem::path(options.model_file).filename().string();
+  }
   return options.program_args.empty() ? "korvantise" : "korvantise - " + options.program_args.front();
 }
 
