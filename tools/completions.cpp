@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,42 +21,13 @@ namespace fs = std::filesystem;
 using cli::OptionRow;
 using cli::ValueKind;
 
-// An option as a shell sees it: one entry a name, even where --help gives
-// one name two rows (--scale=N and --scale=integer|fit).
-struct Completion {
-  std::string name;
-  ValueKind kind = ValueKind::none;
-  std::string choices;  // words separated by spaces
-  std::string help;     // the first line of the first row
-};
+using cli::Completion;
 
-// What a shell shows beside an option: its help up to the first aside, on
-// one line, cut at a word to fit beside the option.
-std::string short_help(std::string_view help) {
-  constexpr size_t kMaxChars = 60;
-  std::string text;
-  for (char c : help) text += c == '\n' ? ' ' : c;
-  for (std::string_view aside : {" (", "; "}) text = text.substr(0, text.find(aside));
-  if (text.size() > kMaxChars) text = text.substr(0, text.rfind(' ', kMaxChars));
-  return text;
-}
-
-std::vector<Completion> merge_rows(std::span<const OptionRow> rows) {
-  std::vector<Completion> merged;
-  for (const OptionRow& row : rows) {
-    if (row.name == "--") continue;
-    std::string choices(row.choices);
-    std::replace(choices.begin(), choices.end(), '|', ' ');
-    auto same = std::find_if(merged.begin(), merged.end(), [&](const Completion& c) { return c.name == row.name; });
-    if (same == merged.end()) {
-      merged.push_back({std::string(row.name), row.kind, choices, short_help(row.help)});
-    } else if (!choices.empty()) {
-      if (!same->choices.empty()) same->choices += ' ';
-      same->choices += choices;
-      same->kind = ValueKind::choice;
-    }
-  }
-  return merged;
+// A completion's choices as a shell's word list.
+std::string choice_words(const Completion& c) {
+  std::string words;
+  for (const std::string& choice : c.choices) words.append(words.empty() ? "" : " ").append(choice);
+  return words;
 }
 
 bool takes_value(const Completion& c) { return c.kind != ValueKind::none; }
@@ -96,7 +66,7 @@ void write_bash(std::ostream& out, const std::string& command, const std::vector
       << "  case $prev in\n";
   for (const Completion& c : options) {
     if (c.kind == ValueKind::choice) {
-      out << "    " << c.name << ") COMPREPLY=($(compgen -W '" << c.choices << "' -- \"$cur\")); return ;;\n";
+      out << "    " << c.name << ") COMPREPLY=($(compgen -W '" << choice_words(c) << "' -- \"$cur\")); return ;;\n";
     }
   }
   if (auto dirs = names_of(options, ValueKind::directory); !dirs.empty()) out << "    " << dirs << ") _filedir -d; return ;;\n";
@@ -116,7 +86,7 @@ std::string zsh_action(const Completion& c) {
     case ValueKind::number: return ":value: ";
     case ValueKind::file: return ":file:_files";
     case ValueKind::directory: return ":directory:_files -/";
-    case ValueKind::choice: return std::string(":value:(").append(c.choices).append(")");
+    case ValueKind::choice: return std::string(":value:(").append(choice_words(c)).append(")");
   }
   return "";
 }
@@ -141,7 +111,7 @@ void write_fish(std::ostream& out, const std::string& command, const std::vector
       case ValueKind::number: out << " -x"; break;
       case ValueKind::file: out << " -r -F"; break;
       case ValueKind::directory: out << " -x -a '(__fish_complete_directories)'"; break;
-      case ValueKind::choice: out << " -x -a '" << c.choices << "'"; break;
+      case ValueKind::choice: out << " -x -a '" << choice_words(c) << "'"; break;
     }
     out << " -d '" << replace_all(c.help, '\'', "\\'") << "'\n";
   }
@@ -149,7 +119,7 @@ void write_fish(std::ostream& out, const std::string& command, const std::vector
 
 bool write_all(const fs::path& dir, const std::string& command, std::span<const OptionRow> rows,
                std::string_view zsh_files) {
-  const std::vector<Completion> options = merge_rows(rows);
+  const std::vector<Completion> options = cli::completions(rows);
   std::error_code ec;
   for (const char* shell : {"bash", "zsh", "fish"}) fs::create_directories(dir / shell, ec);
   std::ofstream bash(dir / "bash" / command), zsh(dir / "zsh" / std::string("_").append(command)),

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string_view>
 
@@ -33,7 +34,8 @@ constexpr char kUsageHead[] =
     "Converts a mesh file (OBJ, STL, PLY, OFF, glTF, GLB, 3DS, DAE, FBX and every\n"
     "other format Assimp reads) into a model file for korvantise: every edge drawn\n"
     "once, the pen lifted as seldom as possible, and the whole model within the\n"
-    "viewer's memory (simplified when it would not fit).\n"
+    "viewer's memory (simplified when it would not fit).  An option's value follows\n"
+    "'=' or comes as the next word (--up -z).\n"
     "\n";
 
 using cli::OptionRow;
@@ -106,16 +108,31 @@ std::optional<std::string> valued_option(std::string_view name, std::string_view
 std::optional<std::string> flag_option(std::string_view name, Command& command) {
   if (is_mesh_option(name)) return read_mesh_option(name, std::nullopt, command.options);
   if (name == "--force") command.force = true;
-  else if (name == "--memory") return std::string(name) + " needs a value: " + std::string(name) + "=...";
   else return "unknown option '" + std::string(name) + "'";
   return std::nullopt;
+}
+
+// "--name=VALUE", or "--name VALUE" as GNU programs take it (the word
+// after it taken from `rest`).
+std::optional<std::string> option(const std::string& word, std::span<const std::string>& rest, Command& command) {
+  const size_t equals = word.find('=');
+  const std::string_view name = std::string_view(word).substr(0, equals);
+  if (equals != std::string::npos) return valued_option(name, std::string_view(word).substr(equals + 1), command);
+  if (!cli::takes_value(kOptionRows, name)) return flag_option(name, command);
+  if (rest.empty() || !cli::is_spaced_value(kOptionRows, name, rest.front()))
+    return std::string(name) + " needs a value: " + std::string(name) + " VALUE or " + std::string(name) + "=VALUE";
+  const std::string& value = rest.front();
+  rest = rest.subspan(1);
+  return valued_option(name, value, command);
 }
 
 Parsed parse(const std::vector<std::string>& args) {
   Command command;
   std::vector<std::string> files;
   bool options_ended = false;
-  for (const std::string& word : args) {
+  for (std::span<const std::string> rest(args); !rest.empty();) {
+    const std::string& word = rest.front();
+    rest = rest.subspan(1);
     if (options_ended || word.size() < 2 || word.substr(0, 2) != "--") {
       files.push_back(word);
       continue;
@@ -126,11 +143,7 @@ Parsed parse(const std::vector<std::string>& args) {
     }
     if (word == "--help") return {std::nullopt, 0, usage_text(), ""};
     if (word == "--version") return {std::nullopt, 0, std::string(kName) + " " + KORV_VERSION + "\n", ""};
-    size_t equals = word.find('=');
-    std::string_view name = std::string_view(word).substr(0, equals);
-    auto problem = equals == std::string::npos ? flag_option(name, command)
-                                               : valued_option(name, std::string_view(word).substr(equals + 1), command);
-    if (problem) return usage_error(*problem);
+    if (auto problem = option(word, rest, command)) return usage_error(*problem);
   }
   if (auto problem = check_mesh_options(command.options)) return usage_error(*problem);
   if (files.size() != 2) return usage_error(files.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many files");

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -30,6 +31,28 @@ struct OptionRow {
 // its help beside it from `help_column` on (or below it when the option is
 // too wide).
 std::string format_option_rows(std::span<const OptionRow> rows, size_t help_column);
+
+// Whether any row named `name` takes a value.
+bool takes_value(std::span<const OptionRow> rows, std::string_view name);
+
+// Whether `next`, the word after a bare `name` that takes a value, is that
+// value, as GNU programs read "--name VALUE".  A word that looks like an
+// option is not, unless it is a number for an option that takes one
+// ("--longitude -30"), one of the option's choices ("--up -z"), or follows
+// an option whose --help shows the spaced form (its value may be anything).
+bool is_spaced_value(std::span<const OptionRow> rows, std::string_view name, std::string_view next);
+
+// An option as a shell completes it: one entry a name, even where --help
+// gives one name two rows (--scale=N and --scale=integer|fit).
+struct Completion {
+  std::string name;
+  ValueKind kind = ValueKind::none;
+  std::vector<std::string> choices;  // the words a shell offers for its value
+  std::string help;                  // the first row's help, on one line, short
+};
+
+// The completions of the rows, in their order ("--" is none).
+std::vector<Completion> completions(std::span<const OptionRow> rows);
 
 // An option's value as a number: the whole word, with nothing before or
 // after it, or nothing.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -32,8 +33,10 @@ constexpr double kMaxSensitivity = 100.0;
 
 constexpr char kUsageHead[] =
     "Usage: korvantise [OPTION]... [--] [MODEL [ARG]...]\n"
-    "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is the model file\n"
-    "(at most 37 characters after its directory); further arguments are ignored.\n"
+    "A wireframe model viewer on an emulated MS-DOS PC.  MODEL is a model (.3d) or\n"
+    "mesh file; a name longer than the program's 37 characters opens by its DOS\n"
+    "name.  Further arguments are ignored; with --render each is another MODEL.\n"
+    "An option's value follows '=' or comes as the next word (--up -z).\n"
     "\n";
 
 using cli::OptionRow;
@@ -57,7 +60,8 @@ constexpr OptionRow kOptionRows[] = {
      true},
     {"--render", "OUT", ValueKind::file, "",
      "picture MODEL without a window: OUT.png, OUT.gif, or\n"
-     "a name with %d (frame-%03d.png) for one PNG a frame"},
+     "a name with %d (frame-%03d.png) for one PNG a frame;\n"
+     "a directory (DIR/) for NAME.png of each MODEL"},
     {"--mode", "ega|cga-high|cga-low|hercules|all", ValueKind::choice, "ega|cga-high|cga-low|hercules|all",
      "render: the adapter (default ega); all: a 2 x 2 sheet"},
     {"--projection", "perspective|orthogonal", ValueKind::choice, "perspective|orthogonal",
@@ -142,10 +146,12 @@ constexpr char kUsageExamples[] =
     "                                              a turntable GIF, no window\n"
     "  korvantise --thumbnail=128 models/cube.3d /tmp/cube.png\n"
     "                                              a file manager's thumbnail\n"
+    "  korvantise --render pics/ *.stl             NAME.png in pics/ for each mesh\n"
     "\n"
     "Exit status: 0 after EXIT or a finished render, 1 after a fatal message or a\n"
-    "model that does not load, 2 for a bad command line or script or an output that\n"
-    "cannot be written, 3 when a script ends while the program waits for input.\n";
+    "model that does not load (of several rendered, any one), 2 for a bad command\n"
+    "line or script or an output that cannot be written, 3 when a script ends while\n"
+    "the program waits for input.\n";
 
 static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
 
@@ -226,10 +232,6 @@ std::optional<int> parse_count(std::string_view text, int low, int high) {
   return value;
 }
 
-constexpr std::string_view kValuedOptions[] = {"--script",    "--drive",     "--memory",    "--card",
-                                               "--mono",      "--sensitivity", "--render", "--mode",
-                                               "--projection", "--longitude", "--latitude", "--turntable",
-                                               "--fps",       "--aspect",    "--scale",  "--thumbnail"};
 // Options that shape a render and mean nothing without one.
 constexpr std::string_view kRenderOptions[] = {"--mode",      "--projection", "--longitude", "--latitude",
                                                "--turntable", "--fps",        "--aspect",    "--scale"};
@@ -286,19 +288,18 @@ class Parser {
   std::optional<ParseResult> render_option(std::string_view name, std::string_view value);
   std::optional<ParseResult> counted_render_option(std::string_view name, std::string_view value);
   std::optional<ParseResult> check_render() const;
+  std::optional<ParseResult> check_render_mode() const;
   std::optional<ParseResult> check_thumbnail() const;
   bool render_shaped_ = false;  // an option of kRenderOptions was given
   bool window_scaling_given_ = false;  // --scale=integer or --scale=fit
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
-  std::string short_name_hint() const;
-  void drive_from_model();
+  std::optional<ParseResult> check_render_models();
   std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
   bool options_ended_ = false;  // "--" came before the program's words
-  bool drive_given_ = false;
   HostOptions options_;
 };
 
@@ -320,10 +321,9 @@ ParseResult Parser::run() {
   }
   if (auto refused = check_drive()) return *refused;
   if (auto refused = check_dashed_model()) return *refused;
-  drive_from_model();
-  if (!options_.program_args.empty() && options_.program_args.front().size() > kMaxModelNameLength) {
-    return usage_error("model file name longer than " + std::to_string(kMaxModelNameLength) +
-                       " characters: " + options_.program_args.front() + short_name_hint());
+  if (auto refused = check_render_models()) return *refused;
+  if (options_.render.models.empty()) {
+    if (auto problem = place_model(options_)) return usage_error(*problem);
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
   if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
@@ -337,7 +337,7 @@ bool is_readable_directory(const std::string& path) {
 }
 
 std::optional<ParseResult> Parser::check_drive() const {
-  if (!drive_given_ || is_readable_directory(options_.machine.drive_dir)) return std::nullopt;
+  if (!options_.drive_given || is_readable_directory(options_.machine.drive_dir)) return std::nullopt;
   return usage_error("--drive needs a readable directory, not '" + options_.machine.drive_dir + "'");
 }
 
@@ -355,55 +355,63 @@ std::optional<ParseResult> Parser::check_dashed_model() const {
                      model + ")");
 }
 
-// The DOS name of a model whose own name is too long for the program: on
-// the drive it has one, and the program opens it by that.
-std::string Parser::short_name_hint() const {
-  const MeshTranslator translator(options_.machine.dos_free_bytes, options_.mesh);
-  const platform::DosDirectory drive = platform::DosDirectory::read(options_.machine.drive_dir, &translator);
-  const platform::DosDirEntry* entry = drive.find(options_.program_args.front());
-  if (!entry) return "";
-  const std::string& dir = options_.machine.drive_dir;
-  return "\nits DOS name on the drive works: korvantise " + (dir.empty() ? "" : "--drive=" + dir + " ") +
-         entry->dos_name;
+// Where a model is on the host: beside the drive when --drive names one,
+// else as named.
+std::filesystem::path host_path(const HostOptions& options, const std::string& model) {
+  if (!options.drive_given) return model;
+  return std::filesystem::path(options.machine.drive_dir) / model;
 }
 
-// The model's directory becomes the drive unless --drive names one, so that
-// FILE lists the models beside it and the program gets the bare name, as a
-// DOS program started in that directory would.  A directory that cannot be
-// the drive leaves the name as it is, for the program to report.
-//
-// With no model at all, the current directory is the drive when it holds a
-// model; otherwise, for an installed program, the installed samples, since a
-// program started from a menu runs in the home directory, where FILE would
-// list nothing to show.
-void Parser::drive_from_model() {
-  if (drive_given_) return;
-  if (options_.program_args.empty()) {
-    if (holds_a_model(options_.machine.drive_dir)) return;
-    if (auto samples = installed_models_dir()) options_.machine.drive_dir = *samples;
-    return;
+bool is_a_directory(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+// --render takes every word after the options as a model.  Several of them
+// want OUT to be a directory, where each picture is named after its model,
+// and two models may not make one picture.
+std::optional<ParseResult> Parser::check_render_models() {
+  RenderOptions& render = options_.render;
+  if (render.out.empty()) return std::nullopt;
+  for (const std::string& model : options_.program_args) {
+    if (is_a_directory(host_path(options_, model))) {
+      return usage_error(model + ": is a directory (--render pictures model and mesh files)");
+    }
   }
-  std::filesystem::path model(options_.program_args.front());
-  std::string name = model.filename().string();
-  if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
-  if (!is_readable_directory(model.parent_path().string())) return;
-  options_.machine.drive_dir = model.parent_path().string();
-  options_.program_args.front() = name;
+  if (!names_a_directory(render.out)) {
+    if (options_.program_args.size() < 2) return std::nullopt;
+    return usage_error("--render=" + render.out + " is one picture for " +
+                       std::to_string(options_.program_args.size()) +
+                       " models: name a directory (--render=DIR/) for one picture each");
+  }
+  std::set<std::string> pictures;
+  for (const std::string& model : options_.program_args) {
+    const std::string picture = picture_in_directory(render, model);
+    if (!pictures.insert(picture).second) return usage_error("two models would both be pictured as " + picture);
+  }
+  render.models = options_.program_args;
+  return std::nullopt;
 }
 
+// "--name=VALUE", or "--name VALUE" as GNU programs take it.
 std::optional<ParseResult> Parser::option(std::string_view word) {
   const size_t equals = word.find('=');
   const std::string_view name = word.substr(0, equals);
+  std::optional<std::string_view> value;
+  if (equals != std::string_view::npos) {
+    value = word.substr(equals + 1);
+  } else if (cli::takes_value(kOptionRows, name)) {
+    if (next_ >= words_.size() || !cli::is_spaced_value(kOptionRows, name, words_[next_])) {
+      return usage_error(std::string(name) + " needs a value: " + std::string(name) + " VALUE or " +
+                         std::string(name) + "=VALUE");
+    }
+    value = words_[next_++];
+  }
   if (convert::is_mesh_option(name)) {
-    const auto value = equals == std::string_view::npos ? std::nullopt : std::optional(word.substr(equals + 1));
     if (auto problem = convert::read_mesh_option(name, value, options_.mesh)) return usage_error(*problem);
     return std::nullopt;
   }
-  if (equals != std::string_view::npos) return valued_option(name, word.substr(equals + 1));
-  if (name == "--script" && next_ < words_.size()) return valued_option(name, words_[next_++]);
-  if (is_one_of(name, kValuedOptions) || is_one_of(name, kWindowValuedOptions)) {
-    return usage_error(std::string(name) + " needs a value: " + std::string(name) + "=...");
-  }
+  if (value) return valued_option(name, *value);
   return flag_option(name);
 }
 
@@ -434,7 +442,7 @@ std::optional<ParseResult> Parser::valued_option(std::string_view name, std::str
   } else if (name == "--drive") {
     if (value.empty()) return usage_error("--drive needs a directory");
     options_.machine.drive_dir = shown;
-    drive_given_ = true;
+    options_.drive_given = true;
   } else if (name == "--memory") {
     auto bytes = parse_bytes(value);
     if (!bytes) return usage_error("--memory needs a byte count from 0 to 589824, not '" + shown + "'");
@@ -525,14 +533,23 @@ std::optional<ParseResult> Parser::check_render() const {
     return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to 8");
   }
   if (options_.program_args.empty()) return usage_error("--render needs a MODEL");
+  if (!render.models.empty()) return check_render_mode();
   const NamePattern pattern = name_pattern(render.out);
   if (pattern == NamePattern::malformed) {
     return usage_error("--render: '%' in OUT must be one %d (or %03d, ...) or %%: " + render.out);
   }
+  if (!is_picture_name(numbered_name(render.out, 0))) {
+    return usage_error(std::string("--render writes ") + kPictureKinds + " files (or a directory of them), not '" +
+                       render.out + "'");
+  }
   if (render.turntable_frames > 0 && pattern == NamePattern::plain && !is_gif_name(render.out)) {
     return usage_error("--turntable needs OUT ending in .gif, or a name with %d for one PNG a frame");
   }
-  if (render.mode == RenderMode::all && render.aspect == Aspect::native) {
+  return check_render_mode();
+}
+
+std::optional<ParseResult> Parser::check_render_mode() const {
+  if (options_.render.mode == RenderMode::all && options_.render.aspect == Aspect::native) {
     return usage_error("--mode=all puts every adapter at 4:3: no --aspect=native");
   }
   return std::nullopt;
@@ -583,9 +600,88 @@ std::optional<ParseResult> Parser::render_option(std::string_view name, std::str
 
 }  // namespace
 
+namespace {
+
+// The model's directory becomes the drive unless --drive names one, so that
+// FILE lists the models beside it and the program gets the bare name, as a
+// DOS program started in that directory would.  A directory that cannot be
+// the drive leaves the name as it is, for the program to report.
+//
+// With no model at all, the current directory is the drive when it holds a
+// model; otherwise, for an installed program, the installed samples, since a
+// program started from a menu runs in the home directory, where FILE would
+// list nothing to show.
+void drive_from_model(HostOptions& options) {
+  if (options.drive_given) return;
+  if (options.program_args.empty()) {
+    if (holds_a_model(options.machine.drive_dir)) return;
+    if (auto samples = installed_models_dir()) options.machine.drive_dir = *samples;
+    return;
+  }
+  std::filesystem::path model(options.program_args.front());
+  std::string name = model.filename().string();
+  if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
+  if (!is_readable_directory(model.parent_path().string())) return;
+  options.machine.drive_dir = model.parent_path().string();
+  options.program_args.front() = name;
+}
+
+// A name longer than the program's file field is opened by the DOS name the
+// drive gives it, as a DOS user would type it.
+std::optional<std::string> take_dos_name(HostOptions& options) {
+  std::string& name = options.program_args.front();
+  if (name.size() <= kMaxModelNameLength) return std::nullopt;
+  const MeshTranslator translator(options.machine.dos_free_bytes, options.mesh);
+  const platform::DosDirectory drive = platform::DosDirectory::read(options.machine.drive_dir, &translator);
+  if (const platform::DosDirEntry* entry = drive.find(name)) {
+    name = entry->dos_name;
+    return std::nullopt;
+  }
+  const std::string& dir = options.machine.drive_dir;
+  return "model file name longer than " + std::to_string(kMaxModelNameLength) + " characters: " + name +
+         "\nno such file on the drive (" + (dir.empty() ? std::string("the current directory") : dir) +
+         ") to open by its DOS name";
+}
+
+}  // namespace
+
+std::optional<std::string> place_model(HostOptions& options) {
+  if (!options.program_args.empty()) options.model_file = host_path(options, options.program_args.front()).string();
+  drive_from_model(options);
+  if (options.program_args.empty()) return std::nullopt;
+  return take_dos_name(options);
+}
+
+bool names_a_directory(const std::string& out) { return out.ends_with('/') || is_a_directory(out); }
+
+std::string picture_in_directory(const RenderOptions& render, const std::string& model) {
+  std::string dir = render.out;
+  if (!dir.ends_with('/')) dir += '/';
+  return dir + std::filesystem::path(model).stem().string() + (render.turntable_frames > 0 ? ".gif" : ".png");
+}
+
 ParseResult parse_command_line(const std::vector<std::string>& words) { return Parser(words).run(); }
 
 std::span<const cli::OptionRow> option_rows() { return kOptionRows; }
+
+bool wants_error_box(const std::vector<std::string>& words, bool stderr_is_terminal) {
+  if (stderr_is_terminal) return false;
+  for (std::string_view word : words) {
+    if (word == "--") break;
+    const std::string_view name = word.substr(0, word.find('='));
+    for (std::string_view no_window : {"--headless", "--render", "--thumbnail", "--help", "--version"}) {
+      if (name == no_window) return false;
+    }
+  }
+  return true;
+}
+
+std::string error_box_text(const std::string& err) {
+  std::string text = err.substr(0, err.find("Try 'korvantise --help'."));
+  if (text.starts_with("korvantise: ")) text.erase(0, std::string_view("korvantise: ").size());
+  while (text.ends_with('\n')) text.pop_back();
+  return text;
+}
 
 std::optional<std::string> missing_model_note(const HostOptions& options) {
   if (options.program_args.empty()) return std::nullopt;

@@ -40,6 +40,9 @@ struct RenderOptions {
   int fps = 20;
   Aspect aspect = Aspect::four_by_three;
   int scale = 1;
+  // OUT names a directory: every MODEL, each pictured there as
+  // picture_in_directory names it.
+  std::vector<std::string> models;
 };
 
 inline constexpr double kMaxRenderAngleDeg = 3600.0;
@@ -63,6 +66,8 @@ struct HostOptions {
   std::string shot_dir;                    // --shot-dir (window; empty: the pictures folder)
   convert::ConvertOptions mesh;            // --up, --front, --crease, --all-edges, --color (mesh files)
   std::vector<std::string> program_args;
+  bool drive_given = false;  // --drive named the drive
+  std::string model_file;    // MODEL on the host, as named; the program may know it by its DOS name
 };
 
 struct ParseResult {
@@ -77,6 +82,30 @@ ParseResult parse_command_line(const std::vector<std::string>& words);
 // The options as --help lists them (the man page and the shell completions
 // are made from the same rows).
 std::span<const cli::OptionRow> option_rows();
+
+// Puts MODEL (the first of program_args) where the program finds it: its
+// directory becomes the drive unless --drive names one, and a name too long
+// for the program becomes the DOS name the drive gives it.  With no MODEL,
+// the drive is the current directory when it holds a model file, else the
+// installed samples.  What is wrong when the program cannot be given the
+// model, else nothing.
+std::optional<std::string> place_model(HostOptions& options);
+
+// Whether --render=OUT names a directory to picture models in: one that is
+// there, or a name ending in '/'.
+bool names_a_directory(const std::string& out);
+// The picture of `model` in that directory: its name's stem, .png (.gif
+// for a turntable).
+std::string picture_in_directory(const RenderOptions& render, const std::string& model);
+
+// Whether an error that ends the start should be shown in a message box as
+// well as on standard error: a window was asked for (none of --headless,
+// --render, --thumbnail, --help, --version) and standard error reaches no
+// terminal, as when a file manager or a menu starts the program.
+bool wants_error_box(const std::vector<std::string>& words, bool stderr_is_terminal);
+// The box's text: the message without the pointer to --help, which a
+// person at a menu cannot follow.
+std::string error_box_text(const std::string& err);
 
 // A line for standard error when the model named is not on the drive (the
 // program says only "No such file or directory" when it opens it): the path

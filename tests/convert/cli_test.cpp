@@ -87,8 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "korvantise-convert: --color needs a colour number from 1 to 15, not '16'\n" + kTry},
         FailCase{"crease_too_wide", {{"box.obj", kBox}}, {"--crease=181", "box.obj", "a.3d"}, 2,
                  "korvantise-convert: --crease needs an angle from 0 to 180 degrees, not '181'\n" + kTry},
-        FailCase{"crease_without_value", {{"box.obj", kBox}}, {"--crease", "box.obj", "a.3d"}, 2,
-                 "korvantise-convert: --crease needs a value: --crease=...\n" + kTry},
+        FailCase{"crease_without_value", {{"box.obj", kBox}}, {"box.obj", "a.3d", "--crease"}, 2,
+                 "korvantise-convert: --crease needs a value: --crease VALUE or --crease=VALUE\n" + kTry},
+        FailCase{"spaced_value_taken_as_given", {{"box.obj", kBox}}, {"--crease", "box.obj", "a.3d"}, 2,
+                 "korvantise-convert: --crease needs an angle from 0 to 180 degrees, not 'box.obj'\n" + kTry},
+        FailCase{"option_is_no_value", {{"box.obj", kBox}}, {"--up", "--force", "box.obj", "a.3d"}, 2,
+                 "korvantise-convert: --up needs a value: --up VALUE or --up=VALUE\n" + kTry},
         FailCase{"memory_too_small_to_start", {{"box.obj", kBox}}, {"--memory=60000", "box.obj", "a.3d"}, 2,
                  "korvantise-convert: the viewer cannot start with --memory=60000: too little memory\n" + kTry},
         FailCase{"memory_too_large", {{"box.obj", kBox}}, {"--memory=600000", "box.obj", "a.3d"}, 2,
@@ -168,6 +172,22 @@ TEST(cli, inputs_and_outputs_at_the_edges_get_plain_answers) {
     EXPECT_EQ(run.err, c.message);
     for (const std::string& name : convert_test::files_in(dir)) EXPECT_FALSE(name.starts_with(".korv-")) << name;
   }
+}
+
+// "--name VALUE" as GNU programs take it, a value starting with '-' where
+// it is an axis or a number, makes the same model as "--name=VALUE".
+TEST(cli, spaced_values_convert_as_equals_values_do) {
+  ScratchDir dir;
+  dir.write("box.obj", kBox);
+  const std::vector<std::vector<std::string>> forms = {
+      {"--up=-z", "--front=+x", "--crease=20.5", "--color=4", "--memory=400000", "box.obj", "eq.3d"},
+      {"--up", "-z", "--front", "+x", "--crease", "20.5", "--color", "4", "--memory", "400000", "box.obj", "sp.3d"}};
+  for (const std::vector<std::string>& args : forms) {
+    testing_support::ProcessResult run = convert_test::run_converter(args, dir.path.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("(-z up, +x front)"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(dir.read("eq.3d"), dir.read("sp.3d"));
 }
 
 TEST(cli, help_and_version_go_to_standard_output) {

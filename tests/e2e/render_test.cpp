@@ -301,9 +301,11 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--render=out.png", "--mode=all", "missing.3d"}, 1, "File error", true},
       {{"--render=no-such-dir/out.png"}, 2, "korvantise: no-such-dir/out.png: No such file or directory"},
       {{"--render=no-such-dir/f-%d.png", "--turntable=2"}, 2, "no-such-dir/f-0.png: No such file or directory"},
-      {{"--render=sub"}, 2, "korvantise: sub: is a directory"},
-      {{"--render=house.3d"}, 2, "korvantise: house.3d: is the model file"},
-      {{"--render=."}, 2, "korvantise: .: is a directory"},
+      {{"--render=house.3d"}, 2, "--render writes .png and .gif files (or a directory of them), not 'house.3d'"},
+      {{"--render=out.jpg"}, 2, "--render writes .png and .gif files (or a directory of them), not 'out.jpg'"},
+      {{"--render=out.png", "sub"}, 2, "korvantise: sub: is a directory", true},
+      {{"--render=out.png", "house.3d", "house.3d"}, 2, "is one picture for 2 models", true},
+      {{"--render=pics/", "a/house.3d"}, 2, "two models would both be pictured as pics/house.png"},
       {{"--render=out.png", "--turntable=4"}, 2, "--turntable needs OUT ending in .gif"},
       {{"--render=f-%s.png", "--turntable=4"}, 2, "'%' in OUT must be one %d"},
       {{"--render=f-%d-%d.png"}, 2, "'%' in OUT must be one %d"},
@@ -400,6 +402,64 @@ TEST(render_e2e, an_existing_output_is_replaced_only_by_a_finished_render_withou
   EXPECT_EQ(run.err, "");  // standard error is no terminal here
   EXPECT_EQ(decode_gif(dir.file("out.gif")).frames.size(), 3u);
   EXPECT_EQ(files_in(dir), std::set<std::string>{"out.gif"});
+}
+
+}  // namespace
+
+namespace {
+
+// A person's everyday files: a mesh whose name is longer than the program's
+// file field, a photo where a model belongs, a directory of pictures.
+TEST(render_e2e, a_long_named_mesh_renders_by_its_dos_name_and_says_what_the_converter_made) {
+  ScratchDir dir;
+  const std::string name = "stanford-bunny_reconstructed_res2_v1.obj";
+  dir.write("meshes/" + name, "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  ProcessResult run = run_korvantise({"--render=bunny.png", "meshes/" + name}, dir.path.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_picture(dir, "bunny.png").width, 640);
+  // The converter's warning and its summary line, as korvantise-convert prints them.
+  EXPECT_NE(run.err.find("korvantise: meshes/" + name + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("gone.mtl"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(name + " (y up, +z front): 3 vertices, 3 edges -> "), std::string::npos) << run.err;
+}
+
+TEST(render_e2e, a_photo_as_the_model_is_neither_a_model_nor_a_mesh) {
+  ScratchDir dir;
+  dir.write("photo.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01", 13));
+  ProcessResult run = run_korvantise({"--render=out.png", "photo.jpg"}, dir.path.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korvantise: photo.jpg is neither a model nor a mesh file\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
+}
+
+// Each model pictured in the directory under its own stem, past the one
+// that fails; the summary names it and the status says one did.
+TEST(render_e2e, several_models_render_into_a_directory_and_the_summary_names_the_failed) {
+  for (const char* out : {"pics/", "pics"}) {
+    SCOPED_TRACE(out);
+    ScratchDir dir;
+    copy_model(dir);
+    if (std::string(out) == "pics") std::filesystem::create_directory(dir.path / "pics");
+    dir.write("box.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    dir.write("photo.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10));
+    ProcessResult run = run_korvantise({"--render", out, "--longitude", "-30", kModel, "photo.jpg", "box.obj"},
+                                       dir.path.string());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("photo.jpg is neither a model nor a mesh file"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(std::string(out) + ": 2 of 3 pictured; failed: photo.jpg\n"), std::string::npos) << run.out;
+    std::set<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "pics")) {
+      pictures.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(pictures, (std::set<std::string>{"house.png", "box.png"}));
+    ASSERT_EQ(render(dir, {"--render=alone.png", "--longitude=-30"}).status, 0);
+    EXPECT_EQ(read_picture(dir, "pics/house.png").rgb, read_picture(dir, "alone.png").rgb);
+  }
+  ScratchDir dir;
+  copy_model(dir);
+  ProcessResult turntable = run_korvantise({"--render=turns/", "--turntable=2", kModel}, dir.path.string());
+  ASSERT_EQ(turntable.status, 0) << turntable.err;
+  EXPECT_EQ(decode_gif(dir.file("turns/house.gif")).frames.size(), 2u);
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "convert/cli.h"
+#include "convert/option_table.h"
 #include "host/machine_setup/mesh_translator.h"
 
 namespace {
@@ -296,17 +301,26 @@ TEST(command_line, script_from_standard_input) {
 
 namespace {
 
-// A name the program cannot take is answered with the DOS name it can; a
-// model that is not there is named with the drive it was looked for on.
+// A name too long for the program is opened by its DOS name, and one that
+// is not there to have one is refused; a model that is not there is named
+// with the drive it was looked for on.
 TEST(command_line, errors_about_the_model_name_the_way_out) {
   ModelDir dir;
   const std::string long_name = "a very long model name that goes on and on.obj";
   std::ofstream(dir.path + "/" + long_name) << "v 0 0 0\n";
-  host::ParseResult result = host::parse_command_line({dir.path + "/" + long_name});
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_NE(result.err.find("its DOS name on the drive works: korvantise --drive=" + dir.path + " AVERYL~1.3OB\n"),
+  for (const Words& words : {Words{dir.path + "/" + long_name}, Words{"--drive=" + dir.path, long_name},
+                             Words{"--render=a.png", dir.path + "/" + long_name}}) {
+    host::ParseResult result = host::parse_command_line(words);
+    ASSERT_TRUE(result.options) << result.err;
+    EXPECT_EQ(result.options->program_args, Words{"AVERYL~1.3OB"});
+    EXPECT_EQ(result.options->machine.drive_dir, dir.path);
+    EXPECT_EQ(result.options->model_file, dir.path + "/" + long_name);
+  }
+  host::ParseResult gone = host::parse_command_line({dir.path + "/" + long_name + "x"});
+  EXPECT_EQ(gone.exit_status, 2);
+  EXPECT_NE(gone.err.find("longer than 37 characters: " + long_name + "x\nno such file on the drive (" + dir.path + ") to open by its DOS name"),
             std::string::npos)
-      << result.err;
+      << gone.err;
 
   for (const auto& [words, note] :
        {std::pair{Words{dir.path + "/gone.obj"}, "korvantise: " + dir.path + "/gone.obj is not there; the drive is " +
@@ -318,6 +332,224 @@ TEST(command_line, errors_about_the_model_name_the_way_out) {
     parsed.options->machine.translator = host::make_mesh_translator(platform::kDefaultDosFreeBytes);
     EXPECT_EQ(host::missing_model_note(*parsed.options).value_or(""), note) << words.back();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Everything the options set, as text, so that two parses compare whole.
+std::string describe(const host::HostOptions& o) {
+  std::ostringstream s;
+  const host::RenderOptions& r = o.render;
+  const convert::ConvertOptions& m = o.mesh;
+  auto direction = [](const std::optional<convert::Direction>& d) {
+    return d ? std::to_string(static_cast<int>(d->axis)) + "/" + std::to_string(d->sign) : std::string("-");
+  };
+  s << o.headless << ' ' << o.thumbnail_px << ' ' << o.script << '|' << r.out << ' ' << static_cast<int>(r.mode) << ' '
+    << static_cast<int>(r.projection) << ' ' << r.longitude_deg << ' ' << r.latitude_deg << ' ' << r.turntable_frames
+    << ' ' << r.fps << ' ' << static_cast<int>(r.aspect) << ' ' << r.scale << '|' << o.machine.drive_dir << ' '
+    << o.machine.dos_free_bytes << ' ' << static_cast<int>(o.machine.card) << ' '
+    << static_cast<int>(o.machine.mono_tint) << ' ' << static_cast<int>(o.machine.mouse) << '|' << o.sensitivity << ' '
+    << static_cast<int>(o.scaling) << ' ' << (o.window_size ? o.window_size->width : 0) << 'x'
+    << (o.window_size ? o.window_size->height : 0) << ' ' << o.fullscreen << ' ' << o.shot_dir << '|'
+    << m.edges.crease_degrees << ' ' << m.edges.all_edges << ' ' << int(m.color) << ' ' << direction(m.frame.up) << ' '
+    << direction(m.frame.front) << '|';
+  for (const std::string& word : o.program_args) s << word << ' ';
+  for (const std::string& word : r.models) s << word << ' ';
+  return s.str();
+}
+
+// A value for each option that takes one, with the words it needs around
+// it; a value that starts with '-' where it may.
+struct Sample {
+  std::string name;
+  std::string value;
+  Words before = {};
+  Words after = {"m.3d"};
+};
+
+std::vector<Sample> samples(const std::string& drive) {
+  const Words render = {"--render=a.png"};
+  return {{"--drive", drive},
+          {"--script", "-", {"--headless"}},
+          {"--render", "a.gif", {}},
+          {"--mode", "cga-low", render},
+          {"--projection", "orthogonal", render},
+          {"--longitude", "-30", render},
+          {"--latitude", "-12.5", render},
+          {"--turntable", "4", {"--render=a.gif"}},
+          {"--fps", "25", {"--render=a.gif"}},
+          {"--aspect", "native", render},
+          {"--scale", "3", render},
+          {"--scale", "fit"},
+          {"--thumbnail", "64", {}, {"m.3d", "o.png"}},
+          {"--memory", "9000"},
+          {"--card", "ega"},
+          {"--mono", "green"},
+          {"--sensitivity", "2.5"},
+          {"--window", "800x600"},
+          {"--shot-dir", "/tmp/shots"},
+          {"--up", "-z"},
+          {"--front", "+x"},
+          {"--crease", "20"},
+          {"--color", "4"}};
+}
+
+host::ParseResult parse_sample(const Sample& c, bool spaced) {
+  Words words = c.before;
+  if (spaced) words.insert(words.end(), {c.name, c.value});
+  else words.push_back(c.name + "=" + c.value);
+  words.insert(words.end(), c.after.begin(), c.after.end());
+  return host::parse_command_line(words);
+}
+
+TEST(command_line, every_option_with_a_value_takes_it_spaced_as_after_equals) {
+  ModelDir dir;
+  std::set<std::string> sampled;
+  for (Sample& c : samples(dir.path)) {
+    SCOPED_TRACE(c.name + " " + c.value);
+    sampled.insert(c.name);
+    const host::ParseResult equals = parse_sample(c, false);
+    const host::ParseResult spaced = parse_sample(c, true);
+    ASSERT_TRUE(equals.options) << equals.err;
+    ASSERT_TRUE(spaced.options) << spaced.err;
+    EXPECT_EQ(describe(*spaced.options), describe(*equals.options));
+    // The value was read, not left for the program.
+    Words without = c.before;
+    without.insert(without.end(), c.after.begin(), c.after.end());
+    const host::ParseResult plain = host::parse_command_line(without);
+    if (plain.options) {
+      EXPECT_NE(describe(*plain.options), describe(*spaced.options));
+    }
+  }
+  for (const cli::OptionRow& row : host::option_rows()) {
+    if (row.kind != cli::ValueKind::none) {
+      EXPECT_TRUE(sampled.count(std::string(row.name))) << row.name;
+    }
+  }
+}
+
+// What a shell offers is what the parser takes: every option of the rows
+// (and no other), and every choice of theirs, in both forms.
+TEST(command_line, the_completions_offer_exactly_what_the_parser_takes) {
+  ModelDir dir;
+  const std::vector<Sample> all = samples(dir.path);
+  std::set<std::string> row_names;
+  std::set<std::string> row_choices;
+  for (const cli::OptionRow& row : host::option_rows()) {
+    if (row.name != "--") row_names.insert(std::string(row.name));
+    std::string_view choices = row.choices;
+    for (size_t bar = 0; !choices.empty(); choices.remove_prefix(bar == std::string_view::npos ? choices.size() : bar + 1)) {
+      bar = choices.find('|');
+      row_choices.insert(std::string(row.name) + " " + std::string(choices.substr(0, bar)));
+    }
+  }
+  std::set<std::string> offered_names;
+  std::set<std::string> offered_choices;
+  for (const cli::Completion& c : cli::completions(host::option_rows())) {
+    offered_names.insert(c.name);
+    auto sample = std::find_if(all.begin(), all.end(), [&](const Sample& s) { return s.name == c.name; });
+    for (const std::string& choice : c.choices) {
+      offered_choices.insert(c.name + " " + choice);
+      ASSERT_NE(sample, all.end()) << c.name;
+      Sample with_choice = *sample;
+      with_choice.value = choice;
+      if (c.name == "--scale") with_choice.before.clear();  // the window's --scale
+      for (bool spaced : {false, true}) {
+        const host::ParseResult parsed = parse_sample(with_choice, spaced);
+        EXPECT_TRUE(parsed.options) << c.name << " " << choice << ": " << parsed.err;
+      }
+    }
+  }
+  EXPECT_EQ(offered_names, row_names);
+  EXPECT_EQ(offered_choices, row_choices);
+  for (const cli::Completion& c : cli::completions(convert::option_rows())) {
+    EXPECT_EQ(c.kind == cli::ValueKind::none, !cli::takes_value(convert::option_rows(), c.name)) << c.name;
+  }
+}
+
+// A word that looks like an option is no value, save a number or a choice
+// that starts with '-'; a value missing at the end is asked for.
+TEST(command_line, a_spaced_value_is_never_an_option) {
+  const std::pair<Words, const char*> refused[] = {
+      {{"--render", "--mode=all", "m.3d"}, "--render needs a value: --render VALUE or --render=VALUE"},
+      {{"--drive", "-x", "m.3d"}, "--drive needs a value"},
+      {{"--card", "--headless"}, "--card needs a value"},
+      {{"--up", "--front=x"}, "--up needs a value"},
+      {{"--render=a.png", "--longitude", "-x", "m.3d"}, "--longitude needs a value"},
+      {{"--crease"}, "--crease needs a value"},
+      {{"--up", "-w"}, "--up needs a value"},
+      {{"--memory", "-1"}, "--memory needs a byte count"},
+  };
+  for (const auto& [words, says] : refused) {
+    const host::ParseResult result = host::parse_command_line(words);
+    EXPECT_EQ(result.exit_status, 2) << says;
+    EXPECT_NE(result.err.find(says), std::string::npos) << result.err;
+  }
+  const host::ParseResult script = host::parse_command_line({"--headless", "--script", "--odd"});
+  ASSERT_TRUE(script.options) << script.err;
+  EXPECT_EQ(script.options->script, "--odd");
+}
+
+TEST(command_line, render_takes_every_word_as_a_model_and_a_directory_for_several) {
+  ModelDir dir;
+  struct Case {
+    Words words;
+    const char* says;  // empty: taken
+    Words models = {};
+    Words pictures = {};
+  };
+  const Case cases[] = {
+      {{"--render=x.png", "a.3d", "b.3d"}, "--render=x.png is one picture for 2 models: name a directory"},
+      {{"--render=x.jpg", "a.3d"}, "--render writes .png and .gif files (or a directory of them), not 'x.jpg'"},
+      {{"--render=f%d.bmp", "--turntable=2", "a.3d"}, "not 'f%d.bmp'"},
+      {{"--render=x", "a.3d"}, "not 'x'"},
+      {{"--render=x.png", dir.path + "/sub"}, "sub: is a directory"},
+      {{"--render=pics/", "a.3d", dir.path}, ": is a directory"},
+      {{"--render=pics/", "a/x.obj", "b/x.STL"}, "two models would both be pictured as pics/x.png"},
+      {{"--render=X.PNG", "a.3d"}, ""},
+      {{"--render=f%03d.Gif", "--turntable=2", "a.3d"}, ""},
+      {{"--render=pics/", "a.3d", "b/c.obj"}, "", {"a.3d", "b/c.obj"}, {"pics/a.png", "pics/c.png"}},
+      {{"--render", "pics/", "--turntable", "3", "c.stl"}, "", {"c.stl"}, {"pics/c.gif"}},
+      {{"--render=" + dir.path + "/sub", "a.3d"}, "", {"a.3d"}, {dir.path + "/sub/a.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.front() + " " + c.words.back());
+    const host::ParseResult result = host::parse_command_line(c.words);
+    if (*c.says) {
+      EXPECT_EQ(result.exit_status, 2);
+      EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+      continue;
+    }
+    ASSERT_TRUE(result.options) << result.err;
+    EXPECT_EQ(result.options->render.models, c.models);
+    Words pictures;
+    for (const std::string& model : c.models) pictures.push_back(host::picture_in_directory(result.options->render, model));
+    EXPECT_EQ(pictures, c.pictures);
+  }
+}
+
+// A refusal reaches a person started from a menu, who has no terminal.
+TEST(command_line, an_error_box_is_for_a_window_start_without_a_terminal) {
+  const std::pair<Words, bool> cases[] = {
+      {{"long.obj"}, true},
+      {{"--card=mda"}, true},
+      {{"--bogus", "--headless"}, false},
+      {{"--headless", "--script=s"}, false},
+      {{"--render=a.png", "x"}, false},
+      {{"--render", "a.png", "x"}, false},
+      {{"--thumbnail=64", "a", "b"}, false},
+      {{"--help"}, false},
+      {{"--version"}, false},
+      {{"--", "--headless"}, true},
+  };
+  for (const auto& [words, box] : cases) {
+    EXPECT_EQ(host::wants_error_box(words, false), box) << words.front();
+    EXPECT_FALSE(host::wants_error_box(words, true)) << words.front();
+  }
+  const host::ParseResult refused = host::parse_command_line({"--card=mda"});
+  EXPECT_EQ(host::error_box_text(refused.err), "--card must be vga, ega, cga, hercules or none, not 'mda'");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix (through DESTDIR, as a packager
 # does): the files land under the prefix, and the installed program, started
-# with no model in a directory holding none, offers the installed samples in
-# FILE.
+# with no model in a directory holding none (a video among its files),
+# offers the installed samples in FILE.
 #   installed_layout.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -20,6 +20,9 @@ done
 ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
 mkdir "$scratch/home"
 cd "$scratch/home"
+# A phone's video matches the program's "*.3*" but is no model: the home
+# holding one is still no drive of models.
+printf 'not a model' > holiday.3gp
 printf 'click 17 17\nscreen files.txt\n' > list.txt
 set +e
 "$prefix/bin/korvantise" --headless --script list.txt 2>/dev/null

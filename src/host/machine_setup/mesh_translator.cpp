@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <ostream>
 
 #include "convert/budget.h"
 #include "convert/guarded.h"
@@ -36,7 +38,8 @@ bool MeshTranslator::same_file(const Kept& a, const Kept& b) {
          a.inode == b.inode && a.status_changed == b.status_changed && a.status_changed_ns == b.status_changed_ns;
 }
 
-MeshTranslator::MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options) : options_(options) {
+MeshTranslator::MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options, std::ostream* notes)
+    : options_(options), notes_(notes) {
   // With too little memory the viewer stops at start-up; any arena will do.
   options_.arena_bytes = convert::arena_for_memory(dos_free_bytes).value_or(convert::default_arena_bytes());
 }
@@ -45,6 +48,13 @@ void MeshTranslator::set_options(const convert::ConvertOptions& options) {
   const uint32_t arena_bytes = options_.arena_bytes;
   options_ = options;
   options_.arena_bytes = arena_bytes;
+}
+
+// As korvantise-convert tells them.
+void MeshTranslator::note(const std::string& linux_path, const convert::Conversion& conversion) const {
+  const std::string name = std::filesystem::path(linux_path).filename().string();
+  if (!conversion.warning.empty()) *notes_ << "korvantise: " << linux_path << ": " << conversion.warning << "\n";
+  *notes_ << convert::summary_line(name, conversion) << "\n";
 }
 
 bool MeshTranslator::translates(std::string_view linux_name) const { return convert::reads_file_name(linux_name); }
@@ -63,8 +73,10 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
     return found->second.text;
   }
   ++conversions_;
-  if (std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, kept.error))
+  if (std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, kept.error)) {
+    if (notes_) note(linux_path, *conversion);
     kept.text = std::move(conversion->text);
+  }
   if (kept_.size() >= kMostKept && found == kept_.end()) kept_.erase(kept_.begin());
   error = kept.error;
   std::optional<std::string> text = kept.text;
@@ -73,8 +85,9 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
 }
 
 std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes,
-                                                                     const convert::ConvertOptions& options) {
-  return std::make_shared<MeshTranslator>(dos_free_bytes, options);
+                                                                     const convert::ConvertOptions& options,
+                                                                     std::ostream* notes) {
+  return std::make_shared<MeshTranslator>(dos_free_bytes, options, notes);
 }
 
 }  // namespace host

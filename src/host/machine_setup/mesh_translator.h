@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +25,10 @@ class MeshTranslator : public platform::FileTranslator {
  public:
   // Models are fitted to the arena the viewer takes from this much memory,
   // and drawn as `options` say (their arena is set here).
-  explicit MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options = {});
+  // `notes` (null: none) gets what each conversion is worth telling: the
+  // converter's warning and its summary line.
+  explicit MeshTranslator(uint32_t dos_free_bytes, const convert::ConvertOptions& options = {},
+                          std::ostream* notes = nullptr);
 
   // A file kept from a conversion with other options is converted again.
   void set_options(const convert::ConvertOptions& options);
@@ -52,15 +56,18 @@ class MeshTranslator : public platform::FileTranslator {
     std::string error;
   };
 
+  void note(const std::string& linux_path, const convert::Conversion& conversion) const;
   static Kept kept_of(const struct stat& status);
   static bool same_file(const Kept& a, const Kept& b);
 
   convert::ConvertOptions options_;
+  std::ostream* notes_ = nullptr;
   mutable std::map<std::string, Kept> kept_;
   mutable int conversions_ = 0;
 };
 
 std::shared_ptr<const platform::FileTranslator> make_mesh_translator(uint32_t dos_free_bytes,
-                                                                     const convert::ConvertOptions& options = {});
+                                                                     const convert::ConvertOptions& options = {},
+                                                                     std::ostream* notes = nullptr);
 
 }  // namespace host

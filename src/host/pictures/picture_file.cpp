@@ -14,12 +14,19 @@ Picture machine_picture(const platform::Machine& machine) {
   return {machine.scanout(), machine.scanout_colors()};
 }
 
-bool is_gif_name(const std::string& path) {
-  constexpr std::string_view kGif = ".gif";
-  if (path.size() < kGif.size()) return false;
-  return std::equal(kGif.begin(), kGif.end(), path.end() - static_cast<std::ptrdiff_t>(kGif.size()),
+namespace {
+
+bool ends_in(const std::string& path, std::string_view lower_end) {
+  if (path.size() < lower_end.size()) return false;
+  return std::equal(lower_end.begin(), lower_end.end(), path.end() - static_cast<std::ptrdiff_t>(lower_end.size()),
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
+
+}  // namespace
+
+bool is_gif_name(const std::string& path) { return ends_in(path, ".gif"); }
+
+bool is_picture_name(const std::string& path) { return ends_in(path, ".gif") || ends_in(path, ".png"); }
 
 bool write_picture(const std::string& path, const platform::Machine& machine, Aspect aspect, int scale,
                    std::string& error) {

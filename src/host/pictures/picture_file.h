@@ -24,6 +24,10 @@ Picture machine_picture(const platform::Machine& machine);
 
 // True when `path` names a GIF (ends in ".gif", in any case).
 bool is_gif_name(const std::string& path);
+// The kinds of file a picture is written as, by the name's end (any case),
+// and the list of them for messages.
+bool is_picture_name(const std::string& path);
+inline constexpr char kPictureKinds[] = ".png and .gif";
 
 // Writes what the machine shows now.  False, with "PATH: reason" in
 // `error`, when the file cannot be written; an existing file is then left

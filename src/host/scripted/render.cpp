@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -14,6 +17,7 @@
 #include <utility>
 
 #include "core/adapter.h"
+#include "convert/scene_reader.h"
 #include "core/option_records.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/gif.h"
@@ -362,7 +366,10 @@ struct RenderRun {
 
 }  // namespace
 
-int run_render(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
+namespace {
+
+// One model to one output, as the options say.
+int render_one(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
                std::ostream& errors, std::ostream* progress) {
   const RenderOptions& render = options.render;
   RenderRun run{options, program, out, errors, plan_frames(render),
@@ -382,6 +389,69 @@ int run_render(const HostOptions& options, const std::function<void()>& program,
   }
   run.report_angles();
   return 0;
+}
+
+// A model file begins with its vertex count; a file that neither does nor
+// has a mesh's name (a photo, say) would only get the program's puzzled
+// complaint about its first bytes.  A file that cannot be read is left to
+// the program to report.
+bool is_neither_model_nor_mesh(const std::string& path) {
+  if (convert::reads_file_name(path)) return false;
+  std::ifstream file(path, std::ios::binary);
+  char head[64] = {};
+  file.read(head, sizeof head);
+  const std::string_view bytes(head, static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  const char c = bytes[first];
+  return !(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.');
+}
+
+int render_model(const HostOptions& options, const ProgramMain& program_main, std::ostream& out,
+                 std::ostream& errors, std::ostream* progress) {
+  if (!options.model_file.empty() && is_neither_model_nor_mesh(options.model_file)) {
+    errors << "korvantise: " << options.model_file << " is neither a model nor a mesh file\n";
+    return 1;
+  }
+  const std::vector<std::string>& args = options.program_args;
+  return render_one(options, [&] { program_main(args); }, out, errors, progress);
+}
+
+// Every model in OUT's directory, on and on past one that fails; an
+// output that cannot be written ends the whole run.
+int render_batch(const HostOptions& options, const ProgramMain& program_main, std::ostream& out,
+                 std::ostream& errors, std::ostream* progress) {
+  std::error_code ec;
+  std::filesystem::create_directory(options.render.out, ec);
+  std::vector<std::string> failed;
+  for (const std::string& model : options.render.models) {
+    HostOptions one = options;
+    one.render.models.clear();
+    one.render.out = picture_in_directory(options.render, model);
+    one.program_args = {model};
+    int status = 1;
+    if (auto problem = place_model(one)) {
+      errors << "korvantise: " << *problem << "\n";
+    } else {
+      if (auto note = missing_model_note(one)) errors << *note;
+      status = render_model(one, program_main, out, errors, progress);
+    }
+    if (status == 2) return 2;
+    if (status != 0) failed.push_back(model);
+  }
+  const size_t pictured = options.render.models.size() - failed.size();
+  out << options.render.out << ": " << pictured << " of " << options.render.models.size() << " pictured";
+  for (size_t i = 0; i < failed.size(); ++i) out << (i == 0 ? "; failed: " : ", ") << failed[i];
+  out << "\n";
+  return failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int run_render(const HostOptions& options, const ProgramMain& program_main, std::ostream& out, std::ostream& errors,
+               std::ostream* progress) {
+  if (!options.render.models.empty()) return render_batch(options, program_main, out, errors, progress);
+  return render_model(options, program_main, out, errors, progress);
 }
 
 int render_still(const HostOptions& options, const std::function<void()>& program, std::ostream& out,

@@ -63,10 +63,16 @@ inline constexpr int kSheetCellWidth = 720;
 inline constexpr int kSheetPictureHeight = 540;
 inline constexpr int kSheetLabelHeight = 24;
 
-// Runs the render; returns the exit status.  The angles line goes to `out`,
-// messages to `errors`; `progress` (null: none) gets the progress line.
-int run_render(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
-               std::ostream& errors, std::ostream* progress);
+// The program's entry point, given its command line.
+using ProgramMain = std::function<void(const std::vector<std::string>&)>;
+
+// Runs the render; returns the exit status: 0 every picture written, 1 a
+// model did not load (in a directory of pictures: any of them), 2 an output
+// that cannot be written.  The angles line goes to `out` (for a directory,
+// one a picture and a summary naming the models that failed), messages to
+// `errors`; `progress` (null: none) gets the progress line.
+int run_render(const HostOptions& options, const ProgramMain& program_main, std::ostream& out, std::ostream& errors,
+               std::ostream* progress);
 
 // One still of options.render's adapter and angles into `picture`, written
 // nowhere; what the program prints goes to `out`.  Returns the exit status

@@ -1,9 +1,11 @@
 #include "host/window/window_host.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "convert/guarded.h"
@@ -92,18 +94,30 @@ class SdlVideo {
   bool ok_ = false;
 };
 
+// The model's own name, even where the program was given its DOS name.
 std::string window_title(const HostOptions& options) {
+  if (!options.model_file.empty()) {
+    return "korvantise - " + std::filesystem::path(options.model_file).filename().string();
+  }
   return options.program_args.empty() ? "korvantise" : "korvantise - " + options.program_args.front();
 }
 
 int no_window(const std::string& reason) {
-  std::cerr << "korvantise: cannot open a window, no display (" << reason
-            << "); --render=OUT.png MODEL pictures a model without one, and --headless --script FILE runs the "
-               "program without one\n";
+  const std::string message = "cannot open a window, no display (" + reason +
+                              "); --render=OUT.png MODEL pictures a model without one, and --headless --script FILE "
+                              "runs the program without one";
+  std::cerr << "korvantise: " << message << "\n";
+  // Started from a menu, the person sees this or nothing; SDL may still
+  // reach a display that its window could not use.
+  if (!::isatty(STDERR_FILENO)) show_error_box(message);
   return 2;
 }
 
 }  // namespace
+
+void show_error_box(const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "korvantise", text.c_str(), nullptr);
+}
 
 int run_window_host(const HostOptions& options, const std::function<void()>& program) {
   SdlVideo video;
