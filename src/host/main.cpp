@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> program_args = options.program_args;
   auto program = [&program_args] { korvantise::program_main(program_args); };
   // The window handles Ctrl+C and closing itself.
-  if (!options.render.out.empty() || options.headless) host::remove_temporaries_on_signals();
+  if (!options.render.out.empty() || options.headless || options.thumbnail_px > 0) host::remove_temporaries_on_signals();
   if (options.thumbnail_px > 0) {
     return host::run_thumbnail(
         options, [](const std::vector<std::string>& args) { korvantise::program_main(args); }, std::cerr);
