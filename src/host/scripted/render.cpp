@@ -116,8 +116,8 @@ Script render_script(RenderMode mode, Projection projection, const FramePlan& pl
 namespace {
 
 // Where the frames go: one PNG or GIF still, an animated GIF, or one file a
-// frame.  Everything is written under temporary names and renamed only by
-// commit(), once every frame is in.
+// frame.  Everything is written into files of its own and named as the
+// outputs only by commit(), once every frame is in.
 class FrameSink {
  public:
   FrameSink(const RenderOptions& options, Aspect aspect)
