@@ -336,4 +336,50 @@ TEST(thumbnail_e2e, models_in_several_files_show_in_their_colours) {
   }
 }
 
+// The command line of the installed .thumbnailer with its fields filled in,
+// as a file manager runs it.
+std::vector<std::string> thumbnailer_words(const std::string& size, const std::string& in, const std::string& out) {
+  std::ifstream entry(testing_support::source_path("data/korvantise.thumbnailer"));
+  std::string line;
+  while (std::getline(entry, line) && !line.starts_with("Exec=")) {
+  }
+  std::istringstream fields(line.substr(std::strlen("Exec=korvantise ")));
+  std::vector<std::string> words;
+  for (std::string word; fields >> word;) {
+    for (const auto& [field, value] : {std::pair{"%s", size}, std::pair{"%i", in}, std::pair{"%o", out}}) {
+      if (const size_t at = word.find(field); at != std::string::npos) word.replace(at, 2, value);
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+// What a Downloads folder may hold: a name like an option, run as the file
+// manager runs it; a model under a TMPDIR that is gone (the thumbnail needs
+// no scratch space); a link where the thumbnail goes, left as it is.
+TEST(thumbnail_e2e, odd_names_a_missing_tmpdir_and_a_linked_output) {
+  ScratchDir dir;
+  dir.write("--help.obj", kCubeObj);
+  dir.write("real.png", "a picture");
+  std::filesystem::create_symlink("real.png", dir.path / "link.png");
+  const std::vector<std::string> words = thumbnailer_words("64", "--help.obj", "t.png");
+  ProcessResult dashed = run_korvantise(words, dir.path.string());
+  EXPECT_EQ(dashed.status, 0) << words.front() << " " << dashed.err;
+  EXPECT_EQ(read_picture(dir, "t.png").width, 64);
+
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", dir.file("gone").c_str(), 1);
+  ProcessResult no_tmpdir = run_korvantise({"--thumbnail=64", "--", dir.file("--help.obj"), "u.png"}, dir.path.string());
+  tmpdir ? ::setenv("TMPDIR", kept.c_str(), 1) : ::unsetenv("TMPDIR");
+  EXPECT_EQ(no_tmpdir.status, 0) << no_tmpdir.err;
+  EXPECT_TRUE(has_lit_pixels(read_picture(dir, "u.png")));
+
+  ProcessResult linked = run_korvantise({"--thumbnail=64", "--", "--help.obj", "link.png"}, dir.path.string());
+  EXPECT_EQ(linked.status, 2);
+  EXPECT_NE(linked.err.find("link.png: is a symbolic link"), std::string::npos) << linked.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "link.png"));
+  EXPECT_EQ(dir.read("real.png"), "a picture");
+}
+
 }  // namespace
