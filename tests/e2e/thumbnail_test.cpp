@@ -4,8 +4,11 @@
 // file at all (status 1) for what cannot be shown.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -380,6 +383,43 @@ TEST(thumbnail_e2e, odd_names_a_missing_tmpdir_and_a_linked_output) {
   EXPECT_NE(linked.err.find("link.png: is a symbolic link"), std::string::npos) << linked.err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "link.png"));
   EXPECT_EQ(dir.read("real.png"), "a picture");
+}
+
+// A thumbnail killed at any moment leaves no file: none in TMPDIR, none
+// beside its output.  A mesh big enough to take a while is killed at a few
+// moments of its run.
+TEST(thumbnail_e2e, a_kill_at_any_moment_leaves_nothing) {
+  ScratchDir dir;
+  std::ostringstream grid;
+  constexpr int kSide = 200;
+  for (int y = 0; y <= kSide; ++y) {
+    for (int x = 0; x <= kSide; ++x) grid << "v " << x << " " << y << " " << (x * 7 + y * 13) % 5 * 0.05 << "\n";
+  }
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int a = y * (kSide + 1) + x + 1;
+      grid << "f " << a << " " << a + 1 << " " << a + kSide + 2 << " " << a + kSide + 1 << "\n";
+    }
+  }
+  dir.write("out/grid.obj", grid.str());
+  std::filesystem::create_directory(dir.path / "tmp");
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+  for (int delay_ms : {0, 20, 40, 80, 160}) {
+    SCOPED_TRACE(delay_ms);
+    const pid_t thumbnail = testing_support::start_process(KORV_BINARY, {"--thumbnail=64", "--", "grid.obj", "t.png"},
+                                                           dir.file("out"));
+    ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    ::kill(thumbnail, SIGKILL);
+    ::waitpid(thumbnail, nullptr, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path / "tmp"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "out")) names.push_back(entry.path().filename());
+    std::erase(names, "t.png");  // a thumbnail that finished first
+    EXPECT_EQ(names, std::vector<std::string>{"grid.obj"});
+  }
+  tmpdir ? ::setenv("TMPDIR", kept.c_str(), 1) : ::unsetenv("TMPDIR");
 }
 
 }  // namespace
