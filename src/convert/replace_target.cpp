@@ -103,14 +103,26 @@ std::optional<OutputError> OutputFile::open(const std::string& path) {
 }
 
 std::optional<OutputError> OutputFile::commit(Existing existing) {
-  if (fd_ < 0) return system_error(EBADF);
+  if (fd_ < 0 && temporary_.empty()) return system_error(EBADF);
   ReplaceTarget target;
   if (auto refused = refuse_to_replace(path_, target)) return OutputError{*refused};
   auto problem = temporary_.empty() ? link_into_place(existing) : rename_into_place(temporary_, existing);
   if (problem) return problem;
   temporary_.clear();
-  ::close(std::exchange(fd_, -1));
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   return std::nullopt;
+}
+
+// A hidden name of its own beside the target for the unnamed file, or the
+// system's reason.
+std::optional<OutputError> OutputFile::link_hidden(std::string& name) const {
+  const std::string from = fd_link(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = random_name(directory_of(path_));
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return std::nullopt;
+    if (errno != EEXIST) return system_error(errno);
+  }
+  return system_error(EEXIST);
 }
 
 // The unnamed file takes the target's name at once where there is none;
@@ -121,16 +133,20 @@ std::optional<OutputError> OutputFile::link_into_place(Existing existing) {
   if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return std::nullopt;
   if (errno != EEXIST) return system_error(errno);
   if (existing == Existing::keep) return OutputError{"exists", false, true};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = random_name(directory_of(path_));
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      auto problem = rename_into_place(name, existing);
-      if (problem) ::unlink(name.c_str());
-      return problem;
-    }
-    if (errno != EEXIST) return system_error(errno);
-  }
-  return system_error(EEXIST);
+  std::string name;
+  if (auto problem = link_hidden(name)) return problem;
+  auto problem = rename_into_place(name, existing);
+  if (problem) ::unlink(name.c_str());
+  return problem;
+}
+
+std::optional<OutputError> OutputFile::set_aside() {
+  if (!temporary_.empty() || fd_ < 0) return std::nullopt;
+  std::string name;
+  if (auto problem = link_hidden(name)) return problem;
+  temporary_ = name;
+  ::close(std::exchange(fd_, -1));
+  return std::nullopt;
 }
 
 std::optional<OutputError> OutputFile::rename_into_place(const std::string& from, Existing existing) {

@@ -51,7 +51,7 @@ class OutputFile {
   // it will replace, or of any new file; what went wrong when it cannot, or
   // `path` may not be replaced.
   std::optional<OutputError> open(const std::string& path);
-  int fd() const { return fd_; }
+  int fd() const { return fd_; }  // -1 once set aside
   // The file's name where the file system gave it one (empty where it has
   // none), for a signal handler to remove.
   const std::string& temporary() const { return temporary_; }
@@ -62,8 +62,13 @@ class OutputFile {
   std::optional<OutputError> commit(Existing existing);
   // Closes the file, which vanishes; its name, where it had one, goes.
   void discard();
+  // Gives a finished unnamed file a hidden name beside the target and
+  // closes it, for a caller that would otherwise hold too many open until
+  // it commits them all (a kill can then leave that name behind).
+  std::optional<OutputError> set_aside();
 
  private:
+  std::optional<OutputError> link_hidden(std::string& name) const;
   std::optional<OutputError> link_into_place(Existing existing);
   std::optional<OutputError> rename_into_place(const std::string& from, Existing existing);
 

@@ -76,6 +76,23 @@ TEST(output_file, a_discarded_file_leaves_nothing) {
   EXPECT_TRUE(convert_test::files_in(dir).empty());
 }
 
+// A file set aside waits under a hidden name, closed, and takes the
+// target's name at its commit like any other.
+TEST(output_file, a_file_set_aside_waits_under_a_hidden_name) {
+  ScratchDir dir;
+  OutputFile file;
+  ASSERT_TRUE(succeeded(file.open(dir.file("out.3d"))));
+  ASSERT_TRUE(write_text(file, "model\n"));
+  ASSERT_TRUE(succeeded(file.set_aside()));
+  EXPECT_EQ(file.fd(), -1);
+  const std::vector<std::string> waiting = convert_test::files_in(dir);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_TRUE(waiting[0].starts_with(".korv-")) << waiting[0];
+  ASSERT_TRUE(succeeded(file.commit(Existing::replace)));
+  EXPECT_EQ(convert_test::files_in(dir), std::vector<std::string>{"out.3d"});
+  EXPECT_EQ(dir.read("out.3d"), "model\n");
+}
+
 // Whether the target is refused when opened or only when committed (it
 // changed in between), what stands there is left as it was.
 TEST(output_file, refuses_a_link_a_directory_or_a_fifo_as_target) {

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -422,6 +423,24 @@ TEST(render_e2e, an_output_that_is_a_symbolic_link_is_refused) {
     EXPECT_EQ(dir.read("real.png"), "an earlier picture");
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"out.png", "real.png"}));
   }
+}
+
+// Every frame waits for the last one before it takes its name; a sequence
+// longer than the files a process may hold open still ends whole.
+TEST(render_e2e, a_numbered_sequence_longer_than_the_open_file_limit_is_written_whole) {
+  ScratchDir dir;
+  copy_model(dir);
+  struct rlimit before {};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  struct rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 64);
+  ::setrlimit(RLIMIT_NOFILE, &low);
+  ProcessResult run = render(dir, {"--render=f-%03d.png", "--turntable=80"});
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::set<std::string> names = files_in(dir);
+  EXPECT_EQ(names.size(), 80u);
+  EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("f-"); }));
 }
 
 TEST(render_e2e, an_existing_output_is_replaced_only_by_a_finished_render_without_a_progress_line) {

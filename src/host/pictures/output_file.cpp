@@ -156,6 +156,17 @@ bool PendingFile::target_writable(std::string& error) const {
   return !refused;
 }
 
+bool PendingFile::set_aside(std::string& error) {
+  if (!finish(error)) return false;
+  SignalsHeld held;
+  if (auto problem = file_.set_aside()) {
+    error = path_ + ": " + problem->reason;
+    return false;
+  }
+  if (!file_.temporary().empty()) g_temporaries.push_back(file_.temporary());
+  return true;
+}
+
 bool PendingFile::commit(std::string& error) {
   if (!finish(error) || !target_writable(error)) return false;
   SignalsHeld held;

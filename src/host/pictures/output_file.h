@@ -42,6 +42,10 @@ class PendingFile {
   // Whether the target may still be written over (it may have changed since
   // open): false, with "PATH: reason" in `error`, when not.
   bool target_writable(std::string& error) const;
+  // Closes a finished file under a hidden name beside the target until its
+  // commit, for a run that holds more files than it may keep open (a kill
+  // -9 can then leave that name behind; other ending signals remove it).
+  bool set_aside(std::string& error);
   // Gives the finished file the target's name, over any file there.
   bool commit(std::string& error);
 
