@@ -1,5 +1,6 @@
 #include "host/pictures/output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +125,7 @@ bool PendingFile::open(const std::string& path, std::string& error) {
     }
     if (!file_.temporary().empty()) g_temporaries.push_back(file_.temporary());
   }
-  const int fd = ::dup(file_.fd());
+  const int fd = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
   stream_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!stream_) {
     error = path + ": " + std::strerror(errno);
