@@ -1,9 +1,6 @@
 #include "convert/cli.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,52 +166,27 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// The text under a temporary name beside the output, then renamed over it
-// (or, without --force, only where no file of that name has appeared).
-std::optional<std::string> write_and_rename(const std::string& path, const std::string& text, bool force) {
-  // A short name of its own, so that an output name near the system's
-  // limit still has room for its temporary file.
-  const size_t slash = path.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".korv-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
-  bool written = write_all(fd, text);
-  int saved = errno;
-  ReplaceTarget target;
-  if (auto refused = refuse_to_replace(path, target)) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return refused;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  written = (::fchmod(fd, target.exists ? target.permissions : 0666 & ~mask) == 0) && written;
-  written = (::close(fd) == 0) && written;
-  if (!written) {
-    ::unlink(temp.c_str());
-    return std::string("cannot write: ") + std::strerror(saved ? saved : EIO);
-  }
-  int renamed = force ? ::rename(temp.c_str(), path.c_str())
-                      : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-  if (renamed != 0 && !force && errno == EINVAL) {
-    // A file system without the no-replace rename: link fails on an existing name too.
-    renamed = ::link(temp.c_str(), path.c_str());
-  }
-  saved = errno;
-  ::unlink(temp.c_str());
-  if (renamed == 0) return std::nullopt;
-  if (saved == EEXIST) return std::string("exists; --force overwrites it");
-  return std::string("cannot write: ") + std::strerror(saved);
+// The text in a file of its own beside the output, named as the output
+// once whole (without --force, only where no file of that name has
+// appeared).  Made only now, once the conversion has succeeded.
+std::optional<std::string> write_and_commit(const std::string& path, const std::string& text, bool force) {
+  OutputFile file;
+  auto problem = file.open(path);
+  if (!problem && !write_all(file.fd(), text)) problem = OutputError{std::strerror(errno ? errno : EIO), true, false};
+  if (!problem) problem = file.commit(force ? Existing::replace : Existing::keep);
+  if (!problem) return std::nullopt;
+  if (problem->target_exists) return std::string("exists; --force overwrites it");
+  return problem->from_system ? "cannot write: " + problem->reason : problem->reason;
 }
 
 std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
-  // An interrupt waits until the temporary file is renamed or removed.
+  // An interrupt waits until the file is named or gone.
   sigset_t ending;
   sigset_t before;
   sigemptyset(&ending);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
   ::sigprocmask(SIG_BLOCK, &ending, &before);
-  std::optional<std::string> problem = write_and_rename(path, text, force);
+  std::optional<std::string> problem = write_and_commit(path, text, force);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return problem;
 }

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   auto program = [&program_args] { korvantise::program_main(program_args); };
   auto program_main = [](const std::vector<std::string>& args) { korvantise::program_main(args); };
   // The window handles Ctrl+C and closing itself.
-  if (!options.render.out.empty() || options.headless) host::remove_temporaries_on_signals();
+  if (!options.render.out.empty() || options.headless || options.thumbnail_px > 0) host::remove_temporaries_on_signals();
   if (options.thumbnail_px > 0) return host::run_thumbnail(options, program_main, std::cerr);
   if (!options.render.out.empty()) {
     return host::run_render(options, program_main, std::cout, std::cerr,

@@ -114,7 +114,8 @@ TEST(cli, force_replaces_an_existing_output_and_says_what_was_done) {
 }
 
 // A rename would turn any of these into a plain file (as root, /dev/null
-// itself); only a regular file is written over.
+// or, through a link, /dev/stdout itself); only a regular file is written
+// over, and a link is neither written through nor replaced.
 TEST(cli, force_replaces_only_a_regular_file) {
   struct Case {
     const char* name;
@@ -125,8 +126,10 @@ TEST(cli, force_replaces_only_a_regular_file) {
   const Case cases[] = {
       {"fifo", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.file("out").c_str(), 0600), 0); },
        "is not a regular file", std::filesystem::file_type::fifo},
-      {"device", [](const ScratchDir& d) { std::filesystem::create_symlink("/dev/null", d.path / "out"); },
-       "is not a regular file", std::filesystem::file_type::character},
+      {"link_to_device", [](const ScratchDir& d) { std::filesystem::create_symlink("/dev/null", d.path / "out"); },
+       "is a symbolic link", std::filesystem::file_type::character},
+      {"link_to_stdout", [](const ScratchDir& d) { std::filesystem::create_symlink("/proc/self/fd/1", d.path / "out"); },
+       "is a symbolic link", std::filesystem::file_type::symlink},
       {"directory", [](const ScratchDir& d) { std::filesystem::create_directory(d.path / "out"); },
        "is a directory", std::filesystem::file_type::directory},
   };
@@ -138,7 +141,9 @@ TEST(cli, force_replaces_only_a_regular_file) {
     testing_support::ProcessResult run = convert_test::run_converter({"--force", "box.obj", "out"}, dir.path.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, std::string("korvantise-convert: out: ") + c.message + "\n");
-    EXPECT_EQ(std::filesystem::status(dir.path / "out").type(), c.stays);
+    const bool link = c.stays == std::filesystem::file_type::symlink;
+    EXPECT_EQ((link ? std::filesystem::symlink_status(dir.path / "out") : std::filesystem::status(dir.path / "out")).type(),
+              c.stays);
     EXPECT_EQ(convert_test::files_in(dir), (std::vector<std::string>{"box.obj", "out"}));
   }
 }

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -357,14 +358,26 @@ TEST(render_e2e, a_numbered_render_that_cannot_write_one_frame_leaves_every_earl
   EXPECT_EQ(files_in(dir), (std::set<std::string>{"f0.png", "f1.png", "f2.png"}));
 }
 
-bool holds_temporary_files(const ScratchDir& dir) {
+// Whether `pid` is writing an output in `dir`: a file there with no name,
+// which the kernel shows as DIR/#INODE, or where the file system has no
+// such files, a hidden temporary one.
+bool writes_an_output_in(pid_t pid, const ScratchDir& dir) {
   const std::set<std::string> names = files_in(dir);
-  return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".korv-"); });
+  if (std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".korv-"); }))
+    return true;
+  std::error_code ec;
+  const std::string unnamed = std::filesystem::canonical(dir.path, ec).string() + "/#";
+  std::filesystem::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", ec);
+  for (; !ec && fd != std::filesystem::directory_iterator(); fd.increment(ec)) {
+    std::error_code link_ec;
+    if (std::filesystem::read_symlink(fd->path(), link_ec).string().starts_with(unnamed)) return true;
+  }
+  return false;
 }
 
-// A render ended by a signal takes its temporary files with it, leaves the
+// A render ended by a signal, even SIGKILL, leaves no file of its own, the
 // output as it was and no process behind, and ends as the signal ends it.
-TEST(render_e2e, a_signal_removes_the_temporary_files_and_leaves_the_output) {
+TEST(render_e2e, a_signal_leaves_no_temporary_file_and_the_output_as_it_was) {
   struct Case {
     std::vector<std::string> words;
     int signal;
@@ -373,6 +386,8 @@ TEST(render_e2e, a_signal_removes_the_temporary_files_and_leaves_the_output) {
       {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGINT},
       {{"--render=out-%04d.png", "--turntable=3600"}, SIGTERM},
       {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGHUP},
+      {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGKILL},
+      {{"--render=out-%04d.png", "--turntable=3600"}, SIGKILL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front() + " " + std::to_string(c.signal));
@@ -382,7 +397,7 @@ TEST(render_e2e, a_signal_removes_the_temporary_files_and_leaves_the_output) {
     std::vector<std::string> words = c.words;
     words.push_back(kModel);
     const pid_t render = testing_support::start_process(KORV_BINARY, words, dir.path.string());
-    EXPECT_TRUE(testing_support::within_seconds(20, [&] { return holds_temporary_files(dir); }));
+    EXPECT_TRUE(testing_support::within_seconds(20, [&] { return writes_an_output_in(render, dir); }));
     ::kill(render, c.signal);
     int status = 0;
     ::waitpid(render, &status, 0);
@@ -391,6 +406,43 @@ TEST(render_e2e, a_signal_removes_the_temporary_files_and_leaves_the_output) {
     EXPECT_EQ(dir.read("out.gif"), "an earlier picture");
     EXPECT_TRUE(testing_support::children_of(render).empty());
   }
+}
+
+// A link is neither written through (a link to /dev/stdout would take a
+// picture on the terminal) nor replaced by a file.
+TEST(render_e2e, an_output_that_is_a_symbolic_link_is_refused) {
+  for (const char* target : {"real.png", "/proc/self/fd/1", "nowhere.png"}) {
+    SCOPED_TRACE(target);
+    ScratchDir dir;
+    copy_model(dir);
+    dir.write("real.png", "an earlier picture");
+    std::filesystem::create_symlink(target, dir.path / "out.png");
+    ProcessResult run = render(dir, {"--render=out.png"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "korvantise: out.png: is a symbolic link\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::filesystem::read_symlink(dir.path / "out.png"), target);
+    EXPECT_EQ(dir.read("real.png"), "an earlier picture");
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"out.png", "real.png"}));
+  }
+}
+
+// Every frame waits for the last one before it takes its name; a sequence
+// longer than the files a process may hold open still ends whole.
+TEST(render_e2e, a_numbered_sequence_longer_than_the_open_file_limit_is_written_whole) {
+  ScratchDir dir;
+  copy_model(dir);
+  struct rlimit before {};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  struct rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 64);
+  ::setrlimit(RLIMIT_NOFILE, &low);
+  ProcessResult run = render(dir, {"--render=f-%03d.png", "--turntable=80"});
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::set<std::string> names = files_in(dir);
+  EXPECT_EQ(names.size(), 80u);
+  EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("f-"); }));
 }
 
 TEST(render_e2e, an_existing_output_is_replaced_only_by_a_finished_render_without_a_progress_line) {

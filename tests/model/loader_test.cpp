@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -225,12 +227,24 @@ TEST(Loader, a_name_that_differs_in_case_opens_the_file) {
   EXPECT_EQ(program.model.vertex_count, 8);
 }
 
-TEST(Loader, a_directory_is_not_a_model_file) {
-  LoadRun run(kEga);
-  std::filesystem::create_directory(run.dir.path() / "box.3d");
-  run.load("box.3d");
-  EXPECT_EQ(run.result, -1);
-  EXPECT_EQ(run.err.str(), "File error: Permission denied\n");
+// Refused at once, without a read that would wait on a FIFO for ever.
+TEST(Loader, a_directory_or_a_fifo_is_not_a_model_file) {
+  struct Case {
+    bool fifo;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, "File error: Permission denied\n"}, Case{true, "File error: not a regular file\n"}}) {
+    LoadRun run(kEga);
+    const std::filesystem::path model = run.dir.path() / "box.3d";
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(model.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(model);
+    }
+    run.load("box.3d");
+    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(run.err.str(), c.message);
+  }
 }
 
 TEST(Loader, all_vertices_at_one_point_give_a_single_point) {

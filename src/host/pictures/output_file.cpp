@@ -1,5 +1,6 @@
 #include "host/pictures/output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,24 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "convert/replace_target.h"
-
 namespace host {
 
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1);
-}
-
-// New files get the permissions any other file the user creates would get.
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
 
 // The temporary files of this process, for the signal handler to remove.
 // Changed only with the signals held, so the handler never sees it change.
@@ -108,18 +94,15 @@ PendingFile::~PendingFile() { discard(); }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)),
+      file_(std::move(other.file_)),
       stream_(std::exchange(other.stream_, nullptr)),
-      finished_(other.finished_) {
-  other.temporary_.clear();
-}
+      finished_(other.finished_) {}
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   if (this != &other) {
     discard();
     path_ = std::move(other.path_);
-    temporary_ = std::move(other.temporary_);
-    other.temporary_.clear();
+    file_ = std::move(other.file_);
     stream_ = std::exchange(other.stream_, nullptr);
     finished_ = other.finished_;
   }
@@ -134,22 +117,20 @@ bool PendingFile::open(const std::string& path, std::string& error) {
     error = path + ": " + *refused;
     return false;
   }
-  std::string name = directory_of(path) + ".korv-XXXXXX";
-  std::vector<char> writable(name.begin(), name.end());
-  writable.push_back('\0');
-  SignalsHeld held;
-  const int fd = ::mkstemp(writable.data());
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+  {
+    SignalsHeld held;
+    if (auto problem = file_.open(path)) {
+      error = path + ": " + problem->reason;
+      return false;
+    }
+    if (!file_.temporary().empty()) g_temporaries.push_back(file_.temporary());
   }
-  temporary_ = writable.data();
-  g_temporaries.push_back(temporary_);
-  ::fchmod(fd, target.exists ? target.permissions : creation_mode());
-  stream_ = ::fdopen(fd, "wb");
+  const int fd = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
+  stream_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!stream_) {
     error = path + ": " + std::strerror(errno);
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
+    discard();
     return false;
   }
   return true;
@@ -176,27 +157,37 @@ bool PendingFile::target_writable(std::string& error) const {
   return !refused;
 }
 
+bool PendingFile::set_aside(std::string& error) {
+  if (!finish(error)) return false;
+  SignalsHeld held;
+  if (auto problem = file_.set_aside()) {
+    error = path_ + ": " + problem->reason;
+    return false;
+  }
+  if (!file_.temporary().empty()) g_temporaries.push_back(file_.temporary());
+  return true;
+}
+
 bool PendingFile::commit(std::string& error) {
   if (!finish(error) || !target_writable(error)) return false;
   SignalsHeld held;
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error = path_ + ": " + std::strerror(errno);
+  const std::string temporary = file_.temporary();
+  if (auto problem = file_.commit(convert::Existing::replace)) {
+    error = path_ + ": " + problem->reason;
     return false;
   }
-  forget_temporary(temporary_);
-  temporary_.clear();
+  forget_temporary(temporary);
   return true;
 }
 
 void PendingFile::discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temporary_.empty()) {
+  {
     SignalsHeld held;
-    std::remove(temporary_.c_str());
-    forget_temporary(temporary_);
+    forget_temporary(file_.temporary());
+    file_.discard();
   }
-  temporary_.clear();
   finished_ = false;
 }
 

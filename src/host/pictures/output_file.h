@@ -1,16 +1,19 @@
-// Output files that appear whole or not at all: each is written under a
-// temporary name beside its target and renamed over it only once complete,
-// so a failed or interrupted run never leaves a half-written picture and
-// never spoils one that was there before.
+// Output files that appear whole or not at all: each is written into a file
+// of its own beside its target (one with no name, where the file system
+// allows) and takes the target's name only once complete, so a failed,
+// interrupted or killed run never leaves a half-written picture and never
+// spoils one that was there before.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "convert/replace_target.h"
+
 namespace host {
 
-// A run ended by SIGINT, SIGTERM or SIGHUP removes its temporary files
-// first (its outputs stay as they were), then ends as the signal would have
+// A run ended by SIGINT, SIGTERM or SIGHUP removes its named temporary
+// files (made only where the file system has no unnamed ones) first (its outputs stay as they were), then ends as the signal would have
 // ended it.  For runs without a window, whose host does not handle them.
 void remove_temporaries_on_signals();
 
@@ -28,26 +31,30 @@ class PendingFile {
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) noexcept;
 
-  // Creates the temporary file in the target's directory.  False, with
-  // "PATH: reason" in `error`, when that directory cannot take it or the
-  // target is a file no output may replace.
+  // Creates the file in the target's directory.  False, with "PATH:
+  // reason" in `error`, when that directory cannot take it or the target is
+  // a file no output may replace (a symbolic link among them).
   bool open(const std::string& path, std::string& error);
   std::FILE* stream() const { return stream_; }
-  // Flushes and closes the temporary file; false when it could not be
+  // Flushes and closes the stream; false when the file could not be
   // written whole (a full disk, say).
   bool finish(std::string& error);
   // Whether the target may still be written over (it may have changed since
   // open): false, with "PATH: reason" in `error`, when not.
   bool target_writable(std::string& error) const;
-  // Renames the finished temporary file over the target.
+  // Closes a finished file under a hidden name beside the target until its
+  // commit, for a run that holds more files than it may keep open (a kill
+  // -9 can then leave that name behind; other ending signals remove it).
+  bool set_aside(std::string& error);
+  // Gives the finished file the target's name, over any file there.
   bool commit(std::string& error);
 
  private:
   void discard();
 
   std::string path_;
-  std::string temporary_;
-  std::FILE* stream_ = nullptr;
+  convert::OutputFile file_;
+  std::FILE* stream_ = nullptr;  // on a duplicate of file_'s descriptor, which outlives it
   bool finished_ = false;
 };
 

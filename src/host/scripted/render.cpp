@@ -1,5 +1,6 @@
 #include "host/scripted/render.h"
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -119,9 +120,17 @@ Script render_script(RenderMode mode, Projection projection, const FramePlan& pl
 
 namespace {
 
+// How many finished frames may wait on open descriptors: a quarter of the
+// process's limit, leaving the rest to everything else, and no more than 256.
+size_t unnamed_frames_allowed() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+  return static_cast<size_t>(std::min<rlim_t>(256, limit.rlim_cur / 4));
+}
+
 // Where the frames go: one PNG or GIF still, an animated GIF, or one file a
-// frame.  Everything is written under temporary names and renamed only by
-// commit(), once every frame is in.
+// frame.  Everything is written into files of its own and named as the
+// outputs only by commit(), once every frame is in.
 class FrameSink {
  public:
   FrameSink(const RenderOptions& options, Aspect aspect)
@@ -173,6 +182,9 @@ class FrameSink {
     PendingFile file = frame == 0 ? std::move(probe_) : PendingFile{};
     if (frame != 0 && !file.open(name, error)) return false;
     if (!write_picture_to(file.stream(), name, picture, colors, error) || !file.finish(error)) return false;
+    // Each frame waits, unnamed, on an open descriptor; a long sequence
+    // would run out of them, so frames past the first ones wait named.
+    if (frames_.size() >= unnamed_frames_ && !file.set_aside(error)) return false;
     frames_.push_back(std::move(file));
     return true;
   }
@@ -184,6 +196,7 @@ class FrameSink {
   PendingFile probe_;
   GifAnimation gif_;
   std::vector<PendingFile> frames_;
+  size_t unnamed_frames_ = unnamed_frames_allowed();
 };
 
 // A picture kept small while the other adapters render: colour indices,

@@ -1,22 +1,18 @@
 #include "host/scripted/thumbnail.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/pictures/aspect.h"
 #include "host/pictures/output_file.h"
 #include "host/pictures/png.h"
 #include "host/scripted/render.h"
+#include "platform/machine/dos_names.h"
 
 namespace host {
 
@@ -96,39 +92,30 @@ platform::Image thumbnail_image(const platform::Image& picture, int size_px) {
 
 namespace {
 
-// The file to picture, under a short name of its own in a fresh directory
-// that is the PC's disk: a file manager's names may be longer than the
-// program's file field, or have capitals in their extension.
-class ThumbnailDrive {
- public:
-  explicit ThumbnailDrive(const std::string& file) {
-    const fs::path tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string pattern = (tmp / "korvantise-thumbnail-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return;
-    dir_ = pattern;
-    std::string extension = fs::path(file).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    name_ = std::string("model").append(extension);
-    std::error_code ec;
-    fs::create_symlink(fs::absolute(file, ec), fs::path(dir_) / name_, ec);
-    if (ec) name_.clear();
-  }
-  ~ThumbnailDrive() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  ThumbnailDrive(const ThumbnailDrive&) = delete;
-  ThumbnailDrive& operator=(const ThumbnailDrive&) = delete;
-
-  bool ready() const { return !dir_.empty() && !name_.empty(); }
-  const std::string& dir() const { return dir_; }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string dir_;
-  std::string name_;
+// The model where it lies: its own directory is the PC's disk, so that the
+// files beside it that it names (a glTF's buffers, an OBJ's materials, a
+// texture) are found there as --render finds them, and the program opens it
+// by its DOS name on that disk, which fits the program's file field however
+// long the file manager's name is, capitals in the extension included.
+struct ModelOnDrive {
+  std::string dir;  // empty: the current directory
+  std::string name;
 };
+
+ModelOnDrive model_on_drive(const std::string& file, const platform::FileTranslator* translator) {
+  const fs::path path(file);
+  ModelOnDrive model{path.has_parent_path() ? path.parent_path().string() : "", path.filename().string()};
+  // The entry of this very name: a lookup without regard to case could
+  // meet a neighbour whose name differs only in case.
+  const platform::DosDirectory drive = platform::DosDirectory::read(model.dir, translator);
+  const auto& entries = drive.entries();
+  const auto entry = std::find_if(entries.begin(), entries.end(),
+                                  [&](const platform::DosDirEntry& e) { return e.linux_name == model.name; });
+  // A directory that cannot be listed leaves the name as it is, which the
+  // program still opens when it is short enough.
+  if (entry != entries.end()) model.name = entry->dos_name;
+  return model;
+}
 
 int write_thumbnail(const std::string& path, const platform::Image& thumbnail, std::ostream& errors) {
   PendingFile file;
@@ -146,18 +133,14 @@ int write_thumbnail(const std::string& path, const platform::Image& thumbnail, s
 int run_thumbnail(const HostOptions& options, const std::function<void(const std::vector<std::string>&)>& program,
                   std::ostream& errors) {
   const std::string& in = options.program_args.at(0);
-  ThumbnailDrive drive(in);
-  if (!drive.ready()) {
-    errors << "korvantise: " << in << ": cannot be shown (no scratch directory for it)\n";
-    return 1;
-  }
+  const ModelOnDrive model = model_on_drive(in, options.machine.translator.get());
   HostOptions still = options;
-  still.machine.drive_dir = drive.dir();
+  still.machine.drive_dir = model.dir;
   still.render = RenderOptions{};
   still.render.mode = RenderMode::ega;
   still.render.longitude_deg = kThumbnailLongitudeDeg;
   still.render.latitude_deg = kThumbnailLatitudeDeg;
-  const std::vector<std::string> args{drive.name()};
+  const std::vector<std::string> args{model.name};
   std::ostringstream printed;
   Picture picture;
   const int status = render_still(still, [&] { program(args); }, printed, printed, picture);

@@ -178,6 +178,19 @@ NumberStatus parse_float(std::string_view text, float& value) {
 
 }  // namespace
 
+namespace {
+
+// DOS opens plain files only: a directory is refused as DOS refuses one; a
+// FIFO or a device, which DOS never had on its disks, is said to be what it
+// is (reading a FIFO would hold the program forever).
+std::string not_a_file_message(const std::filesystem::file_status& status, const std::error_code& ec) {
+  if (ec || !std::filesystem::exists(status)) return std::strerror(ENOENT);
+  if (std::filesystem::is_directory(status)) return std::strerror(EACCES);
+  return "not a regular file";
+}
+
+}  // namespace
+
 DosTextFile::~DosTextFile() { close(); }
 
 bool DosTextFile::open(const char* dos_name) {
@@ -188,10 +201,9 @@ bool DosTextFile::open(const char* dos_name) {
     return false;
   }
   std::error_code ec;
-  // DOS opens plain files only; a directory or a device is refused, as DOS
-  // refuses a directory.
-  if (!std::filesystem::is_regular_file(found->path, ec)) {
-    set_dos_error(std::strerror(ec ? ENOENT : EACCES));
+  const std::filesystem::file_status status = std::filesystem::status(found->path, ec);
+  if (!std::filesystem::is_regular_file(status)) {
+    set_dos_error(not_a_file_message(status, ec));
     return false;
   }
   if (found->translated) {
