@@ -41,7 +41,7 @@ void BM_turntable_360(benchmark::State& state) {
   options.render.out = (out_dir / "turntable.gif").string();
   options.render.mode = kModes[state.range(0) - 1];
   options.render.turntable_frames = kTurntableFrames;
-  auto run_program = [] { korvantise::program_main({"wave.3d"}); };
+  auto run_program = [](const std::vector<std::string>& args) { korvantise::program_main(args); };
   for (auto _ : state) {
     std::ostringstream out;
     std::ostringstream errors;
