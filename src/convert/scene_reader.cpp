@@ -510,7 +510,8 @@ std::string reader_message(std::string assimp_error) {
   if (assimp_error == "std::bad_alloc") return "needs more memory than there is; the file may be damaged";
   std::replace_if(assimp_error.begin(), assimp_error.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   while (!assimp_error.empty() && assimp_error.back() == ' ') assimp_error.pop_back();
-  return assimp_error.empty() ? "cannot be read" : assimp_error;
+  // Assimp's messages quote names from the file.
+  return assimp_error.empty() ? "cannot be read" : printable_name(assimp_error);
 }
 
 }  // namespace convert
