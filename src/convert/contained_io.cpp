@@ -22,15 +22,21 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
   return ec ? std::filesystem::absolute(path, ec).lexically_normal() : full;
 }
 
+// How long a UTF-8 sequence that starts with `lead` is (0: it starts none).
+size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 // The length of the UTF-8 sequence at `at` that is not a control
 // character, or 0.
 size_t printable_sequence(std::string_view text, size_t at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead >= 0x20 && lead < 0x7F) return 1;
-  const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                       : 0;
+  const size_t length = utf8_length(lead);
   if (length == 0 || at + length > text.size()) return 0;
   for (size_t i = at + 1; i < at + length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return 0;
