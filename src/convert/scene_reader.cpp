@@ -84,10 +84,10 @@ bool is_stand_in(const aiMaterial& material, const aiColor4D& color) {
 // The pen colour of a material: white for none, else the nearest EGA colour
 // to the mean of its texture, or without one to its diffuse or base colour.
 // (The colour beside a texture is mostly a stand-in, OBJ's grey for one.)
-uint8_t material_color(const aiScene& scene, unsigned index, const std::string& directory) {
+uint8_t material_color(const aiScene& scene, unsigned index, TextureColors& textures) {
   if (index >= scene.mNumMaterials || !scene.mMaterials || !scene.mMaterials[index]) return kWhite;
   const aiMaterial& material = *scene.mMaterials[index];
-  if (std::optional<Rgb> texture = texture_mean_color(scene, material, directory))
+  if (std::optional<Rgb> texture = textures.mean_color(scene, material))
     return nearest_ega_color((*texture)[0], (*texture)[1], (*texture)[2]);
   aiColor4D color;
   if (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) != AI_SUCCESS && material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS)
@@ -97,7 +97,7 @@ uint8_t material_color(const aiScene& scene, unsigned index, const std::string& 
 
 class SceneWalker {
  public:
-  SceneWalker(const aiScene& scene, std::string directory) : scene_(scene), directory_(std::move(directory)) {}
+  SceneWalker(const aiScene& scene, TextureColors& textures) : scene_(scene), textures_(textures) {}
   bool walk(std::string& error);
   Mesh take() { return builder_.take(); }
 
@@ -110,7 +110,7 @@ class SceneWalker {
   uint8_t color_of(unsigned material);
 
   const aiScene& scene_;
-  std::string directory_;                 // of the model file, for its textures
+  TextureColors& textures_;
   std::vector<int> colors_;               // each material's, once worked out (-1 not yet)
   MeshBuilder builder_;
   std::vector<uint32_t> welded_;  // the current mesh's vertices, as welded
@@ -218,7 +218,7 @@ void SceneWalker::add_points(const aiMesh& mesh, const Transform& transform, uin
 uint8_t SceneWalker::color_of(unsigned material) {
   if (colors_.size() != scene_.mNumMaterials) colors_.assign(scene_.mNumMaterials, -1);
   if (material >= colors_.size()) return kWhite;
-  if (colors_[material] < 0) colors_[material] = material_color(scene_, material, directory_);
+  if (colors_[material] < 0) colors_[material] = material_color(scene_, material, textures_);
   return static_cast<uint8_t>(colors_[material]);
 }
 
@@ -244,7 +244,7 @@ bool is_identity(const Transform& t) {
 // names one, for clustering as it is read.
 class SceneParts : public MeshParts {
  public:
-  SceneParts(const aiScene& scene, const std::string& directory) : scene_(scene), directory_(directory) {}
+  SceneParts(const aiScene& scene, TextureColors& textures) : scene_(scene), textures_(textures) {}
   // Whether every part is a mesh of faces; the faces they hold in `faces`.
   bool collect(size_t& faces);
   // Each part's pen colour, from its material (a texture is decoded for it).
@@ -274,7 +274,7 @@ class SceneParts : public MeshParts {
   bool add(unsigned index, const Transform& transform);
 
   const aiScene& scene_;
-  const std::string& directory_;
+  TextureColors& textures_;
   std::vector<Part> parts_;
 };
 
@@ -317,7 +317,7 @@ void SceneParts::paint() {
   for (Part& part : parts_) {
     const unsigned material = part.mesh->mMaterialIndex;
     if (material >= colors.size()) continue;
-    if (colors[material] < 0) colors[material] = material_color(scene_, material, directory_);
+    if (colors[material] < 0) colors[material] = material_color(scene_, material, textures_);
     part.color = static_cast<uint8_t>(colors[material]);
   }
 }
@@ -334,9 +334,9 @@ void SceneParts::place(size_t part, size_t first, std::span<Point3> out) const {
 
 // A scene of faces far over the arena, clustered as it is read; nothing
 // when it is to be welded exactly.
-std::optional<Mesh> clustered_scene(const aiScene& scene, const std::string& directory, uint32_t arena_bytes) {
+std::optional<Mesh> clustered_scene(const aiScene& scene, TextureColors& textures, uint32_t arena_bytes) {
   if (arena_bytes == 0) return std::nullopt;
-  SceneParts parts(scene, directory);
+  SceneParts parts(scene, textures);
   size_t faces = 0;
   if (!parts.collect(faces)) return std::nullopt;
   // Each face is a triangle at least.
@@ -357,12 +357,12 @@ void prepare(Assimp::Importer& importer) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
 }
 
-// What the reader gives with the scene: its format, its first bytes, its
-// directory.
+// What the reader gives with the scene: its format, its first bytes, and
+// what decodes its textures.
 struct Source {
   std::string extension;
   std::string head;
-  std::string directory;
+  TextureColors& textures;
 };
 
 // Assimp's validation refuses a mesh of vertices alone, which a point cloud
@@ -381,7 +381,7 @@ const aiScene* validated(Assimp::Importer& importer, const aiScene* scene) {
 // an unvalidated point cloud does.  Anything else is validated first.
 std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, const Source& source,
                             uint32_t arena_bytes, std::string& error) {
-  std::optional<Mesh> mesh = read ? clustered_scene(*read, source.directory, arena_bytes) : std::nullopt;
+  std::optional<Mesh> mesh = read ? clustered_scene(*read, source.textures, arena_bytes) : std::nullopt;
   const aiScene* scene = read;
   if (!mesh) {
     scene = validated(importer, read);
@@ -393,7 +393,7 @@ std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, con
       error = "nothing to draw";
       return std::nullopt;
     }
-    SceneWalker walker(*scene, source.directory);
+    SceneWalker walker(*scene, source.textures);
     if (!walker.walk(error)) return std::nullopt;
     mesh = walker.take();
   }
@@ -415,10 +415,21 @@ std::string head_of(const std::string& path) {
   return head;
 }
 
+// What is wrong with the material library an OBJ names, said the same
+// whether a name outside the model's directory exists or not.
+std::string material_library_warning(const std::filesystem::path& directory, const std::string& name) {
+  CompanionProblem problem = name_problem(directory, directory, name);
+  if (problem == CompanionProblem::none) open_regular(directory / name, problem);
+  if (problem == CompanionProblem::none) return "";
+  return "material library " + printable_name(name) + " " + std::string(companion_phrase(problem)) +
+         "; the model is drawn without its colours";
+}
+
 // An OBJ names its material libraries on "mtllib" lines, in practice near
-// its top; one that is not beside it leaves the model white.
+// its top; one that cannot be read leaves the model white.
 std::string missing_material_library(const std::string& path, const std::string& head) {
   if (lower(extension_of(path)) != "obj") return "";
+  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   size_t at = 0;
   while ((at = head.find("mtllib", at)) != std::string::npos) {
     const bool line_start = at == 0 || head[at - 1] == '\n';
@@ -428,9 +439,9 @@ std::string missing_material_library(const std::string& path, const std::string&
     std::string name = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
     name.erase(0, name.find_first_not_of(" \t"));
     name.erase(name.find_last_not_of(" \t") + 1);
-    std::error_code ec;
-    if (!name.empty() && !std::filesystem::exists(std::filesystem::path(path).parent_path() / name, ec))
-      return "material library " + name + " is missing; the model is drawn without its colours";
+    if (name.empty()) continue;
+    if (std::string warning = material_library_warning(directory.empty() ? "." : directory, name); !warning.empty())
+      return warning;
   }
   return "";
 }
@@ -463,10 +474,12 @@ std::optional<Mesh> read_scene_file(const std::string& path, std::string& error,
   auto* files = new ContainedIOSystem(path);  // the importer owns it
   importer.SetIOHandler(files);
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
-  const Source source{extension_of(path), head_of(path), directory.empty() ? "." : directory.string()};
+  TextureColors textures(directory.empty() ? "." : directory.string());
+  const Source source{extension_of(path), head_of(path), textures};
   if (warning) *warning = missing_material_library(path, source.head);
   std::optional<Mesh> mesh = mesh_of(importer, importer.ReadFile(path, kReadFlags), source, arena_bytes, error);
-  if (!mesh && !files->refused().empty()) error = "refers to a file outside its directory: " + files->refused();
+  if (!mesh && files->problem() != CompanionProblem::none) error = companion_error(files->problem(), files->problem_name());
+  if (warning && warning->empty()) *warning = textures.warning();
   // Freeing a large scene is a small block at a time (each face's corners).
   if (scenes_left_unfreed()) importer.GetOrphanedScene();
   return mesh;
@@ -476,7 +489,8 @@ std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::
                                       uint32_t arena_bytes) {
   Assimp::Importer importer;
   prepare(importer);
-  const Source source{hint, std::string(static_cast<const char*>(data), std::min(size, kHeadBytes)), ""};
+  TextureColors textures("");
+  const Source source{hint, std::string(static_cast<const char*>(data), std::min(size, kHeadBytes)), textures};
   return mesh_of(importer, importer.ReadFileFromMemory(data, size, kReadFlags, hint.c_str()), source, arena_bytes,
                  error);
 }
@@ -496,7 +510,8 @@ std::string reader_message(std::string assimp_error) {
   if (assimp_error == "std::bad_alloc") return "needs more memory than there is; the file may be damaged";
   std::replace_if(assimp_error.begin(), assimp_error.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   while (!assimp_error.empty() && assimp_error.back() == ' ') assimp_error.pop_back();
-  return assimp_error.empty() ? "cannot be read" : assimp_error;
+  // Assimp's messages quote names from the file.
+  return assimp_error.empty() ? "cannot be read" : printable_name(assimp_error);
 }
 
 }  // namespace convert

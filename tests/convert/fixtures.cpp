@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <zlib.h>
+
 namespace fixtures {
 
 namespace {
@@ -254,6 +256,101 @@ std::string three_ds(const Shape& shape) {
   put(version, uint32_t{3});
   std::string object = chunk(0x4000, std::string("box", 4) + chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faces)));
   return chunk(0x4D4D, chunk(0x0002, version) + chunk(0x3D3D, object));
+}
+
+std::string gltf_textured(const Shape& shape, const std::vector<std::string>& image_uris) {
+  GltfParts parts = gltf_parts(shape, "", {-1, -1, -1});
+  // The JSON's front up to its materials, and the buffer onward, are the
+  // untextured file's.
+  const std::string& json = parts.json;
+  const size_t meshes = json.find(R"("meshes")"), buffers = json.find(R"("buffers")");
+  std::ostringstream j;
+  j << json.substr(0, meshes) << R"("meshes":[{"primitives":[)";
+  for (size_t i = 0; i < image_uris.size(); ++i)
+    j << (i ? "," : "") << R"({"attributes":{"POSITION":0},"indices":1,"mode":4,"material":)" << i << "}";
+  j << "]}],";
+  std::string materials, textures, images;
+  for (size_t i = 0; i < image_uris.size(); ++i) {
+    const std::string comma = i ? "," : "";
+    materials += comma + R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":)" + std::to_string(i) + "}}}";
+    textures += comma + R"({"source":)" + std::to_string(i) + "}";
+    images += comma + R"({"uri":")" + image_uris[i] + "\"}";
+  }
+  j << R"("materials":[)" << materials << R"(],"textures":[)" << textures << R"(],"images":[)" << images << "],";
+  const std::string rest = json.substr(buffers);
+  const size_t length_end = rest.find('}');
+  j << rest.substr(0, length_end) << R"(,"uri":")" << data_uri("application/octet-stream", parts.binary) << "\""
+    << rest.substr(length_end);
+  return j.str();
+}
+
+std::string data_uri(const std::string& mime, const std::string& bytes) {
+  return "data:" + mime + ";base64," + base64(bytes);
+}
+
+namespace {
+
+template <typename T>
+void put_big(std::string& out, T value) {
+  for (int shift = 8 * (int(sizeof(T)) - 1); shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+std::string png_chunk(const char* type, const std::string& body) {
+  std::string out;
+  put_big(out, static_cast<uint32_t>(body.size()));
+  const std::string typed = std::string(type, 4) + body;
+  out += typed;
+  put_big(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+  return out;
+}
+
+// One row of zeros deflated and flushed to a byte boundary: such blocks,
+// each standing alone, follow one another in a zlib stream.
+std::string deflated_zeros(size_t bytes) {
+  const std::string zeros(bytes, '\0');
+  std::string out(compressBound(uLong(bytes)) + 64, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.avail_in = uInt(zeros.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  deflate(&stream, Z_FULL_FLUSH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+}  // namespace
+
+std::string black_png(uint32_t width, uint32_t height) {
+  std::string header;
+  put_big(header, width);
+  put_big(header, height);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no interlace
+  const uint64_t row_bytes = 1 + uint64_t(width);  // filter "none", then black
+  const std::string row = deflated_zeros(row_bytes);
+  std::string data = "\x78\x01";
+  for (uint32_t y = 0; y < height; ++y) data += row;
+  data += std::string("\x03\x00", 2);  // the last block: fixed codes, end of block at once
+  // Adler-32 of zeros: the first sum stays 1, the second gains 1 a byte.
+  put_big(data, static_cast<uint32_t>((((row_bytes * height) % 65521) << 16) | 1));
+  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) + png_chunk("IDAT", data) +
+         png_chunk("IEND", "");
+}
+
+std::string psd_header(uint32_t width, uint32_t height) {
+  std::string out = "8BPS";
+  put_big(out, uint16_t{1});
+  out += std::string(6, '\0');
+  put_big(out, uint16_t{3});  // channels
+  put_big(out, height);
+  put_big(out, width);
+  put_big(out, uint16_t{8});   // bits a channel
+  put_big(out, uint16_t{3});   // RGB
+  for (int section = 0; section < 3; ++section) put_big(out, uint32_t{0});
+  put_big(out, uint16_t{0});  // raw data follows (none does)
+  return out;
 }
 
 Segment segment(Point a, Point b) { return a < b ? Segment{a, b} : Segment{b, a}; }

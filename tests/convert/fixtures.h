@@ -35,6 +35,17 @@ std::string gltf(const Shape& shape, std::array<float, 3> base_color = {-1, -1, 
 // With a PNG picture embedded as the base colour texture.
 std::string glb(const Shape& shape, const std::string& png = "");
 std::string three_ds(const Shape& shape);  // triangles of one object, no material
+// The shape once for each picture, each time in a material of its own
+// whose base colour texture is the image at that URI (a file name or a
+// data: URI); the buffer is a data: URI.
+std::string gltf_textured(const Shape& shape, const std::vector<std::string>& image_uris);
+
+// Pictures that declare more than they hold, as hostile files do: a
+// Photoshop header alone (40 bytes), and a black PNG whose rows are one
+// deflated row repeated (18,900 x 18,900 pixels in 2 MB).
+std::string psd_header(uint32_t width, uint32_t height);
+std::string black_png(uint32_t width, uint32_t height);
+std::string data_uri(const std::string& mime, const std::string& bytes);
 
 using Segment = std::pair<Point, Point>;  // the smaller end first
 

@@ -156,6 +156,7 @@ TEST(formats, reader_errors_read_as_one_line_a_user_can_act_on) {
       {"OFF: bad header\n\r", "OFF: bad header"},
       {"first\nsecond", "first second"},
       {"", "cannot be read"},
+      {"OBJ: no texture 'a\x1b]0;x\x07'", "OBJ: no texture 'a\\x1b]0;x\\x07'"},  // a name from the file, escaped
   };
   for (const auto& [assimp_error, message] : cases) EXPECT_EQ(convert::reader_message(assimp_error), message);
 }

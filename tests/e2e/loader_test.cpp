@@ -42,6 +42,26 @@ INSTANTIATE_TEST_SUITE_P(
                                "File error: line 9: stroke 4 uses vertex 4, but the vertices are 1 to 3\n"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// The converter's message for a mesh file starts behind "LOADING..." as
+// the program prints it; the teletype broke it mid-word at the line's end.
+// On the screen it breaks between words and goes on from column 1; the
+// terminal's copy is the line as it is.
+TEST(loader_e2e, a_long_converter_message_breaks_between_words) {
+  ScratchDir dir;
+  dir.write("model.gltf",
+            R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+            R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"mode":4}]}],)"
+            R"("buffers":[{"uri":"the-buffer-this-model-needs-is-not-here.bin","byteLength":36}],)"
+            R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36}],)"
+            R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}]})");
+  testing_support::ProcessResult run = e2e::run_script(dir, "loader_fails.txt", {"model.gltf"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err,
+            std::string("File error: refers to a file that is missing: the-buffer-this-model-needs-is-not-here.bin\n") +
+                e2e::kScriptEnded);
+  EXPECT_TRUE(matches_golden_text(golden_path("loader_long_message_failure.txt"), dir.read("failure.txt")));
+}
+
 TEST(loader_e2e, too_large_for_the_arena_is_out_of_memory) {
   ScratchDir dir;
   dir.write("model.3d", "4701\n");

@@ -15,6 +15,21 @@ namespace {
 
 Console& console() { return current_machine().console(); }
 
+// A line on standard error.  A translator's message that ends it (a
+// program prints DOS's last error after words of its own) is broken
+// between words on the screen.
+void error_line(const std::string& line) {
+  const Dos& dos = current_machine().dos();
+  const std::string& message = dos.last_error();
+  if (!dos.last_error_is_translation() || message.empty() || !line.ends_with(message)) {
+    console().write_stderr(line + '\n');
+    return;
+  }
+  console().write_stderr(std::string_view(line).substr(0, line.size() - message.size()));
+  console().write_stderr_broken(message);
+  console().write_stderr("\n");
+}
+
 // vsnprintf into a buffer of the size the expansion needs.
 int format_into(std::string& out, const char* format, va_list args) {
   char small[256];
@@ -70,11 +85,7 @@ void std_puts(const char* text) {
   console().write_stdout(line);
 }
 
-void std_eputs(const char* text) {
-  std::string line = text ? text : "";
-  line += '\n';
-  console().write_stderr(line);
-}
+void std_eputs(const char* text) { error_line(text ? text : ""); }
 
 // As perror: without a text of its own the line is the message alone.
 void std_perror(const char* text) {
@@ -83,9 +94,7 @@ void std_perror(const char* text) {
     line = text;
     line += ": ";
   }
-  line += current_machine().dos().last_error();
-  line += '\n';
-  console().write_stderr(line);
+  error_line(line + current_machine().dos().last_error());
 }
 
 }  // namespace platform

@@ -232,7 +232,7 @@ bool DosTextFile::open_translation(const std::string& path) {
   translation_ = translator ? translator->translate(path, error) : std::nullopt;
   translation_at_ = 0;
   if (translation_) return true;
-  set_dos_error(error.empty() ? "the file cannot be translated" : error);
+  current_machine().dos().set_translation_error(error.empty() ? "the file cannot be translated" : error);
   return false;
 }
 

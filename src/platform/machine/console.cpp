@@ -36,6 +36,31 @@ std::string copy_text(std::string_view text) {
   return out;
 }
 
+// `text` as the teletype writes it from `column`, with a line break in
+// place of each space after which the next word would not fit its line.  A
+// word longer than a line is left for the teletype to break.
+std::string broken_between_words(std::string_view text, int column) {
+  std::string out;
+  bool first = true;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    const int length = static_cast<int>(end - start);
+    if (first && column > 1 && column + length - 1 > kTextColumns && length <= kTextColumns) {
+      out += '\n';
+      column = 1;
+    } else if (!first && column > 1) {  // at column 1 the last word filled its line: no space is due
+      const bool fits = column + length <= kTextColumns;
+      out += fits ? ' ' : '\n';
+      column = fits ? column % kTextColumns + 1 : 1;
+    }
+    out.append(text.substr(start, end - start));
+    column = (column - 1 + length) % kTextColumns + 1;
+    first = false;
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 Console::Console(Memory& memory, Keyboard& keyboard, ConsoleCopies copies)
@@ -170,12 +195,21 @@ void Console::echo(std::string_view text) {
   }
 }
 
-void Console::write_device(std::string_view text, std::ostream* copy) {
-  echo(text);
+void Console::copy_out(std::string_view text, std::ostream* copy) {
   if (!copy) return;
   // Flushed at once: the process may end right after this line.
   *copy << copy_text(text);
   copy->flush();
+}
+
+void Console::write_device(std::string_view text, std::ostream* copy) {
+  echo(text);
+  copy_out(text, copy);
+}
+
+void Console::write_stderr_broken(std::string_view text) {
+  echo(broken_between_words(text, column_));
+  copy_out(text, copies_.stderr_copy);
 }
 
 void Console::write_stdout(std::string_view text) { write_device(text, copies_.stdout_copy); }

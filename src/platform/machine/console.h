@@ -54,6 +54,11 @@ class Console {
   // The console device behind standard output and standard error.
   void write_stdout(std::string_view text);
   void write_stderr(std::string_view text);
+  // Standard error's text broken on the screen between words where a word
+  // would not fit the line, the rest going on from column 1, where a
+  // program's lines start; its copy is the text as it is.  For the host's
+  // own messages, which a DOS program never had to lay out.
+  void write_stderr_broken(std::string_view text);
 
  private:
   static uint32_t cell_address(int column, int row);
@@ -66,6 +71,7 @@ class Console {
   void mirror_cursor();
   void echo(std::string_view text);
   void write_device(std::string_view text, std::ostream* copy);
+  void copy_out(std::string_view text, std::ostream* copy);
 
   Memory& memory_;
   Keyboard& keyboard_;

@@ -45,8 +45,14 @@ std::optional<DosFile> Dos::resolve(std::string_view dos_name) const {
 
 void Dos::set_last_error(std::string message) {
   last_error_ = std::move(message);
+  last_error_is_translation_ = false;
   file_history_.failed_since = true;
   ++file_history_.events;
+}
+
+void Dos::set_translation_error(std::string message) {
+  set_last_error(std::move(message));
+  last_error_is_translation_ = true;
 }
 
 void Dos::note_file_opened(std::string dos_name) {

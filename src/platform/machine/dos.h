@@ -81,6 +81,11 @@ class Dos {
   // DOS's message for the last failed file operation (what strerror gives).
   const std::string& last_error() const { return last_error_; }
   void set_last_error(std::string message);
+  // A translator's message in its place: written in the host's words and
+  // often longer than a line, it is broken between words on the screen
+  // (Console::write_stderr_broken) wherever a program prints it.
+  void set_translation_error(std::string message);
+  bool last_error_is_translation() const { return last_error_is_translation_; }
 
   const FileHistory& file_history() const { return file_history_; }
   void note_file_opened(std::string dos_name);
@@ -90,6 +95,7 @@ class Dos {
   std::string drive_dir_;
   std::shared_ptr<const FileTranslator> translator_;
   std::string last_error_;
+  bool last_error_is_translation_ = false;
   FileHistory file_history_;
 };
 

@@ -371,4 +371,49 @@ TEST(console, read_key_waits_for_the_host_and_splits_extended_keys) {
   EXPECT_EQ(platform::wherex(), 5);
 }
 
+// A translator's message that a program prints after words of its own is
+// broken between words on the screen, the rest from column 1; the line
+// on the terminal is as the program wrote it.  The program's own messages
+// are left to the teletype.
+TEST(console, a_translators_message_breaks_between_words_on_the_screen) {
+  struct Case {
+    const char* name;
+    int column;  // where the line starts
+    bool translation;
+    std::string message;
+    std::vector<std::string> rows;  // rows 3 on, trailing blanks dropped
+  };
+  const std::string words = "refers to a file that is missing: parts/buffer.bin";
+  const Case cases[] = {
+      {"breaks before the word that would not fit", 37, true, words,
+       {std::string(36, ' ') + "File error: refers to a file that is", "missing: parts/buffer.bin"}},
+      {"fits whole", 1, true, words, {"File error: " + words}},
+      {"a word that ends the line exactly", 65, true, "abcd efgh",
+       {std::string(64, ' ') + "File error: abcd", "efgh"}},
+      {"breaks before its first word", 60, true, "a-very-long-first-word and more",
+       {std::string(59, ' ') + "File error:", "a-very-long-first-word and more"}},
+      {"a word longer than a line", 60, true, std::string(90, 'x') + " end",
+       {std::string(59, ' ') + "File error: " + std::string(9, 'x'), std::string(80, 'x'), "x end"}},
+      {"the program's own message", 37, false, words,
+       {std::string(36, ' ') + "File error: refers to a file that is missing", ": parts/buffer.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream err;
+    platform::MachineConfig config;
+    config.stderr_copy = &err;
+    FreshPc pc(config);
+    if (c.translation) pc.machine.dos().set_translation_error(c.message);
+    else pc.machine.dos().set_last_error(c.message);
+    platform::gotoxy(c.column, 3);
+    platform::std_eputs(("File error: " + c.message).c_str());
+    EXPECT_EQ(err.str(), "File error: " + c.message + "\n");
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      std::string row = row_text(3 + static_cast<int>(i), 1, 80);
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, c.rows[i]) << "row " << 3 + i;
+    }
+  }
+}
+
 }  // namespace
