@@ -169,45 +169,68 @@ int base64_value(char c) {
   return c == '+' ? 62 : c == '/' ? 63 : 0;
 }
 
-// As the reader decodes it: four characters to three bytes, less the padding.
-std::string decode_base64(std::string_view text) {
-  std::string out;
-  const size_t padding = text.size() >= 2 && text.substr(text.size() - 2) == "==" ? 2
-                         : !text.empty() && text.back() == '='                    ? 1
-                                                                                    : 0;
-  for (size_t i = 0; i + 4 <= text.size(); i += 4) {
-    uint32_t chunk = 0;
-    for (size_t k = 0; k < 4; ++k) chunk = chunk << 6 | static_cast<uint32_t>(base64_value(text[i + k]));
-    for (int k = 2; k >= 0; --k) out += static_cast<char>(chunk >> (8 * k) & 0xff);
+// A buffer's bytes that the file holds itself: a GLB's binary chunk, or a
+// data URI, decoded (as the reader decodes it: four characters to three
+// bytes, less the padding) only when a sparse index is to be read from it.
+class Held {
+ public:
+  Held(std::string_view text, bool base64) : text_(text), base64_(base64) {}
+  uint64_t size() const {
+    if (!base64_) return text_.size();
+    const size_t padding = text_.size() >= 2 && text_.substr(text_.size() - 2) == "==" ? 2 : text_.ends_with('=') ? 1 : 0;
+    return std::max<uint64_t>(text_.size() / 4 * 3, padding) - padding;
   }
-  out.resize(out.size() - std::min(padding, out.size()));
-  return out;
-}
+  std::string_view bytes() const {
+    if (!base64_) return text_;
+    if (!decoded_) decoded_ = decode();
+    return *decoded_;
+  }
 
-// The bytes of each buffer that the file holds itself (a data URI, or a
-// GLB's binary chunk); nothing for one kept in a file of its own.
-std::vector<std::optional<std::string>> buffer_bytes(const Json& root, std::optional<std::string_view> binary) {
-  std::vector<std::optional<std::string>> bytes;
+ private:
+  std::string decode() const {
+    std::string out;
+    for (size_t i = 0; i + 4 <= text_.size(); i += 4) {
+      uint32_t chunk = 0;
+      for (size_t k = 0; k < 4; ++k) chunk = chunk << 6 | static_cast<uint32_t>(base64_value(text_[i + k]));
+      for (int k = 2; k >= 0; --k) out += static_cast<char>(chunk >> (8 * k) & 0xff);
+    }
+    out.resize(size());
+    return out;
+  }
+
+  std::string_view text_;
+  bool base64_ = false;
+  mutable std::optional<std::string> decoded_;
+};
+
+// Each buffer's bytes held in the file; nothing for one kept in a file of
+// its own.  A view of `root`, which must outlive them.
+std::vector<std::optional<Held>> held_buffers(const Json& root, std::optional<std::string_view> binary) {
+  std::vector<std::optional<Held>> held;
   const Json* buffers = member(root, "buffers");
-  if (buffers == nullptr || !buffers->is_array()) return bytes;
+  if (buffers == nullptr || !buffers->is_array()) return held;
   for (const Json& buffer : *buffers) {
     const Json* uri = member(buffer, "uri");
     if (uri == nullptr) {
-      bytes.push_back(binary && bytes.empty() ? std::optional<std::string>(std::string(*binary)) : std::nullopt);
+      held.push_back(binary && held.empty() ? std::optional<Held>(Held(*binary, false)) : std::nullopt);
       continue;
     }
     const std::string* text = uri->get_ptr<const std::string*>();
     const size_t comma = text != nullptr && text->rfind("data:", 0) == 0 ? text->find(',') : std::string::npos;
     if (comma == std::string::npos) {
-      bytes.emplace_back();
+      held.emplace_back();
       continue;
     }
     const std::string_view head(text->data(), comma), payload(text->data() + comma + 1, text->size() - comma - 1);
-    const bool base64 = head.size() >= 7 && head.substr(head.size() - 7) == ";base64";
-    bytes.emplace_back(base64 ? decode_base64(payload) : std::string(payload));
+    held.emplace_back(Held(payload, head.ends_with(";base64")));
   }
-  return bytes;
+  return held;
 }
+
+// An accessor without a view is zeros (but for its sparse values), made
+// whole by the reader however many it declares: it may be as long as the
+// longest accessor whose data the file holds, or this long.
+constexpr uint64_t kMostElementsWithoutData = 65536;
 
 // The stretch of a buffer that a view covers.
 struct View {
@@ -219,7 +242,7 @@ struct View {
 
 class Data {
  public:
-  Data(const Json& root, std::optional<std::string_view> binary) : root_(root), bytes_(buffer_bytes(root, binary)) {}
+  Data(const Json& root, std::optional<std::string_view> binary) : root_(root), held_(held_buffers(root, binary)) {}
   std::optional<std::string> check();
 
  private:
@@ -233,7 +256,8 @@ class Data {
                                            uint64_t count, const std::string& name) const;
 
   const Json& root_;
-  std::vector<std::optional<std::string>> bytes_;
+  std::vector<std::optional<Held>> held_;
+  uint64_t longest_held_ = 0;  // the most elements of an accessor whose data the file has
 };
 
 std::optional<View> Data::view(std::optional<uint64_t> index) const {
@@ -244,11 +268,11 @@ std::optional<View> Data::view(std::optional<uint64_t> index) const {
 }
 
 std::optional<std::string> Data::check_buffers() const {
-  for (size_t b = 0; b < bytes_.size(); ++b) {
+  for (size_t b = 0; b < held_.size(); ++b) {
     const uint64_t declared = number(*item(root_, "buffers", b), "byteLength").value_or(0);
-    if (bytes_[b] && declared > bytes_[b]->size())
+    if (held_[b] && declared > held_[b]->size())
       return damaged("buffer " + std::to_string(b) + " declares " + std::to_string(declared) + " bytes and holds " +
-                     std::to_string(bytes_[b]->size()));
+                     std::to_string(held_[b]->size()));
   }
   return std::nullopt;
 }
@@ -271,6 +295,9 @@ std::optional<std::string> Data::check() {
   if (auto problem = check_views()) return problem;
   const Json* accessors = member(root_, "accessors");
   if (accessors == nullptr || !accessors->is_array()) return std::nullopt;
+  for (const Json& accessor : *accessors) {
+    if (number(accessor, "bufferView")) longest_held_ = std::max(longest_held_, number(accessor, "count").value_or(0));
+  }
   for (size_t a = 0; a < accessors->size(); ++a) {
     if (auto problem = check_accessor((*accessors)[a], "accessor " + std::to_string(a))) return problem;
   }
@@ -289,6 +316,9 @@ std::optional<std::string> Data::check_accessor(const Json& accessor, const std:
     const uint64_t end = *count == 0 ? 0 : add(times(*count - 1, stride), element_bytes);
     if (add(number(accessor, "byteOffset").value_or(0), end) > found->length)
       return damaged(name + " reaches past its buffer view");
+  } else if (*count > std::max(longest_held_, kMostElementsWithoutData)) {
+    return damaged(name + " declares " + std::to_string(*count) +
+                   " elements without data, more than any accessor with data holds");
   }
   const Json* sparse = member(accessor, "sparse");
   return sparse != nullptr && sparse->is_object() ? check_sparse(*sparse, *count, element_bytes, name) : std::nullopt;
@@ -319,8 +349,8 @@ std::optional<std::string> Data::check_sparse(const Json& sparse, uint64_t count
 
 std::optional<std::string> Data::check_indices(const View& view, uint64_t offset, uint64_t index_bytes,
                                                uint64_t sparse_count, uint64_t count, const std::string& name) const {
-  if (view.buffer >= bytes_.size() || !bytes_[view.buffer]) return std::nullopt;  // not held here (views are in range)
-  const char* at = bytes_[view.buffer]->data() + view.offset + offset;
+  if (view.buffer >= held_.size() || !held_[view.buffer]) return std::nullopt;  // not held here (views are in range)
+  const char* at = held_[view.buffer]->bytes().data() + view.offset + offset;
   for (uint64_t i = 0; i < sparse_count; ++i, at += index_bytes) {
     uint64_t index = 0;
     for (uint64_t k = index_bytes; k-- > 0;) index = index << 8 | static_cast<uint8_t>(at[k]);  // little-endian

@@ -137,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
 // at once, with nothing written.  (The bound is generous; refusals take
 // milliseconds.)
 TEST(DeclaredCounts, hostile_files_fail_at_once_with_no_output) {
+  // A sparse accessor of zeros without data: 600 bytes, 6 GB and 53 s.
+  const std::string held = R"("bufferView":0,"componentType":5126,"count":3)";
+  std::string zeros = fixtures::gltf_sparse(1, 1);
+  zeros.replace(zeros.find(held), held.size(), R"("componentType":5126,"count":500000000)");
   struct Hostile {
     const char* file;
     std::string bytes;
@@ -151,6 +155,7 @@ TEST(DeclaredCounts, hostile_files_fail_at_once_with_no_output) {
       {"dag.gltf", fixtures::gltf_shared_children(24), "node 3 has more than one parent (glTF allows one)"},
       {"dag.dae", fixtures::collada_shared_instances(24), "its instanced nodes make more than 1048576 nodes"},
       {"sparse.gltf", fixtures::gltf_sparse(3, 1), "accessor 0's sparse indices reach past their buffer view"},
+      {"zeros.gltf", zeros, "accessor 0 declares 500000000 elements without data"},
   };
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.file);

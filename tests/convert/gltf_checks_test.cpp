@@ -27,6 +27,8 @@ TEST(gltf_checks, whole_files_pass) {
   EXPECT_EQ(convert::check_gltf_file(fixtures::gltf(fixtures::box_of_triangles())), std::nullopt);
   EXPECT_EQ(convert::check_gltf_file(fixtures::glb(fixtures::box_of_quads())), std::nullopt);
   EXPECT_EQ(convert::check_gltf_file(fixtures::gltf_sparse(1, 1)), std::nullopt);
+  // Zeros but for the sparse values.
+  EXPECT_EQ(convert::check_gltf_file(replaced(fixtures::gltf_sparse(1, 1), R"("bufferView":0,)", "")), std::nullopt);
   EXPECT_EQ(convert::check_gltf_file(fixtures::gltf_shared_children(0)), std::nullopt);
   EXPECT_EQ(convert::check_gltf_file("not glTF at all"), std::nullopt);
 }
@@ -51,6 +53,8 @@ TEST(gltf_checks, refuses_graphs_and_data_out_of_bounds) {
       {replaced(sparse, R"("values":{"bufferView":2})", R"("values":{})"),
        "accessor 0 is sparse without a buffer view for its indices and values"},
       {replaced(sparse, R"("count":3)", R"("count":4)"), "accessor 0 reaches past its buffer view"},
+      {replaced(sparse, R"("bufferView":0,"componentType":5126,"count":3)", R"("componentType":5126,"count":500000000)"),
+       "accessor 0 declares 500000000 elements without data, more than any accessor with data holds"},
       {replaced(sparse, R"("type":"VEC3")", R"("type":"VEC3","byteOffset":4)"), "accessor 0 reaches past its buffer view"},
       {replaced(sparse, R"("byteOffset":0,"byteLength":36})", R"("byteOffset":0,"byteLength":36,"byteStride":16})"),
        "accessor 0 reaches past its buffer view"},
