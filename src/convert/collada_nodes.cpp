@@ -167,8 +167,9 @@ std::optional<uint64_t> Expansion::of(size_t root) {
   return counts_[root];
 }
 
+// Its root element, after the XML declaration and whatever comments precede it.
 bool is_collada(std::string_view xml) {
-  std::string head(xml.substr(0, 1024));
+  std::string head(xml.substr(0, 65536));
   std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
   return head.find("<collada") != std::string::npos;
 }

@@ -405,6 +405,7 @@ std::optional<std::string> check_glb(std::string_view bytes) {
 
 std::optional<std::string> check_gltf_file(std::string_view bytes) {
   if (bytes.substr(0, 4) == "glTF") return check_glb(bytes);
+  if (bytes.starts_with("\xef\xbb\xbf")) bytes.remove_prefix(3);  // a byte order mark
   const size_t start = bytes.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos || bytes[start] != '{' || bytes.find("\"asset\"") == std::string_view::npos)
     return std::nullopt;
