@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -28,12 +29,40 @@ uint64_t times(uint64_t a, uint64_t b) {
   return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
 }
 
+// A data URI longer than this is taken out of the text before it is parsed,
+// which would read it a character at a time (most of a large glTF).
+constexpr size_t kLongUri = 4096;
+
+// The JSON text to parse, and the long data URIs taken out of it: each is
+// left as a NUL and its number here.  Only the characters between a quote
+// and the next quote or backslash are replaced, so the text's tokens stay
+// what they were.
+struct Source {
+  std::string json;
+  std::vector<std::string_view> uris;  // from "data:", views of the file
+};
+
+Source source_of(std::string_view text) {
+  Source source;
+  size_t copied = 0;
+  for (size_t from = text.find("\"data:"); from != std::string_view::npos; from = text.find("\"data:", from + 1)) {
+    const size_t end = text.find_first_of("\"\\", from + 1);
+    if (end == std::string_view::npos) break;
+    if (text[end] != '"' || end - from <= kLongUri) continue;
+    source.json.append(text.substr(copied, from + 1 - copied));
+    source.json += "\\u0000" + std::to_string(source.uris.size());
+    source.uris.push_back(text.substr(from + 1, end - from - 1));
+    copied = from = end;
+  }
+  source.json.append(text.substr(copied));
+  return source;
+}
+
 // The JSON as Assimp's parser reads it: to the first NUL, bytes past ASCII
 // taken as they are (it does not check UTF-8), and of a name given twice in
 // one object the first.
-Json parse(std::string_view text) {
-  std::string copy(text.substr(0, text.find('\0')));
-  for (char& c : copy) {
+Json parse(std::string& text) {
+  for (char& c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';
   }
   std::vector<std::set<std::string>> names;  // by depth, those of the object open there
@@ -45,7 +74,7 @@ Json parse(std::string_view text) {
     const auto* name = parsed.get_ptr<const std::string*>();
     return name == nullptr || names[at].insert(*name).second;
   };
-  return Json::parse(copy, first_names_only, false);
+  return Json::parse(text, first_names_only, false);
 }
 
 const Json* member(const Json& object, const char* name) {
@@ -203,9 +232,19 @@ class Held {
   mutable std::optional<std::string> decoded_;
 };
 
+// A buffer's URI, one taken out before parsing put back.
+std::string_view uri_text(const Json& uri, const std::vector<std::string_view>& uris) {
+  const std::string* text = uri.get_ptr<const std::string*>();
+  if (text == nullptr) return {};
+  if (text->empty() || (*text)[0] != '\0') return *text;
+  const size_t number = std::strtoul(text->c_str() + 1, nullptr, 10);
+  return number < uris.size() ? uris[number] : std::string_view();
+}
+
 // Each buffer's bytes held in the file; nothing for one kept in a file of
-// its own.  A view of `root`, which must outlive them.
-std::vector<std::optional<Held>> held_buffers(const Json& root, std::optional<std::string_view> binary) {
+// its own.  Views of `root` and the file, which must outlive them.
+std::vector<std::optional<Held>> held_buffers(const Json& root, std::optional<std::string_view> binary,
+                                              const std::vector<std::string_view>& uris) {
   std::vector<std::optional<Held>> held;
   const Json* buffers = member(root, "buffers");
   if (buffers == nullptr || !buffers->is_array()) return held;
@@ -215,14 +254,13 @@ std::vector<std::optional<Held>> held_buffers(const Json& root, std::optional<st
       held.push_back(binary && held.empty() ? std::optional<Held>(Held(*binary, false)) : std::nullopt);
       continue;
     }
-    const std::string* text = uri->get_ptr<const std::string*>();
-    const size_t comma = text != nullptr && text->rfind("data:", 0) == 0 ? text->find(',') : std::string::npos;
-    if (comma == std::string::npos) {
+    const std::string_view text = uri_text(*uri, uris);
+    const size_t comma = text.starts_with("data:") ? text.find(',') : std::string_view::npos;
+    if (comma == std::string_view::npos) {
       held.emplace_back();
       continue;
     }
-    const std::string_view head(text->data(), comma), payload(text->data() + comma + 1, text->size() - comma - 1);
-    held.emplace_back(Held(payload, head.ends_with(";base64")));
+    held.emplace_back(Held(text.substr(comma + 1), text.substr(0, comma).ends_with(";base64")));
   }
   return held;
 }
@@ -242,7 +280,8 @@ struct View {
 
 class Data {
  public:
-  Data(const Json& root, std::optional<std::string_view> binary) : root_(root), held_(held_buffers(root, binary)) {}
+  Data(const Json& root, std::optional<std::string_view> binary, const std::vector<std::string_view>& uris)
+      : root_(root), held_(held_buffers(root, binary, uris)) {}
   std::optional<std::string> check();
 
  private:
@@ -364,12 +403,13 @@ std::optional<std::string> Data::check_indices(const View& view, uint64_t offset
 
 std::optional<std::string> check_gltf(std::string_view json, std::optional<std::string_view> binary) {
   try {
-    const Json root = parse(json);
+    Source source = source_of(json.substr(0, json.find('\0')));
+    const Json root = parse(source.json);
     if (root.is_discarded() || !root.is_object()) return damaged("its glTF JSON cannot be read");
     if (auto problem = gltf_nodes::check(root)) return problem;
     const Json* accessors = member(root, "accessors");
     if (accessors == nullptr || !accessors->is_array()) return std::nullopt;  // glTF 1 keeps them by name
-    return gltf_data::Data(root, binary).check();
+    return gltf_data::Data(root, binary, source.uris).check();
   } catch (const std::bad_alloc&) {
     return std::string("needs more memory than there is; the file may be damaged");
   } catch (const std::exception&) {

@@ -75,7 +75,7 @@ TEST(gltf_checks, refuses_graphs_and_data_out_of_bounds) {
 }
 
 // The binary chunk of a GLB is its first buffer: a sparse index is read
-// from it.
+// from it, as from a data URI.
 TEST(gltf_checks, reads_sparse_indices_from_a_glb_binary_chunk) {
   const std::string values(8, '\0');
   const std::string json =
@@ -86,6 +86,12 @@ TEST(gltf_checks, reads_sparse_indices_from_a_glb_binary_chunk) {
   EXPECT_EQ(convert::check_gltf(json, std::string("\x01\x00\x07\x00", 4) + values),
             "accessor 0 replaces element 7 of its 3; the file is damaged");
   EXPECT_EQ(convert::check_gltf(json, std::string("\x01\x00\x02\x00", 4) + values), std::nullopt);
+  // And from a data URI long enough to be taken out before parsing: indices
+  // 1 and 7 ("AQAH" is 01 00 07), then zeros.
+  std::string uri_json = json;
+  uri_json.replace(uri_json.find(R"({"byteLength":12})"), 17,
+                   R"({"byteLength":12,"uri":"data:application/octet-stream;base64,AQAH)" + std::string(8000, 'A') + "\"}");
+  EXPECT_EQ(convert::check_gltf_file(uri_json), "accessor 0 replaces element 7 of its 3; the file is damaged");
 }
 
 // Assimp read a sparse accessor's indices and values past their buffer and
