@@ -3,6 +3,7 @@
 // node graphs and accessors, Collada instanced nodes.  Whatever the bytes,
 // the checks end quickly without reading out of bounds, and a refusal is one
 // line.  (They run on every file a user opens, before Assimp does.)
+// fuzz-options: -max_len=16384
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

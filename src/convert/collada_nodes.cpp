@@ -189,7 +189,7 @@ std::optional<std::string> check_collada_nodes(std::string_view xml) {
   }
   if (total <= kMostExpandedNodes) return std::nullopt;
   return "its instanced nodes make more than " + std::to_string(kMostExpandedNodes) +
-         " nodes; the file is refused as damaged";
+         " nodes; the file may be damaged";
 }
 
 }  // namespace convert

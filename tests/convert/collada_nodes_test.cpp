@@ -26,7 +26,7 @@ std::string replaced(std::string xml, const std::string& from, const std::string
 TEST(collada_nodes, counts_every_copy_up_to_the_limit) {
   EXPECT_EQ(convert::check_collada_nodes(fixtures::collada_shared_instances(20)), std::nullopt);
   EXPECT_EQ(convert::check_collada_nodes(fixtures::collada_shared_instances(21)),
-            "its instanced nodes make more than 1048576 nodes; the file is refused as damaged");
+            "its instanced nodes make more than 1048576 nodes; the file may be damaged");
   EXPECT_EQ(convert::check_collada_nodes("<?xml version=\"1.0\"?><other/>"), std::nullopt);
 }
 
