@@ -119,7 +119,7 @@ std::optional<Counts> read_counts(std::string_view bytes) {
   if (!has_magic && (at >= bytes.size() || bytes[at] < '0' || bytes[at] > '9')) return std::nullopt;
   Counts counts;
   if (has_dimension) {
-    counts.dimensions = number_at(bytes, at);
+    counts.dimensions = number_at(bytes, at) % (uint64_t{1} << 32);  // the reader's 32 bits, wrapped
     at = next_token(bytes, at);
   }
   counts.vertices = number_at(bytes, at);

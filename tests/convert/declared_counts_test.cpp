@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
              "declares 300000000 vertices, more than its 22 bytes can hold; the file is damaged"},
         Case{"off_with_a_dimension", "big.off", "nOFF 3 300000000 3 0\n",
              "declares 300000000 vertices, more than its 21 bytes can hold; the file is damaged"},
+        Case{"off_with_a_dimension_that_wraps_to_three", "big.off", "nOFF 4294967299 300000000 3 0\n",
+             "declares 300000000 vertices, more than its 30 bytes can hold; the file is damaged"},
         Case{"off_without_its_magic", "big.off", "300000000 300000000 0\n",
              "declares 300000000 vertices, more than its 22 bytes can hold; the file is damaged"},
         Case{"ply_with_a_line_the_reader_skips", "big.ply",
