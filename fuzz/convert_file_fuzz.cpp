@@ -22,8 +22,9 @@ namespace {
 // never checks, and its glTF readers follow null pointers in damaged files
 // (this target found each).  Those are Assimp's to mend; the converter reads
 // every file in a child process, so a user gets a message, and the headers
-// of OFF, PLY and GLB files are checked before any reader runs (tested on
-// their own).  The first byte picks one of these.
+// of OFF, PLY and GLB files and glTF graphs and accessors are checked before
+// any reader runs (tested on their own by declared_counts_fuzz).  The first
+// byte picks one of these.
 constexpr const char* kHints[] = {"obj", "stl", "3ds", "dae"};
 
 // When the hinted reader refuses the bytes, Assimp offers them to every

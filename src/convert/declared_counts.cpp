@@ -13,11 +13,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "convert/collada_nodes.h"
+#include "convert/gltf_checks.h"
+
 namespace convert {
 
 namespace {
-
-enum class Format { off, ply, stl, glb, other };
 
 bool same_letters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -25,14 +26,10 @@ bool same_letters(std::string_view a, std::string_view b) {
          });
 }
 
-// By the signature first: a reader that refuses a file leaves it to any
-// reader whose signature it shows, whatever its name.
-Format format_of(std::string_view bytes, std::string_view extension) {
-  if (same_letters(bytes.substr(0, 3), "off") || same_letters(extension, "off")) return Format::off;
-  if (bytes.substr(0, 3) == "ply" || same_letters(extension, "ply")) return Format::ply;
-  if (same_letters(extension, "stl")) return Format::stl;
-  if (bytes.substr(0, 4) == "glTF") return Format::glb;
-  return Format::other;
+// The OFF reader takes any file so named, and, when the reader its name
+// picks declines it, any file whose first three bytes say "off" in any case.
+bool read_as_off(std::string_view bytes, std::string_view extension) {
+  return same_letters(extension, "off") || same_letters(bytes.substr(0, 3), "off");
 }
 
 // A NUL ends a word for the readers, as it ends their lines.
@@ -76,23 +73,75 @@ std::string too_many(uint64_t count, const std::string& what, size_t bytes) {
          " bytes can hold; the file is damaged";
 }
 
-// Each vertex is at least three numbers and each face one, every number a
-// character and a blank.
-std::optional<std::string> check_off(std::string_view bytes) {
-  Words words(bytes, true);
-  const std::string_view magic = words.next();
-  if (magic.size() < 3 || !same_letters(magic.substr(magic.size() - 3), "off") ||
-      magic.find_first_of("nN") != std::string_view::npos) {
-    return std::nullopt;
+namespace off {
+
+// The OFF reader's own token rule: blanks and line ends are skipped, and a
+// '#' where a token would start skips its line.  A NUL, which ends the
+// reader's buffer, is skipped too: past it the reader sees no count at all.
+size_t next_token(std::string_view bytes, size_t at) {
+  for (;;) {
+    while (at < bytes.size() && is_blank(bytes[at])) ++at;
+    if (at >= bytes.size() || bytes[at] != '#') return at;
+    while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') ++at;
   }
-  const auto vertices = count_of(words.next());
-  const auto faces = count_of(words.next());
-  if (!vertices || !faces) return std::nullopt;
-  const uint64_t room = bytes.size() - words.position() + 1;
-  if (*vertices > room / 6) return too_many(*vertices, "vertices", bytes.size());
-  if (*faces > (room - 6 * *vertices) / 2) return too_many(*faces, "faces", bytes.size());
+}
+
+bool at_letters(std::string_view bytes, size_t at, std::string_view letters) {
+  return bytes.substr(at, letters.size()) == letters;
+}
+
+// The counts as the reader finds them: the letters ST, C, N, 4 and n may
+// stand in that order before "OFF" (n: a dimension follows it), and the
+// "OFF" itself may be missing, the counts then opening the file.
+struct Counts {
+  uint64_t dimensions = 3;
+  uint64_t vertices = 0;
+  uint64_t faces = 0;
+  size_t end = 0;  // just past the face count
+};
+
+uint64_t number_at(std::string_view bytes, size_t& at) {
+  const size_t start = at;
+  while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') ++at;
+  return count_of(bytes.substr(start, at - start)).value_or(0);
+}
+
+std::optional<Counts> read_counts(std::string_view bytes) {
+  size_t at = next_token(bytes, 0);
+  if (at_letters(bytes, at, "ST")) at += 2;
+  for (char prefix : {'C', 'N', '4'}) {
+    if (at_letters(bytes, at, {&prefix, 1})) ++at;
+  }
+  const bool has_dimension = at_letters(bytes, at, "n");
+  if (has_dimension) ++at;
+  const bool has_magic = at_letters(bytes, at, "OFF");
+  at = next_token(bytes, has_magic ? at + 3 : at);
+  if (!has_magic && (at >= bytes.size() || bytes[at] < '0' || bytes[at] > '9')) return std::nullopt;
+  Counts counts;
+  if (has_dimension) {
+    counts.dimensions = number_at(bytes, at) % (uint64_t{1} << 32);  // the reader's 32 bits, wrapped
+    at = next_token(bytes, at);
+  }
+  counts.vertices = number_at(bytes, at);
+  at = next_token(bytes, at);
+  counts.faces = number_at(bytes, at);
+  counts.end = at;
+  return counts;
+}
+
+// Each vertex is at least its numbers and each face one, every number a
+// character and a blank.
+std::optional<std::string> check(std::string_view bytes) {
+  const std::optional<Counts> counts = read_counts(bytes);
+  if (!counts || counts->dimensions > 3) return std::nullopt;  // the reader refuses it itself
+  const uint64_t vertex_bytes = std::max<uint64_t>(2 * counts->dimensions, 1);
+  const uint64_t room = bytes.size() - counts->end + 1;
+  if (counts->vertices > room / vertex_bytes) return too_many(counts->vertices, "vertices", bytes.size());
+  if (counts->faces > (room - vertex_bytes * counts->vertices) / 2) return too_many(counts->faces, "faces", bytes.size());
   return std::nullopt;
 }
+
+}  // namespace off
 
 namespace ply {
 
@@ -110,7 +159,9 @@ struct Element {
 struct Header {
   bool ascii = false;
   std::vector<Element> elements;
-  size_t body = 0;  // where the data starts
+  size_t body = 0;      // where the data starts
+  bool whole = true;    // every line understood, so the body can be walked
+  bool closed = false;  // the last element takes no more properties
 };
 
 std::optional<uint64_t> type_bytes(std::string_view type) {
@@ -124,47 +175,64 @@ std::optional<uint64_t> type_bytes(std::string_view type) {
   return std::nullopt;
 }
 
-// One header line into `header`; false when it is not understood.
+// A property of a type the reader does not know ends its element's list,
+// as any other line does (a comment too): later properties are not the
+// element's.
+bool read_property(Words& words, Header& header) {
+  if (header.elements.empty() || header.closed) return false;
+  std::string_view type = words.next();
+  const bool list = type == "list";
+  if (list) type = words.next();
+  const auto bytes = type_bytes(type);
+  if (!bytes || (list && !type_bytes(words.next()))) {
+    header.closed = true;
+    return false;
+  }
+  header.elements.back().properties.push_back({list, *bytes});
+  return true;
+}
+
+// One header line into `header`; false when it is not understood.  The
+// reader skips such lines, and so does the count: an element it reads is
+// never missed, whatever stands around it.
 bool read_line(std::string_view line, Header& header) {
   Words words(line, false);
   const std::string_view key = words.next();
+  if (key == "property") return read_property(words, header);
+  header.closed = true;
   if (key == "format") {
     header.ascii = words.next() == "ascii";
   } else if (key == "element") {
     Element element;
     element.name = std::string(words.next());
     const auto count = count_of(words.next());
-    if (!count) return false;
-    element.count = *count;
+    element.count = count.value_or(0);  // the reader's count of a word without digits
     header.elements.push_back(std::move(element));
-  } else if (key == "property") {
-    if (header.elements.empty()) return false;
-    std::string_view type = words.next();
-    const bool list = type == "list";
-    if (list) type = words.next();
-    const auto bytes = type_bytes(type);
-    if (!bytes || (list && !type_bytes(words.next()))) return false;
-    header.elements.back().properties.push_back({list, *bytes});
-  } else if (key != "comment" && key != "obj_info" && key != "ply" && !key.empty()) {
-    return false;
+    header.closed = false;
+    return count.has_value();
   }
-  return true;
+  return key == "comment" || key == "obj_info" || key == "format" || key.empty();
 }
 
+bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\f' || c == '\0'; }
+
+// The reader's lines end at any of its line ends, a form feed or a NUL as
+// much as a newline; its magic is "ply" in either case.
 std::optional<Header> read_header(std::string_view bytes) {
-  if (bytes.substr(0, 3) != "ply") return std::nullopt;
+  if (!same_letters(bytes.substr(0, 3), "ply")) return std::nullopt;
   Header header;
-  size_t at = 0;
+  size_t at = 3;
   while (at < bytes.size()) {
-    const size_t end = std::min(bytes.find('\n', at), bytes.size());
-    std::string_view line = bytes.substr(at, end - at);
+    size_t end = at;
+    while (end < bytes.size() && !is_line_end(bytes[end])) ++end;
+    const std::string_view line = bytes.substr(at, end - at);
     at = std::min(end + 1, bytes.size());
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == "end_header") {
+    if (Words(line, false).next() == "end_header") {
+      if (end < bytes.size() && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
       header.body = at;
       return header;
     }
-    if (!read_line(line, header)) return std::nullopt;
+    if (!read_line(line, header)) header.whole = false;
   }
   return std::nullopt;
 }
@@ -216,7 +284,7 @@ std::optional<std::string> check(std::string_view bytes) {
   const std::optional<Header> header = read_header(bytes);
   if (!header) return std::nullopt;
   if (auto problem = check_room(*header, bytes.size())) return problem;
-  if (header->ascii) return check_ascii_body(*header, bytes.substr(header->body));
+  if (header->ascii && header->whole) return check_ascii_body(*header, bytes.substr(header->body));
   return std::nullopt;
 }
 
@@ -283,14 +351,18 @@ std::optional<std::string> check(std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> check_declared_counts(std::string_view bytes, std::string_view extension) {
-  switch (format_of(bytes, extension)) {
-    case Format::off: return check_off(bytes);
-    case Format::ply: return ply::check(bytes);
-    case Format::stl: return stl::check(bytes);
-    case Format::glb: return glb::check(bytes);
-    case Format::other: break;
+  if (read_as_off(bytes, extension)) {
+    if (auto problem = off::check(bytes)) return problem;
   }
-  return std::nullopt;
+  if (auto problem = ply::check(bytes)) return problem;
+  if (same_letters(extension, "stl")) {
+    if (auto problem = stl::check(bytes)) return problem;
+  }
+  if (bytes.substr(0, 4) == "glTF") {
+    if (auto problem = glb::check(bytes)) return problem;
+  }
+  if (auto problem = check_gltf_file(bytes)) return problem;
+  return check_collada_nodes(bytes);
 }
 
 std::optional<std::string> check_declared_counts_of_file(const std::string& path) {

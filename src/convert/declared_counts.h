@@ -3,9 +3,15 @@
 // declares (an OFF header of 24 bytes can ask for gigabytes), and the
 // lenient ones turn a truncated file into a partial model without a word.
 // Checked here: OFF, PLY (ASCII and binary), STL (ASCII and binary) and the
-// first chunk of a binary glTF.
-// Nothing is parsed beyond counting: a header not understood here is left
-// to the reader, which has its own messages.
+// first chunk of a binary glTF; and, beyond counting, a glTF's node graph
+// and accessors (gltf_checks.h) and a Collada scene's instanced nodes
+// (collada_nodes.h).  A file is checked as every reader that may take it
+// would read it: Assimp gives a file that its name's reader declines to any
+// reader that recognises its first bytes, so the headers are found by those
+// bytes and read as loosely as the readers read them (an OFF file's letter
+// prefixes or missing "OFF", a PLY header's lines the reader skips).
+// A header not understood here is left to the reader, which has its own
+// messages.
 #pragma once
 
 #include <optional>

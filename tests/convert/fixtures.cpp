@@ -393,4 +393,71 @@ Drawn read_model(const std::string& text) {
   return drawn;
 }
 
+namespace {
+
+// One triangle's positions as a glTF buffer (a data URI) and its view and
+// accessor; nodes, sparse parts and more buffer bytes are the caller's.
+std::string triangle_json(const std::string& nodes, const std::string& extra_binary, const std::string& sparse,
+                          const std::string& extra_views) {
+  std::string binary;
+  for (float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) put(binary, c);
+  binary += extra_binary;
+  return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)" + nodes +
+         R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0},"mode":4}]}],)"
+         R"("buffers":[{"byteLength":)" + std::to_string(binary.size()) +
+         R"(,"uri":"data:application/octet-stream;base64,)" + base64(binary) + R"("}],)"
+         R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36})" + extra_views + "],"
+         R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3")" + sparse + "}]}";
+}
+
+}  // namespace
+
+std::string gltf_shared_children(int levels) {
+  std::string nodes = R"("nodes":[{"children":[1,2]})";
+  for (int level = 1; level <= levels; ++level) {
+    const std::string below = level == levels ? R"("mesh":0)"
+                                              : R"("children":[)" + std::to_string(2 * level + 1) + "," +
+                                                    std::to_string(2 * level + 2) + "]";
+    nodes += ",{" + below + "},{" + below + "}";
+  }
+  return triangle_json(nodes + "]", "", "", "");
+}
+
+std::string collada_shared_instances(int levels) {
+  std::ostringstream x;
+  x << R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<library_geometries><geometry id="tri"><mesh>
+<source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array>
+<technique_common><accessor source="#pa" count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+<vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry></library_geometries>
+<library_nodes>
+)";
+  for (int level = 0; level < levels; ++level) {
+    x << "<node id=\"n" << level << "\">";
+    if (level + 1 < levels) x << "<instance_node url=\"#n" << level + 1 << "\"/><instance_node url=\"#n" << level + 1 << "\"/>";
+    else x << "<instance_geometry url=\"#tri\"/>";
+    x << "</node>\n";
+  }
+  x << R"(</library_nodes>
+<library_visual_scenes><visual_scene id="scene"><node id="top"><instance_node url="#n0"/></node></visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+  return x.str();
+}
+
+std::string gltf_sparse(uint32_t count, uint16_t index) {
+  std::string extra;
+  put(extra, index);
+  extra += std::string(2, '\0');
+  for (float c : {1.f, 1.f, 0.f}) put(extra, c);
+  const std::string sparse = R"(,"sparse":{"count":)" + std::to_string(count) +
+                             R"(,"indices":{"bufferView":1,"componentType":5123},"values":{"bufferView":2}})";
+  return triangle_json(R"("nodes":[{"mesh":0}])", extra, sparse,
+                       R"(,{"buffer":0,"byteOffset":36,"byteLength":2},{"buffer":0,"byteOffset":40,"byteLength":12})");
+}
+
 }  // namespace fixtures

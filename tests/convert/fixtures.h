@@ -47,6 +47,19 @@ std::string psd_header(uint32_t width, uint32_t height);
 std::string black_png(uint32_t width, uint32_t height);
 std::string data_uri(const std::string& mime, const std::string& bytes);
 
+// Scenes whose nodes share their children: `levels` levels of two nodes,
+// each naming both nodes of the level below, the last level a triangle;
+// 2^levels paths from the top to the triangle.
+std::string gltf_shared_children(int levels);
+// The same in Collada: library nodes that each instance the next one twice,
+// the last a triangle, the scene instancing the first.
+std::string collada_shared_instances(int levels);
+
+// A triangle whose positions are a sparse accessor replacing one vertex:
+// `count` replacements, the first of vertex `index` (the buffer holds one
+// index and one position).  (1, 1) is a whole file.
+std::string gltf_sparse(uint32_t count, uint16_t index);
+
 using Segment = std::pair<Point, Point>;  // the smaller end first
 
 // What a model file draws, read as the loader reads it.
