@@ -67,6 +67,7 @@ void paint(Mesh& mesh, uint8_t color) {
   for (Polygon& p : mesh.polygons) p.color = color;
   for (Segment& s : mesh.segments) s.color = color;
   for (Dot& d : mesh.dots) d.color = color;
+  mesh.vertex_colors.clear();
 }
 
 size_t distinct_dots(const Mesh& mesh) {
