@@ -24,12 +24,8 @@ constexpr double kAim = 0.97;
 // will keep, is clustered first (see Simplifier::coarsen).
 constexpr double kCoarseFactor = 8.0;
 constexpr uint32_t kUnset = UINT32_MAX;
-// A careful round that keeps more than this share of its triangles has
-// stalled; a few such rounds in a row are as good as none removed.
-constexpr double kSlowShare = 0.98;
-constexpr int kSlowRounds = 3;
-// Coarse rounds after careful simplifying stalls: each aims at fewer
-// triangles than the last, so each costs less.
+// Coarse rounds when careful simplifying gives up over the arena, each a
+// pass over the triangles it kept, which are few by then.
 constexpr int kCoarseRounds = 12;
 // Coarse rounds stop at a drawing this near the arena, or when the aims
 // that fit and that do not are this close.
@@ -167,7 +163,6 @@ class Simplifier {
  private:
   size_t simplify_round(double ratio);
   double coarsen(double ratio);
-  bool stalled(size_t triangles, size_t left);
   Drawing drawing_of(size_t left);
   std::optional<Drawing> run_coarsely(double ratio, std::optional<Drawing>& fallback);
 
@@ -177,7 +172,6 @@ class Simplifier {
   std::vector<TriangleGroup> groups_;
   std::vector<uint32_t> local_of_;
   bool lock_borders_ = true;
-  int slow_rounds_ = 0;
   size_t before_ = 0;         // the file's triangles
   size_t input_edges_ = 0;
   uint64_t fewest_bytes_ = 0;
@@ -219,15 +213,6 @@ double Simplifier::coarsen(double ratio) {
   return after > 0 ? std::min(1.0, aim / static_cast<double>(after)) : ratio;
 }
 
-// Whether careful rounds have stopped making progress: a round that removed
-// nothing, or a few that each removed very little.
-bool Simplifier::stalled(size_t triangles, size_t left) {
-  slow_rounds_ = static_cast<double>(left) > kSlowShare * static_cast<double>(triangles) ? slow_rounds_ + 1 : 0;
-  if (left != triangles && slow_rounds_ < kSlowRounds) return false;
-  slow_rounds_ = 0;
-  return true;
-}
-
 // The drawing of the groups' triangles, `left` of them, put in the mesh.
 Drawing Simplifier::drawing_of(size_t left) {
   put_triangles(mesh_, groups_);
@@ -256,9 +241,8 @@ std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
     if (drawing.bytes <= arena_bytes_ && !drawing.graph.hidden_surface) return drawing;
     ratio = next_ratio(drawing, arena_bytes_, left);
     if (drawing.bytes <= arena_bytes_ && !fallback) fallback = std::move(drawing);
-    const bool stopped = stalled(triangles, left);
-    if (stopped && !lock_borders_) break;
-    if (stopped) lock_borders_ = false;  // the borders alone are too many: let them go too
+    if (left == triangles && !lock_borders_) break;
+    if (left == triangles) lock_borders_ = false;  // the borders alone are too many: let them go too
     triangles = left;
   }
   if (fallback) return fallback;
@@ -271,10 +255,12 @@ std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
 }
 
 // Rounds of coarse simplification of the triangles careful simplifying
-// kept: each round starts again from them, its aim moved between the last
-// that fitted and the last that did not, to keep as much of the shape as
-// fits; a grid coarse enough to fit may leave far fewer triangles than aimed
-// at.  Each round costs one coarse pass over those triangles and a drawing.
+// kept: each round starts again from them, its aim halved until a round
+// fits, then moved between the last that fitted and the last that did not,
+// to keep as much of the shape as fits (a grid coarse enough to fit may
+// leave far fewer triangles than aimed at).  A grid that leaves no triangle
+// at all ends the rounds: the surface is separate pieces each smaller than
+// its cells, which vanish rather than simplify.
 std::optional<Drawing> Simplifier::run_coarsely(double ratio, std::optional<Drawing>& fallback) {
   const std::vector<TriangleGroup> careful = groups_;
   const size_t careful_count = triangle_count(careful);
@@ -286,13 +272,13 @@ std::optional<Drawing> Simplifier::run_coarsely(double ratio, std::optional<Draw
       if (!group.corners.empty()) group.corners = simplify_group_coarsely(mesh_.positions, group.corners, ratio);
     }
     const size_t left = triangle_count(groups_);
-    Drawing drawing = left > 0 ? drawing_of(left) : Drawing{};
+    if (left == 0) break;
+    Drawing drawing = drawing_of(left);
     drawing.careful_triangles = careful_count;
-    const bool fitted = left > 0 && drawing.bytes <= arena_bytes_;
+    const bool fitted = drawing.bytes <= arena_bytes_;
     const bool shows = fitted && !drawing.graph.hidden_surface;
     const double aimed = ratio;
-    // Halving until something fits, then halfway between.
-    ratio = left > 0 ? std::min(ratio / 2, next_ratio(drawing, arena_bytes_, left)) : ratio / 2;
+    ratio = std::min(ratio / 2, next_ratio(drawing, arena_bytes_, left));
     if (fitted && !shows && !fallback) fallback = std::move(drawing);
     if (shows) {
       fits = aimed;
