@@ -44,6 +44,26 @@ TEST(ega_color, colours_between_go_to_the_nearest_that_draws) {
   }
 }
 
+// Vertex colours: bytes rounded from 0 to 1, and an edge's pen the one
+// nearest its two ends' mean, however often the table of answers is reused.
+TEST(ega_color, vertex_colours_and_their_means) {
+  EXPECT_EQ(convert::packed_rgb(1, 0.5, 0), 0xFF8000u);
+  EXPECT_EQ(convert::packed_rgb(2, -1, NAN), 0xFF0000u);  // clamped; not a number is 0
+  convert::VertexPens pens;
+  for (int pass = 0; pass < 3; ++pass) {  // the same colours again: answers from the table
+    uint32_t state = 7;
+    auto random_rgb = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return state >> 8;
+    };
+    for (int i = 0; i < 8'000; ++i) {
+      const uint32_t a = random_rgb(), b = i % 3 ? random_rgb() : a;
+      auto mean = [&](int shift) { return ((a >> shift & 0xFF) + (b >> shift & 0xFF)) / 510.0; };
+      ASSERT_EQ(pens.of_mean(a, b), convert::nearest_ega_color(mean(16), mean(8), mean(0))) << std::hex << a << " " << b;
+    }
+  }
+}
+
 std::set<int> drawn_colors(const ScratchDir& dir, const std::string& model) {
   return fixtures::read_model(dir.read(model)).colors;
 }

@@ -292,6 +292,29 @@ TEST(fit, soup_of_tiny_triangles_far_over_the_arena_is_too_large) {
   EXPECT_NE(error.find("too large for the viewer's memory even simplified"), std::string::npos) << error;
 }
 
+// Lines are never simplified: a surface beside more lines than fit is
+// refused however far it is simplified, and the message says why.
+TEST(fit, surface_beside_lines_over_the_arena_is_too_large_for_its_lines) {
+  MeshBuilder builder;
+  const fixtures::Shape grid = fixtures::bumpy_grid(20, 20);
+  std::vector<uint32_t> numbers;
+  for (const fixtures::Point& p : grid.vertices) numbers.push_back(builder.vertex({p[0], p[1], p[2]}));
+  for (const auto& face : grid.faces) {
+    std::vector<uint32_t> corners;
+    for (uint32_t v : face) corners.push_back(numbers[v]);
+    builder.polygon(corners, convert::kWhite);
+  }
+  for (uint32_t i = 0; i < 8'000; ++i) {
+    const float x = 30.0f + float(i % 100), y = float(i / 100);
+    builder.segment(builder.vertex({x, y, 0}), builder.vertex({x, y, 1}), convert::kWhite);
+  }
+  Mesh mesh = builder.take();
+  std::string error;
+  EXPECT_FALSE(convert::fit_drawing(mesh, {}, 56'400, error));
+  EXPECT_NE(error.find("even simplified"), std::string::npos) << error;
+  EXPECT_NE(error.find("as its lines and points are kept whole"), std::string::npos) << error;
+}
+
 // A cube of 60,000 triangles in flat faces: its kept edges are the cube's
 // twelve, cut where the triangles meet them, and they fit as they are.
 TEST(fit, big_mesh_whose_kept_edges_fit_is_written_as_it_is) {
