@@ -51,7 +51,7 @@ constexpr OptionRow kOptionRows[] = {
      "the way the model's front faces in the file, likewise"},
     {"--color", "N", ValueKind::number, "",
      "draw everything in colour N (1 to 15) instead of the\n"
-     "materials' nearest EGA colours"},
+     "materials' and vertices' own nearest EGA colours"},
     {"--memory", "BYTES", ValueKind::number, "",
      "fit the viewer started with this much free memory (as its\n"
      "--memory; default 560000)"},

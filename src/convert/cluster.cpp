@@ -298,6 +298,7 @@ struct CellMember {
   std::array<double, 3> centre{0, 0, 0};
   double best_distance = std::numeric_limits<double>::infinity();
   Point3 best{};
+  uint32_t best_color = kNoVertexColor;
 };
 
 class ReadClusterer {
@@ -308,6 +309,8 @@ class ReadClusterer {
  private:
   template <typename Visit>
   void each_vertex(Visit visit);
+  template <typename Visit>
+  void each_colored_vertex(Visit visit);
   bool find_box();
   void gather();
   std::array<size_t, kOccupancyLevel + 1> occupied_cells() const;
@@ -323,6 +326,8 @@ class ReadClusterer {
   std::vector<uint32_t> cluster_of_;  // each gathering cell's cluster
   std::vector<CellMember> members_;   // each cluster's
   std::vector<Point3> placed_ = std::vector<Point3>(kPlacedBlock);
+  std::vector<uint32_t> colored_ = std::vector<uint32_t>(kPlacedBlock);
+  bool has_colors_ = false;  // some part's vertices have colours of their own
 };
 
 // Calls visit(part, vertex, position) for every vertex of every part.
@@ -334,6 +339,22 @@ void ReadClusterer::each_vertex(Visit visit) {
       const size_t block = std::min(kPlacedBlock, count - first);
       parts_.place(part, first, {placed_.data(), block});
       for (size_t i = 0; i < block; ++i) visit(part, first + i, placed_[i]);
+    }
+  }
+}
+
+// Calls visit(part, vertex, position, colour) for every vertex of every
+// part; the colours are read only from the parts that have them.
+template <typename Visit>
+void ReadClusterer::each_colored_vertex(Visit visit) {
+  for (size_t part = 0; part < parts_.part_count(); ++part) {
+    const size_t count = parts_.vertex_count(part);
+    const bool colored = parts_.has_vertex_colors(part);
+    for (size_t first = 0; first < count; first += kPlacedBlock) {
+      const size_t block = std::min(kPlacedBlock, count - first);
+      parts_.place(part, first, {placed_.data(), block});
+      if (colored) parts_.vertex_colors(part, first, {colored_.data(), block});
+      for (size_t i = 0; i < block; ++i) visit(part, first + i, placed_[i], colored ? colored_[i] : kNoVertexColor);
     }
   }
 }
@@ -409,15 +430,19 @@ void ReadClusterer::join_cells(int level) {
 }
 
 void ReadClusterer::choose_members() {
-  each_vertex([&](size_t part, size_t vertex, const Point3& p) {
+  auto choose = [&](size_t part, size_t vertex, const Point3& p, uint32_t color) {
     CellMember& member = members_[cluster_of_[gathered_of_[part][vertex]]];
     double distance = 0.0;
     for (int axis = 0; axis < 3; ++axis) distance += (p[axis] - member.centre[axis]) * (p[axis] - member.centre[axis]);
     if (distance < member.best_distance) {
       member.best_distance = distance;
       member.best = p;
+      member.best_color = color;
     }
-  });
+  };
+  for (size_t part = 0; part < parts_.part_count(); ++part) has_colors_ = has_colors_ || parts_.has_vertex_colors(part);
+  if (has_colors_) each_colored_vertex(choose);
+  else each_vertex([&](size_t part, size_t vertex, const Point3& p) { choose(part, vertex, p, kNoVertexColor); });
 }
 
 // Each polygon fanned into triangles on the clusters, less those that
@@ -473,6 +498,7 @@ std::optional<Mesh> ReadClusterer::run(size_t most_cells) {
     Point3 p = member.best;
     for (float& c : p) c = c == 0.0f ? 0.0f : c;
     mesh.positions.push_back(p);
+    if (has_colors_) mesh.vertex_colors.push_back(member.best_color);
   }
   return mesh;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -43,6 +44,13 @@ class MeshParts {
   // colours of the faces from `first` on, as many as `corners` holds.
   virtual void faces(size_t part, size_t first, std::span<std::span<const unsigned>> corners,
                      std::span<uint8_t> colors) const = 0;
+  // Whether the part's vertices have colours of their own; and those of
+  // the vertices from `first` on (packed_rgb, or kNoVertexColor), as many
+  // as `out` holds.
+  virtual bool has_vertex_colors(size_t) const { return false; }
+  virtual void vertex_colors(size_t, size_t, std::span<uint32_t> out) const {
+    std::fill(out.begin(), out.end(), kNoVertexColor);
+  }
 };
 
 // A mesh far larger than the arena, clustered as it is read: the parts'
@@ -53,7 +61,8 @@ class MeshParts {
 // not collapse, each once in its colour.  Unlike the mean of the vertices,
 // the box's centre is the same whether a file names a shared position once
 // (an indexed mesh) or once for each face (STL), so both draw alike.
-// The mesh records the triangles it was clustered from.  Nothing when
+// The mesh records the triangles it was clustered from; each cell's vertex
+// keeps its member's own colour.  Nothing when
 // clustering is not the way: a grid fine enough to keep every vertex apart
 // holds at most `most_cells` cells already, no triangle is left, or a face
 // is not a polygon, a corner index is out of range, a coordinate is not

@@ -67,6 +67,7 @@ void paint(Mesh& mesh, uint8_t color) {
   for (Polygon& p : mesh.polygons) p.color = color;
   for (Segment& s : mesh.segments) s.color = color;
   for (Dot& d : mesh.dots) d.color = color;
+  mesh.vertex_colors.clear();
 }
 
 size_t distinct_dots(const Mesh& mesh) {
@@ -105,6 +106,7 @@ std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options,
   conversion.simplified = drawing->simplified;
   conversion.triangles_before = drawing->triangles_before;
   conversion.triangles_after = drawing->triangles_after;
+  conversion.careful_triangles = drawing->careful_triangles;
   conversion.text = model_text(mesh.positions, drawing->path);
   return conversion;
 }
@@ -124,6 +126,8 @@ std::string summary_line(const std::string& name, const Conversion& c) {
   else if (c.simplified)
     line += ", simplified from " + counted(c.triangles_before, "triangle", "triangles") + " to " +
             with_commas(c.triangles_after);
+  if (c.careful_triangles)
+    line += ", coarsely past the " + with_commas(c.careful_triangles) + " careful simplifying kept";
   if (c.dots_sampled) line += ", an even sample of the dots";
   return line + "; " + with_commas(c.bytes) + " of " + with_commas(c.arena_bytes) + " bytes";
 }

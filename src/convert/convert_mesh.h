@@ -37,6 +37,8 @@ struct Conversion {
   bool simplified = false;
   size_t triangles_before = 0;
   size_t triangles_after = 0;
+  // Simplified coarsely past the triangles careful simplifying kept, else 0.
+  size_t careful_triangles = 0;
   bool dots_sampled = false;  // too many points: an even sample of them is drawn
   // Clustered as it was read: the input is known by its triangles alone.
   bool clustered_while_read = false;
@@ -50,6 +52,8 @@ std::optional<Conversion> convert_mesh(Mesh mesh, const ConvertOptions& options,
 // pen strokes; 38,120 of 56,400 bytes", with what simplifying did.  A mesh
 // clustered as it was read is known by its triangles: "NAME (frame):
 // 1,002,528 triangles -> 2,620 vertices, ..., simplified to 4,972 triangles; ...".
+// A surface too rough for careful simplifying says how far it went: "...,
+// simplified to 7,901 triangles, coarsely past the 16,046 careful simplifying kept; ...".
 std::string summary_line(const std::string& name, const Conversion& conversion);
 
 }  // namespace convert

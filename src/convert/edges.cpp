@@ -6,6 +6,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "convert/ega_color.h"
 #include "convert/pieces.h"
 
 namespace convert {
@@ -182,16 +183,25 @@ bool has_hidden_surface(const Mesh& mesh, const EdgeUses& filed, const CreaseTes
   return !polygon_uses([&](uint32_t a, uint32_t) { return shown[pieces.find(a)]; });
 }
 
-std::vector<Dot> lone_dots(const Mesh& mesh, const std::vector<Edge>& kept) {
+std::vector<Dot> lone_dots(const Mesh& mesh, const std::vector<Edge>& kept, VertexPens& pens) {
   std::vector<bool> taken(mesh.positions.size(), false);
   for (const Edge& edge : kept) taken[edge.a] = taken[edge.b] = true;
   std::vector<Dot> dots;
   for (const Dot& dot : mesh.dots) {
     if (taken[dot.vertex]) continue;
     taken[dot.vertex] = true;
-    dots.push_back(dot);
+    const uint32_t own = vertex_color(mesh, dot.vertex);
+    dots.push_back({dot.vertex, own == kNoVertexColor ? dot.color : pens.of(own)});
   }
   return dots;
+}
+
+// An edge whose two vertices have colours of their own is drawn in their
+// mean's pen colour; else in its first polygon's or segment's.
+uint8_t edge_color(const Mesh& mesh, uint32_t a, uint32_t b, uint8_t item_color, VertexPens& pens) {
+  if (mesh.vertex_colors.empty()) return item_color;
+  const uint32_t from = vertex_color(mesh, a), to = vertex_color(mesh, b);
+  return from == kNoVertexColor || to == kNoVertexColor ? item_color : pens.of_mean(from, to);
 }
 
 }  // namespace
@@ -200,6 +210,7 @@ EdgeGraph collect_edges(const Mesh& mesh, const EdgeOptions& options) {
   EdgeGraph graph;
   const EdgeUses filed = edge_uses(mesh);
   const CreaseTest crease(mesh, options);
+  VertexPens pens;
   size_t dropped = 0;
   for (uint32_t a = 0; a + 1 < filed.first.size(); ++a) {
     const uint32_t end_of_vertex = filed.first[a + 1];
@@ -207,14 +218,15 @@ EdgeGraph collect_edges(const Mesh& mesh, const EdgeOptions& options) {
       uint32_t end = start + 1;
       while (end < end_of_vertex && filed.uses[end].b == filed.uses[start].b) ++end;
       ++graph.mesh_edges;
+      const uint32_t b = filed.uses[start].b;
       if (crease.keeps(&filed.uses[start], end - start))
-        graph.edges.push_back({a, filed.uses[start].b, crease.color(filed.uses[start])});
+        graph.edges.push_back({a, b, edge_color(mesh, a, b, crease.color(filed.uses[start]), pens)});
       else
         ++dropped;
       start = end;
     }
   }
-  graph.dots = lone_dots(mesh, graph.edges);
+  graph.dots = lone_dots(mesh, graph.edges, pens);
   graph.hidden_surface = dropped > 0 && has_hidden_surface(mesh, filed, crease, graph.edges);
   return graph;
 }

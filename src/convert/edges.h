@@ -1,6 +1,10 @@
 // The undirected edges of a mesh that the pen draws: every edge of its
 // polygons and every line segment, each once, less the edges between two
 // polygons that lie in one plane (the diagonals of a triangulated quad).
+// Each is drawn in its first polygon's or segment's colour, or where both
+// its vertices have colours of their own, in the pen colour nearest their
+// mean: an edge from red to yellow is drawn orange's nearest.  A dot
+// alone is drawn in its vertex's own colour, where it has one.
 #pragma once
 
 #include <cstddef>

@@ -59,4 +59,20 @@ uint8_t nearest_ega_color(double red, double green, double blue) {
   return best;
 }
 
+uint32_t packed_rgb(double red, double green, double blue) {
+  auto byte = [](double c) {
+    return static_cast<uint32_t>(std::lround(std::clamp(std::isfinite(c) ? c : 0.0, 0.0, 1.0) * 255.0));
+  };
+  return byte(red) << 16 | byte(green) << 8 | byte(blue);
+}
+
+uint8_t VertexPens::of_mean(uint32_t a, uint32_t b) {
+  const uint32_t red = (a >> 16 & 0xFF) + (b >> 16 & 0xFF), green = (a >> 8 & 0xFF) + (b >> 8 & 0xFF),
+                 blue = (a & 0xFF) + (b & 0xFF);
+  const uint32_t sums = red << 18 | green << 9 | blue;
+  Slot& slot = slots_[(sums * 0x9E3779B1u) >> 20 & (kSlots - 1)];
+  if (slot.sums != sums) slot = {sums, nearest_ega_color(red / 510.0, green / 510.0, blue / 510.0)};
+  return slot.pen;
+}
+
 }  // namespace convert

@@ -24,6 +24,13 @@ constexpr double kAim = 0.97;
 // will keep, is clustered first (see Simplifier::coarsen).
 constexpr double kCoarseFactor = 8.0;
 constexpr uint32_t kUnset = UINT32_MAX;
+// Coarse rounds when careful simplifying gives up over the arena, each a
+// pass over the triangles it kept, which are few by then.
+constexpr int kCoarseRounds = 12;
+// Coarse rounds stop at a drawing this near the arena, or when the aims
+// that fit and that do not are this close.
+constexpr double kCloseEnough = 0.85;
+constexpr double kFinestStep = 0.05;
 
 // Triangles a surface of the arena's size keeps.
 double arena_triangles(uint32_t arena_bytes) { return kAim * arena_bytes / kBytesPerTriangle; }
@@ -106,6 +113,20 @@ std::vector<uint32_t> simplify_group(const std::vector<Point3>& positions, const
   return kept;
 }
 
+// One group simplified coarsely toward `ratio` of its triangles: its
+// vertices joined on a grid fine enough to keep about that many, whatever
+// the surface's shape.  Every index is a vertex of the mesh, so the
+// positions are given whole.
+std::vector<uint32_t> simplify_group_coarsely(const std::vector<Point3>& positions,
+                                              const std::vector<uint32_t>& corners, double ratio) {
+  const size_t target = static_cast<size_t>(static_cast<double>(corners.size() / 3) * ratio) * 3;
+  std::vector<uint32_t> kept(corners.size());
+  const size_t count = meshopt_simplifySloppy(kept.data(), corners.data(), corners.size(), positions[0].data(),
+                                              positions.size(), sizeof(Point3), target, FLT_MAX, nullptr);
+  kept.resize(count);
+  return kept;
+}
+
 // The mesh's polygons replaced by the groups' triangles.
 void put_triangles(Mesh& mesh, const std::vector<TriangleGroup>& groups) {
   mesh.polygons.clear();
@@ -142,6 +163,8 @@ class Simplifier {
  private:
   size_t simplify_round(double ratio);
   double coarsen(double ratio);
+  Drawing drawing_of(size_t left);
+  std::optional<Drawing> run_coarsely(double ratio, std::optional<Drawing>& fallback);
 
   Mesh& mesh_;
   const EdgeOptions& options_;
@@ -149,6 +172,9 @@ class Simplifier {
   std::vector<TriangleGroup> groups_;
   std::vector<uint32_t> local_of_;
   bool lock_borders_ = true;
+  size_t before_ = 0;         // the file's triangles
+  size_t input_edges_ = 0;
+  uint64_t fewest_bytes_ = 0;
 };
 
 size_t Simplifier::simplify_round(double ratio) {
@@ -187,11 +213,23 @@ double Simplifier::coarsen(double ratio) {
   return after > 0 ? std::min(1.0, aim / static_cast<double>(after)) : ratio;
 }
 
+// The drawing of the groups' triangles, `left` of them, put in the mesh.
+Drawing Simplifier::drawing_of(size_t left) {
+  put_triangles(mesh_, groups_);
+  Drawing drawing = draw(mesh_, options_, arena_bytes_);
+  drawing.simplified = true;
+  drawing.input_edges = input_edges_;
+  drawing.triangles_before = before_;
+  drawing.triangles_after = left;
+  fewest_bytes_ = std::min(fewest_bytes_, drawing.bytes);
+  return drawing;
+}
+
 std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
-  const size_t before = mesh_.clustered_from_triangles > 0 ? mesh_.clustered_from_triangles : triangle_count(groups_);
-  size_t triangles = before;
-  const size_t input_edges = first.input_edges;
-  uint64_t fewest_bytes = first.bytes;
+  before_ = mesh_.clustered_from_triangles > 0 ? mesh_.clustered_from_triangles : triangle_count(groups_);
+  size_t triangles = before_;
+  input_edges_ = first.input_edges;
+  fewest_bytes_ = first.bytes;
   double ratio = coarsen(next_ratio(first, arena_bytes_, triangles));
   triangles = triangle_count(groups_);
   // Failing better, the first drawing that fits, though a surface of it does not show.
@@ -199,13 +237,7 @@ std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
   if (first.bytes <= arena_bytes_) fallback = std::move(first);
   for (int round = 0; round < kMaxRounds && triangles > 0; ++round) {
     size_t left = simplify_round(ratio);
-    put_triangles(mesh_, groups_);
-    Drawing drawing = draw(mesh_, options_, arena_bytes_);
-    drawing.simplified = true;
-    drawing.input_edges = input_edges;
-    drawing.triangles_before = before;
-    drawing.triangles_after = left;
-    fewest_bytes = std::min(fewest_bytes, drawing.bytes);
+    Drawing drawing = drawing_of(left);
     if (drawing.bytes <= arena_bytes_ && !drawing.graph.hidden_surface) return drawing;
     ratio = next_ratio(drawing, arena_bytes_, left);
     if (drawing.bytes <= arena_bytes_ && !fallback) fallback = std::move(drawing);
@@ -214,9 +246,51 @@ std::optional<Drawing> Simplifier::run(Drawing first, std::string& error) {
     triangles = left;
   }
   if (fallback) return fallback;
-  error = "too large for the viewer's memory even simplified: at least " + with_commas(fewest_bytes) + " of " +
+  if (std::optional<Drawing> coarse = run_coarsely(ratio, fallback)) return coarse;
+  error = "too large for the viewer's memory even simplified: at least " + with_commas(fewest_bytes_) + " of " +
           with_commas(arena_bytes_) + " bytes";
+  // Only lines and points are never simplified.
+  if (!mesh_.segments.empty() || !mesh_.dots.empty()) error += ", as its lines and points are kept whole";
   return std::nullopt;
+}
+
+// Rounds of coarse simplification of the triangles careful simplifying
+// kept: each round starts again from them, its aim halved until a round
+// fits, then moved between the last that fitted and the last that did not,
+// to keep as much of the shape as fits (a grid coarse enough to fit may
+// leave far fewer triangles than aimed at).  A grid that leaves no triangle
+// at all ends the rounds: the surface is separate pieces each smaller than
+// its cells, which vanish rather than simplify.
+std::optional<Drawing> Simplifier::run_coarsely(double ratio, std::optional<Drawing>& fallback) {
+  const std::vector<TriangleGroup> careful = groups_;
+  const size_t careful_count = triangle_count(careful);
+  std::optional<Drawing> best;
+  double fits = 0.0, over = 1.0;  // the largest aim that fitted, the smallest that did not
+  for (int round = 0; round < kCoarseRounds && careful_count > 0; ++round) {
+    groups_ = careful;
+    for (TriangleGroup& group : groups_) {
+      if (!group.corners.empty()) group.corners = simplify_group_coarsely(mesh_.positions, group.corners, ratio);
+    }
+    const size_t left = triangle_count(groups_);
+    if (left == 0) break;
+    Drawing drawing = drawing_of(left);
+    drawing.careful_triangles = careful_count;
+    const bool fitted = drawing.bytes <= arena_bytes_;
+    const bool shows = fitted && !drawing.graph.hidden_surface;
+    const double aimed = ratio;
+    ratio = std::min(ratio / 2, next_ratio(drawing, arena_bytes_, left));
+    if (fitted && !shows && !fallback) fallback = std::move(drawing);
+    if (shows) {
+      fits = aimed;
+      if (!best || drawing.bytes > best->bytes) best = std::move(drawing);
+      if (best->bytes >= kCloseEnough * arena_bytes_) break;
+    } else {
+      over = aimed;
+    }
+    if (fits > 0.0) ratio = (fits + over) / 2;
+    if (over - fits < kFinestStep * over) break;
+  }
+  return best ? best : fallback;
 }
 
 }  // namespace

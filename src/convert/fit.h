@@ -1,7 +1,10 @@
 // Fitting a mesh into the arena: its edge graph and pen path as they are
 // when they fit, else the mesh simplified with meshoptimizer (borders kept)
 // until they do.  A surface whose every edge the crease filter would leave
-// out is finer than the viewer can show, and is simplified too.
+// out is finer than the viewer can show, and is simplified too.  A surface
+// too rough for careful simplification to bring under the arena (a noisy
+// scan) is then simplified coarsely on a grid (meshopt_simplifySloppy)
+// until it fits: only lines and points, never simplified, can be too large.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +27,8 @@ struct Drawing {
   bool simplified = false;
   size_t triangles_before = 0;  // when simplified
   size_t triangles_after = 0;
+  // Simplified coarsely past the triangles careful simplifying kept, else 0.
+  size_t careful_triangles = 0;
 };
 
 // A surface of this many triangles or more, many times what fits, is first

@@ -135,4 +135,16 @@ void MeshBuilder::segment(uint32_t a, uint32_t b, uint8_t color) { mesh_.segment
 
 void MeshBuilder::dot(uint32_t vertex, uint8_t color) { mesh_.dots.push_back({vertex, color}); }
 
+void MeshBuilder::vertex_color(uint32_t vertex, uint32_t rgb) {
+  std::vector<uint32_t>& colors = mesh_.vertex_colors;
+  if (rgb == kNoVertexColor || vertex >= mesh_.positions.size()) return;
+  if (colors.size() <= vertex) colors.resize(mesh_.positions.size(), kNoVertexColor);
+  if (colors[vertex] == kNoVertexColor) colors[vertex] = rgb;
+}
+
+Mesh MeshBuilder::take() {
+  if (!mesh_.vertex_colors.empty()) mesh_.vertex_colors.resize(mesh_.positions.size(), kNoVertexColor);
+  return std::move(mesh_);
+}
+
 }  // namespace convert

@@ -19,6 +19,9 @@ using Point3 = std::array<float, 3>;
 
 // Pen colours 1 to 15; white where a mesh says nothing.
 inline constexpr uint8_t kWhite = 15;
+// A vertex's own colour, as scanners give each point theirs: 8 bits of
+// sRGB red, green and blue (packed_rgb, ega_color.h); or none.
+inline constexpr uint32_t kNoVertexColor = UINT32_MAX;
 
 struct Polygon {
   uint32_t first = 0;  // index of its first corner in Mesh::corners
@@ -47,7 +50,16 @@ struct Mesh {
   // Triangles of the file when it was clustered while read (cluster.h),
   // else 0: the polygons are that clustering's triangles.
   size_t clustered_from_triangles = 0;
+  // Each vertex's own colour, kNoVertexColor where it has none; empty when
+  // none has one.  A vertex's colour goes before its polygon's, segment's
+  // or dot's (edges.h says how an edge is coloured by its two vertices).
+  std::vector<uint32_t> vertex_colors;
 };
+
+// The vertex's own colour, or kNoVertexColor.
+inline uint32_t vertex_color(const Mesh& mesh, uint32_t vertex) {
+  return vertex < mesh.vertex_colors.size() ? mesh.vertex_colors[vertex] : kNoVertexColor;
+}
 
 // Builds a mesh whose vertices are welded: one vertex for each distinct
 // position, whichever part of the scene it came from.  The positions are
@@ -69,7 +81,10 @@ class MeshBuilder {
   void polygon(const std::vector<uint32_t>& vertices, uint8_t color);
   void segment(uint32_t a, uint32_t b, uint8_t color);
   void dot(uint32_t vertex, uint8_t color);
-  Mesh take() { return std::move(mesh_); }
+  // The vertex's own colour, unless it has one already: a position welded
+  // from several of the file's vertices keeps the colour of the first met.
+  void vertex_color(uint32_t vertex, uint32_t rgb);
+  Mesh take();
   const Mesh& mesh() const { return mesh_; }
 
  private:

@@ -25,6 +25,14 @@ namespace convert {
 
 namespace {
 
+// A vertex's own colour in the file (PLY's red, green and blue, OBJ's
+// "v x y z r g b", glTF's COLOR_0: Assimp's first colour set), or none.
+uint32_t file_vertex_color(const aiMesh& mesh, unsigned vertex) {
+  if (!mesh.mColors[0]) return kNoVertexColor;
+  const aiColor4D& c = mesh.mColors[0][vertex];
+  return packed_rgb(c.r, c.g, c.b);
+}
+
 // No triangulation and no welding by Assimp: polygons keep their outlines,
 // and welding is done on the final positions, across meshes.  Validation
 // (see validated) refuses indices out of range.
@@ -104,7 +112,7 @@ class SceneWalker {
  private:
   bool add_mesh(unsigned index, const Transform& transform, std::string& error);
   bool weld_block(const aiMesh& mesh, unsigned first, unsigned end, const Transform& transform);
-  void weld_fresh();
+  void weld_fresh(const aiMesh& mesh);
   void add_face(const aiFace& face, uint8_t color);
   void add_points(const aiMesh& mesh, const Transform& transform, uint8_t color);
   uint8_t color_of(unsigned material);
@@ -188,14 +196,16 @@ bool SceneWalker::weld_block(const aiMesh& mesh, unsigned first, unsigned end, c
       placed_.push_back(place(transform, mesh.mVertices[v]));
     }
   }
-  weld_fresh();
+  weld_fresh(mesh);
   return true;
 }
 
-void SceneWalker::weld_fresh() {
+void SceneWalker::weld_fresh(const aiMesh& mesh) {
   numbers_.resize(placed_.size());
   builder_.vertices(placed_, numbers_);
   for (size_t k = 0; k < fresh_.size(); ++k) welded_[fresh_[k]] = numbers_[k];
+  if (!mesh.mColors[0]) return;
+  for (size_t k = 0; k < fresh_.size(); ++k) builder_.vertex_color(numbers_[k], file_vertex_color(mesh, fresh_[k]));
 }
 
 // A mesh of vertices alone (a point cloud, an OBJ of "v" lines) is drawn as
@@ -210,7 +220,7 @@ void SceneWalker::add_points(const aiMesh& mesh, const Transform& transform, uin
       fresh_.push_back(v);
       placed_.push_back(place(transform, mesh.mVertices[v]));
     }
-    weld_fresh();
+    weld_fresh(mesh);
     for (unsigned v = first; v < end; ++v) builder_.dot(welded_[v], color);
   }
 }
@@ -262,6 +272,10 @@ class SceneParts : public MeshParts {
                                      : std::span<const unsigned>();
     }
     std::fill(colors.begin(), colors.end(), parts_[part].color);
+  }
+  bool has_vertex_colors(size_t part) const override { return parts_[part].mesh->mColors[0] != nullptr; }
+  void vertex_colors(size_t part, size_t first, std::span<uint32_t> out) const override {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = file_vertex_color(*parts_[part].mesh, static_cast<unsigned>(first + i));
   }
 
  private:

@@ -1,7 +1,7 @@
 // Reading a scene with Assimp into the converter's mesh: every mesh of the
 // scene placed by its node's transform, vertices welded by position,
 // polygons kept whole (no triangulation), lines as segments and points as
-// dots, each coloured by its material.
+// dots, each coloured by its material, and vertices by their own colours.
 #pragma once
 
 #include <cstddef>

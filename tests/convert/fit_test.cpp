@@ -5,7 +5,8 @@
 // is written as it is.  Read from a file, such a mesh is clustered as it is
 // read, with the same checks; a flat plate of as many triangles keeps its
 // outline, and a large mesh that the clustering would not change, or would
-// leave nothing of, is read and written exactly as before.
+// leave nothing of, is read and written exactly as before.  A surface too
+// rough for careful simplifying is simplified coarsely until it fits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,10 @@
 #include "convert/run_support.h"
 #include "convert/scene_reader.h"
 #include "e2e/cli_run.h"
+
+
+
+
 
 namespace {
 
@@ -287,6 +292,29 @@ TEST(fit, soup_of_tiny_triangles_far_over_the_arena_is_too_large) {
   EXPECT_NE(error.find("too large for the viewer's memory even simplified"), std::string::npos) << error;
 }
 
+// Lines are never simplified: a surface beside more lines than fit is
+// refused however far it is simplified, and the message says why.
+TEST(fit, surface_beside_lines_over_the_arena_is_too_large_for_its_lines) {
+  MeshBuilder builder;
+  const fixtures::Shape grid = fixtures::bumpy_grid(20, 20);
+  std::vector<uint32_t> numbers;
+  for (const fixtures::Point& p : grid.vertices) numbers.push_back(builder.vertex({p[0], p[1], p[2]}));
+  for (const auto& face : grid.faces) {
+    std::vector<uint32_t> corners;
+    for (uint32_t v : face) corners.push_back(numbers[v]);
+    builder.polygon(corners, convert::kWhite);
+  }
+  for (uint32_t i = 0; i < 8'000; ++i) {
+    const float x = 30.0f + float(i % 100), y = float(i / 100);
+    builder.segment(builder.vertex({x, y, 0}), builder.vertex({x, y, 1}), convert::kWhite);
+  }
+  Mesh mesh = builder.take();
+  std::string error;
+  EXPECT_FALSE(convert::fit_drawing(mesh, {}, 56'400, error));
+  EXPECT_NE(error.find("even simplified"), std::string::npos) << error;
+  EXPECT_NE(error.find("as its lines and points are kept whole"), std::string::npos) << error;
+}
+
 // A cube of 60,000 triangles in flat faces: its kept edges are the cube's
 // twelve, cut where the triangles meet them, and they fit as they are.
 TEST(fit, big_mesh_whose_kept_edges_fit_is_written_as_it_is) {
@@ -340,6 +368,56 @@ TEST(fit, big_mesh_whose_kept_edges_fit_is_written_as_it_is) {
   auto exact = convert::convert_mesh(std::move(*welded), {}, error);
   ASSERT_TRUE(exact) << error;
   EXPECT_EQ(from_file->text, exact->text);
+}
+
+// A scan of a rough surface: a height field over the unit square of
+// `side` x `side` squares in two triangles each, every vertex moved at
+// random by up to half a square across and `noise` up or down (a fixed
+// sequence, the same on every run).
+fixtures::Shape noisy_height_field(int side, float noise) {
+  fixtures::Shape shape;
+  uint32_t state = 12345;
+  auto random = [&state] {  // from -0.5 to 0.5
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24) - 0.5f;
+  };
+  const float square = 1.0f / float(side);
+  for (int y = 0; y <= side; ++y) {
+    for (int x = 0; x <= side; ++x) {
+      const float u = float(x) * square, v = float(y) * square;
+      const float height = 0.05f * std::sin(6 * u) * std::cos(5 * v) + 2 * noise * random();
+      shape.vertices.push_back({u + square * random(), v + square * random(), height});
+    }
+  }
+  auto at = [side](int x, int y) { return static_cast<uint32_t>(y * (side + 1) + x); };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      shape.faces.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+      shape.faces.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+    }
+  }
+  return shape;
+}
+
+// Careful simplifying stalls far over the arena on a surface this rough (a
+// scan of 300,000 triangles); it is then simplified coarsely until it fits,
+// over the whole plate, and the summary says how far it went.
+TEST(fit, noisy_height_field_is_simplified_coarsely_until_it_fits) {
+  e2e::ScratchDir dir;
+  dir.write("scan.ply", fixtures::ply_binary(noisy_height_field(388, 0.015f)));
+  std::string error;
+  auto conversion = convert::convert_file(dir.file("scan.ply"), {}, error);
+  ASSERT_TRUE(conversion) << error;
+  EXPECT_LE(conversion->bytes, conversion->arena_bytes);
+  EXPECT_GT(conversion->careful_triangles, conversion->triangles_after);
+  const std::string summary = convert::summary_line("scan.ply", *conversion);
+  EXPECT_NE(summary.find(", coarsely past the " + convert::with_commas(conversion->careful_triangles) +
+                         " careful simplifying kept"),
+            std::string::npos)
+      << summary;
+  auto [low, high] = extent(fixtures::read_model(conversion->text).vertices);
+  EXPECT_LT(low[0], 0.1f);
+  EXPECT_GT(high[0], 0.9f);
 }
 
 }  // namespace

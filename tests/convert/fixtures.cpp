@@ -76,10 +76,16 @@ GltfParts gltf_parts(const Shape& shape, const std::string& buffer_uri, std::arr
   const size_t png_at = parts.binary.size();
   parts.binary += png;
   while (parts.binary.size() % 4) parts.binary += '\0';
+  const size_t colors_at = parts.binary.size();
+  for (const Rgb& rgb : shape.colors) {
+    for (uint8_t c : rgb) put(parts.binary, c / 255.0f);
+  }
   const bool material = color[0] >= 0 || !png.empty();
+  const std::string color_view = std::to_string(png.empty() ? 2 : 3);
   std::ostringstream j;
   j << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-    << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":4)"
+    << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0)" << (shape.colors.empty() ? "" : R"(,"COLOR_0":2)")
+    << R"(},"indices":1,"mode":4)"
     << (material ? R"(,"material":0)" : "") << "}]}],";
   if (color[0] >= 0)
     j << R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[)" << color[0] << "," << color[1] << ","
@@ -92,19 +98,45 @@ GltfParts gltf_parts(const Shape& shape, const std::string& buffer_uri, std::arr
     << R"(},{"buffer":0,"byteOffset":)" << position_bytes << R"(,"byteLength":)" << tris.size() * 6 << "}"
     << (png.empty() ? "" : R"(,{"buffer":0,"byteOffset":)" + std::to_string(png_at) + R"(,"byteLength":)" +
                                std::to_string(png.size()) + "}")
+    << (shape.colors.empty() ? "" : R"(,{"buffer":0,"byteOffset":)" + std::to_string(colors_at) + R"(,"byteLength":)" +
+                                        std::to_string(shape.colors.size() * 12) + "}")
     << "],"
     << R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" << shape.vertices.size()
     << R"(,"type":"VEC3","min":[)" << low[0] << "," << low[1] << "," << low[2] << "],\"max\":[" << high[0] << ","
     << high[1] << "," << high[2] << "]},"
-    << R"({"bufferView":1,"componentType":5123,"count":)" << tris.size() * 3 << R"(,"type":"SCALAR"}]})";
+    << R"({"bufferView":1,"componentType":5123,"count":)" << tris.size() * 3 << R"(,"type":"SCALAR"})"
+    << (shape.colors.empty() ? "" : R"(,{"bufferView":)" + color_view + R"(,"componentType":5126,"count":)" +
+                                        std::to_string(shape.colors.size()) + R"(,"type":"VEC3"})")
+    << "]}";
   parts.json = j.str();
   return parts;
 }
 
+// A point cloud has no face element at all, as scanners write it.
 std::string ply_header(const Shape& shape, const char* format) {
-  return std::string("ply\nformat ") + format + " 1.0\nelement vertex " + std::to_string(shape.vertices.size()) +
-         "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(shape.faces.size()) +
-         "\nproperty list uchar int vertex_indices\nend_header\n";
+  std::string header = std::string("ply\nformat ") + format + " 1.0\nelement vertex " +
+                       std::to_string(shape.vertices.size()) + "\nproperty float x\nproperty float y\nproperty float z\n";
+  const std::string channel = shape.ply_float_colors ? "float" : "uchar";
+  if (!shape.colors.empty())
+    header += "property " + channel + " red\nproperty " + channel + " green\nproperty " + channel + " blue\n";
+  if (!shape.faces.empty())
+    header += "element face " + std::to_string(shape.faces.size()) + "\nproperty list uchar int vertex_indices\n";
+  return header + "end_header\n";
+}
+
+std::string ply_color_text(const Shape& shape, size_t v) {
+  if (shape.colors.empty()) return "";
+  std::string text;
+  for (uint8_t c : shape.colors[v]) text += " " + (shape.ply_float_colors ? number(c / 255.0f) : std::to_string(c));
+  return text;
+}
+
+void put_ply_color(std::string& out, const Shape& shape, size_t v) {
+  if (shape.colors.empty()) return;
+  for (uint8_t c : shape.colors[v]) {
+    if (shape.ply_float_colors) put(out, c / 255.0f);
+    else put(out, c);
+  }
 }
 
 }  // namespace
@@ -116,6 +148,18 @@ Shape box_of_quads(Point offset) {
                               offset[2] + (i & 4 ? 1.f : -1.f)});
   }
   shape.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  return shape;
+}
+
+Shape colored_point_cloud() {
+  Shape shape;
+  constexpr Rgb kColumns[] = {{255, 0, 0}, {0, 200, 0}, {0, 0, 255}, {255, 0, 0}};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      shape.vertices.push_back({float(x), float(y), 0.1f * float(x * y)});
+      shape.colors.push_back(kColumns[x]);
+    }
+  }
   return shape;
 }
 
@@ -144,7 +188,13 @@ Shape bumpy_grid(int columns, int rows) {
 
 std::string obj(const Shape& shape) {
   std::string out;
-  for (const Point& p : shape.vertices) out += "v " + point_text(p) + "\n";
+  for (size_t v = 0; v < shape.vertices.size(); ++v) {
+    out += "v " + point_text(shape.vertices[v]);
+    if (!shape.colors.empty()) {
+      for (uint8_t c : shape.colors[v]) out += " " + number(c / 255.0f);
+    }
+    out += "\n";
+  }
   for (const auto& face : shape.faces) {
     out += "f";
     for (uint32_t v : face) out += " " + std::to_string(v + 1);
@@ -180,7 +230,7 @@ std::string stl_binary(const Shape& shape) {
 
 std::string ply_ascii(const Shape& shape) {
   std::string out = ply_header(shape, "ascii");
-  for (const Point& p : shape.vertices) out += point_text(p) + "\n";
+  for (size_t v = 0; v < shape.vertices.size(); ++v) out += point_text(shape.vertices[v]) + ply_color_text(shape, v) + "\n";
   for (const auto& face : shape.faces) {
     out += std::to_string(face.size());
     for (uint32_t v : face) out += " " + std::to_string(v);
@@ -191,8 +241,9 @@ std::string ply_ascii(const Shape& shape) {
 
 std::string ply_binary(const Shape& shape) {
   std::string out = ply_header(shape, "binary_little_endian");
-  for (const Point& p : shape.vertices) {
-    for (float c : p) put(out, c);
+  for (size_t v = 0; v < shape.vertices.size(); ++v) {
+    for (float c : shape.vertices[v]) put(out, c);
+    put_ply_color(out, shape, v);
   }
   for (const auto& face : shape.faces) {
     put(out, static_cast<uint8_t>(face.size()));

@@ -14,15 +14,24 @@ namespace fixtures {
 
 using Point = std::array<float, 3>;
 
+using Rgb = std::array<uint8_t, 3>;
+
 struct Shape {
   std::vector<Point> vertices;
   std::vector<std::vector<uint32_t>> faces;  // 0-based, counter-clockwise seen from outside
+  // Each vertex's own colour, or none; written by OBJ ("v x y z r g b"),
+  // PLY (red, green, blue: bytes, or floats from 0 to 1) and glTF (COLOR_0).
+  std::vector<Rgb> colors;
+  bool ply_float_colors = false;
 };
 
 Shape box_of_quads(Point offset = {0, 0, 0});
 Shape box_of_triangles();
 // A grid of quads over a bumpy surface: every edge is a crease.
 Shape bumpy_grid(int columns, int rows);
+// A scanner's point cloud: points on a small grid, no faces, each point in
+// the colour of its column: red, green, blue, then red again.
+Shape colored_point_cloud();
 
 std::string obj(const Shape& shape);
 std::string stl_ascii(const Shape& shape);

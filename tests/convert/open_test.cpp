@@ -4,15 +4,19 @@
 // opens and shows a model; a mesh that cannot be converted says why.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "convert/ega_color.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 #include "host/pictures/png.h"
+#include "platform/machine/palette.h"
 
 namespace {
 
@@ -95,6 +99,30 @@ TEST(open_e2e, mesh_rendered_directly_equals_its_converted_model) {
     ASSERT_EQ(testing_support::run_korvantise(converted, dir.path.string()).status, 0);
     EXPECT_TRUE(same_picture(picture(dir, "direct.png"), picture(dir, "converted.png"))) << options.size();
     EXPECT_TRUE(shows_a_model(picture(dir, "direct.png")));
+  }
+}
+
+// The colours lit right of the label strip.
+std::set<std::array<uint8_t, 3>> model_colors(const platform::Image& image) {
+  std::set<std::array<uint8_t, 3>> colors;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = image.width / 4; x < image.width; ++x) {
+      const uint8_t* p = &image.rgb[3 * (size_t(y) * image.width + x)];
+      if (p[0] || p[1] || p[2]) colors.insert({p[0], p[1], p[2]});
+    }
+  }
+  return colors;
+}
+
+// A scanner's point cloud drawn directly shows each point in its own colour.
+TEST(open_e2e, coloured_point_cloud_renders_in_its_colours) {
+  ScratchDir dir;
+  dir.write("scan.ply", fixtures::ply_binary(fixtures::colored_point_cloud()));
+  ASSERT_EQ(testing_support::run_korvantise({"--render=scan.png", "scan.ply"}, dir.path.string()).status, 0);
+  const std::set<std::array<uint8_t, 3>> shown = model_colors(picture(dir, "scan.png"));
+  for (const fixtures::Rgb& rgb : {fixtures::Rgb{255, 0, 0}, fixtures::Rgb{0, 200, 0}, fixtures::Rgb{0, 0, 255}}) {
+    const platform::Rgb& pen = platform::kStandardColors[convert::nearest_ega_color(rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0)];
+    EXPECT_TRUE(shown.count({pen.r, pen.g, pen.b})) << int(rgb[0]) << " " << int(rgb[1]) << " " << int(rgb[2]);
   }
 }
 

@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { ALL, FAR } from "./meshes.mjs";
+import { ALL, COLORED, FAR } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const viewer = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -49,11 +49,11 @@ const OPTIONS = [
 ];
 const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
-test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, and a mesh far over the arena", async () => {
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena", async () => {
   const { assimp, converter, reader } = await pageModules();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
   try {
-    for (const files of [...ALL, FAR]) {
+    for (const files of [...ALL, FAR, ...COLORED]) {
       for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), body);
       const dropped = Object.entries(files).map(([name, body]) => ({ name, bytes: new Uint8Array(Buffer.from(body)) }));
       const name = dropped[0].name;

@@ -1,7 +1,8 @@
 // Small mesh files for the page's converter tests, written here so that
 // each shows what it is for: quads and a material (OBJ), triangles (STL),
 // polygons of several sizes (PLY), no material at all (OFF, 3DS), nested node
-// transforms and a material colour (glTF binary, Collada with its Z-up axis).
+// transforms and a material colour (glTF binary, Collada with its Z-up axis),
+// vertices with colours of their own (PLY, OBJ, glTF).
 
 export const OBJ = {
   "crate.obj": "mtllib crate.mtl\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 0 0 1.5\nv 2 0 1.5\nv 2 1 1.5\nv 0 1 1.5\n" +
@@ -128,6 +129,10 @@ function gltfParts() {
 
 function glb() {
   const { gltf, bin: padded } = gltfParts();
+  return glbOf(gltf, padded);
+}
+
+function glbOf(gltf, padded) {
   let json = Buffer.from(JSON.stringify(gltf));
   json = Buffer.concat([json, Buffer.alloc((4 - (json.length % 4)) % 4, 0x20)]);
   const header = Buffer.alloc(12);
@@ -144,6 +149,7 @@ function glb() {
 }
 
 export const GLB = { "pyramid.glb": glb() };
+export const COLORED_GLB = { "dyed.glb": coloredGlb() };
 
 function gltfWithBuffer() {
   const { gltf, bin } = gltfParts();
@@ -152,6 +158,51 @@ function gltfWithBuffer() {
 }
 
 export const GLTF = gltfWithBuffer();
+
+// Vertices with colours of their own: a scanner's point cloud (PLY, bytes
+// from 0 to 255), a PLY mesh with colours as floats, an OBJ's "v x y z r g
+// b", and a glTF's COLOR_0.
+const RAINBOW = [[255, 0, 0], [255, 200, 0], [0, 170, 0], [0, 90, 255], [170, 0, 170], [120, 120, 120]];
+const CLOUD = RAINBOW.map(([r, g, b], i) => `${i} ${(i * 0.7) % 2} ${i % 3} ${r} ${g} ${b}`);
+
+export const COLORED_PLY_CLOUD = {
+  "scan.ply": "ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\nproperty float z\n" +
+              "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n" + CLOUD.join("\n") + "\n",
+};
+
+export const COLORED_PLY_MESH = {
+  "tinted.ply": "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\nproperty float z\n" +
+                "property float red\nproperty float green\nproperty float blue\nelement face 4\n" +
+                "property list uchar int vertex_indices\nend_header\n" +
+                "0 0 0 1 0 0\n1 0 0 0 0.7 0\n1 1 0 0 0 1\n0 1 0 1 1 0\n0.5 0.5 0.8 1 1 1\n" +
+                "3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n",
+};
+
+export const COLORED_OBJ = {
+  "painted.obj": "v 0 0 0 1 0 0\nv 2 0 0 0 0.7 0\nv 2 1 0.5 0 0 1\nv 0 1 0.2 1 1 0\nf 1 2 3\nf 1 3 4\n",
+};
+
+function coloredGlb() {
+  const positions = new Float32Array([0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0.5, 0.9, 0.5]);
+  const colors = new Float32Array([1, 0, 0, 1, 0, 0.7, 0, 1, 0, 0, 1, 1, 1, 1, 0, 1, 1, 0, 1, 1]);
+  const indices = new Uint16Array([0, 1, 2, 0, 2, 3, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4]);
+  const bin = Buffer.concat([Buffer.from(positions.buffer), Buffer.from(colors.buffer), Buffer.from(indices.buffer)]);
+  const gltf = {
+    asset: { version: "2.0" },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ mesh: 0 }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0, COLOR_0: 1 }, indices: 2 }] }],
+    buffers: [{ byteLength: bin.length }],
+    bufferViews: [{ buffer: 0, byteOffset: 0, byteLength: positions.byteLength },
+                  { buffer: 0, byteOffset: positions.byteLength, byteLength: colors.byteLength },
+                  { buffer: 0, byteOffset: positions.byteLength + colors.byteLength, byteLength: indices.byteLength }],
+    accessors: [{ bufferView: 0, componentType: 5126, count: 5, type: "VEC3", min: [0, 0, 0], max: [1, 0.9, 1] },
+                { bufferView: 1, componentType: 5126, count: 5, type: "VEC4" },
+                { bufferView: 2, componentType: 5123, count: indices.length, type: "SCALAR" }],
+  };
+  return glbOf(gltf, Buffer.concat([bin, Buffer.alloc((4 - (bin.length % 4)) % 4)]));
+}
 
 // The mesh file first, then the files it names.
 export const ALL = [OBJ, STL, PLY, OFF, THREE_DS, GLB, GLTF, DAE, FBX];
@@ -174,3 +225,13 @@ export function wavyGrid(quads) {
 
 // Many times the arena: both converters cluster it as they read it.
 export const FAR = { "wavy.obj": wavyGrid(180) };
+
+// The same, its vertices coloured by their height, blue low to red high.
+export const FAR_COLORED = {
+  "dyedwavy.obj": wavyGrid(180).replace(/^v (\S+) (\S+) (\S+)$/gm, (line, x, y, z) => {
+    const t = (Number(z) + 3) / 6;
+    return `${line} ${t.toFixed(3)} 0.2 ${(1 - t).toFixed(3)}`;
+  }),
+};
+
+export const COLORED = [COLORED_PLY_CLOUD, COLORED_PLY_MESH, COLORED_OBJ, COLORED_GLB, FAR_COLORED];

@@ -1,8 +1,9 @@
 // The page's mesh converter: a module of its own, loaded with the mesh
 // reader only when the first mesh file arrives, so that the viewer's first
 // picture costs nothing more.  The page's script reads the file, walks its
-// scene as the desktop's scene reader does (node transforms, materials as
-// pen colours, faces, lines and points) and hands over its faces; the same
+// scene as the desktop's scene reader does (node transforms, materials and
+// vertex colours as pen colours, faces, lines and points) and hands over
+// its faces; the same
 // conversion core as the desktop's turns them into a model file.
 #include <emscripten.h>
 
@@ -28,10 +29,23 @@ namespace {
 std::string g_text;     // the last model file made
 std::string g_message;  // the summary line, or why there is no model file
 
+// The points' own colours, three channels from 0 to 1 each, as the page's
+// script found them (a glTF's COLOR_0); none where red is below 0, and none
+// at all without the list.
+struct PointColors {
+  const float* channels = nullptr;
+
+  bool any() const { return channels != nullptr; }
+  std::uint32_t of(std::size_t point) const {
+    const float* c = channels + 3 * point;
+    return !channels || c[0] < 0.0f ? convert::kNoVertexColor : convert::packed_rgb(c[0], c[1], c[2]);
+  }
+};
+
 // One face of the stream: its corner count, its pen colour, then the index
 // of each corner's placed position.
 bool add_faces(const std::uint32_t* faces, std::size_t words, const float* points, std::size_t point_count,
-               convert::MeshBuilder& builder) {
+               const PointColors& colors, convert::MeshBuilder& builder) {
   std::vector<std::uint32_t> corners;
   for (std::size_t at = 0; at < words;) {
     if (words - at < 2) return false;
@@ -44,6 +58,7 @@ bool add_faces(const std::uint32_t* faces, std::size_t words, const float* point
       const std::uint32_t point = faces[at];
       if (point >= point_count) return false;
       corners.push_back(builder.vertex({points[point * 3], points[point * 3 + 1], points[point * 3 + 2]}));
+      if (colors.any()) builder.vertex_color(corners.back(), colors.of(point));
     }
     if (count == 1) builder.dot(corners[0], color);
     else if (count == 2) builder.segment(corners[0], corners[1], color);
@@ -57,8 +72,9 @@ bool add_faces(const std::uint32_t* faces, std::size_t words, const float* point
 // over the arena while reading it.
 class FaceStream : public convert::MeshParts {
  public:
-  FaceStream(const std::uint32_t* words, std::size_t word_count, const float* points, std::size_t point_count)
-      : words_(words), points_(points), point_count_(point_count) {
+  FaceStream(const std::uint32_t* words, std::size_t word_count, const float* points, std::size_t point_count,
+             const PointColors& colors)
+      : words_(words), points_(points), point_count_(point_count), colors_(colors) {
     for (std::size_t at = 0; at < word_count && whole_;) {
       const std::size_t count = word_count - at >= 2 ? words[at] : 0;
       whole_ = count >= 3 && word_count - at - 2 >= count;  // lines and points are welded exactly
@@ -86,11 +102,16 @@ class FaceStream : public convert::MeshParts {
       colors[i] = static_cast<std::uint8_t>(face[1]);
     }
   }
+  bool has_vertex_colors(std::size_t) const override { return colors_.any(); }
+  void vertex_colors(std::size_t, std::size_t first, std::span<std::uint32_t> out) const override {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = colors_.of(first + i);
+  }
 
  private:
   const std::uint32_t* words_ = nullptr;
   const float* points_ = nullptr;
   std::size_t point_count_ = 0;
+  PointColors colors_;
   std::vector<std::size_t> starts_;  // each face's first word
   bool whole_ = true;
 };
@@ -98,8 +119,8 @@ class FaceStream : public convert::MeshParts {
 // The faces clustered as they are read, when they are far over the arena;
 // else nothing, and they are welded exactly.
 std::optional<convert::Mesh> clustered_faces(const std::uint32_t* words, std::size_t word_count, const float* points,
-                                             std::size_t point_count) {
-  const FaceStream stream(words, word_count, points, point_count);
+                                             std::size_t point_count, const PointColors& colors) {
+  const FaceStream stream(words, word_count, points, point_count, colors);
   const std::size_t cells = convert::clustering_cells(stream.face_count(0), convert::default_arena_bytes());
   if (!stream.whole() || cells == 0) return std::nullopt;
   return convert::cluster_while_reading(stream, cells);
@@ -137,18 +158,21 @@ extern "C" {
 
 // Converts the faces; 1 when a model file was made (korv_model_text), 0 when
 // not (korv_model_message says why).  `head` is the file's first bytes (a
-// Collada file names its up axis there); `up` and `front` are --up and
-// --front ("+z", or "" for the file's own).
+// Collada file names its up axis there); `point_colors` is null, or three
+// channels for each point (red below 0 where a point has no colour of its
+// own); `up` and `front` are --up and --front ("+z", or "" for the file's own).
 EMSCRIPTEN_KEEPALIVE int korv_convert_faces(const char* name, const char* head, const std::uint32_t* faces,
-                                            double words, const float* points, double point_count,
-                                            double crease_degrees, int all_edges, int color, const char* up,
-                                            const char* front) {
+                                            double words, const float* points, const float* point_colors,
+                                            double point_count, double crease_degrees, int all_edges, int color,
+                                            const char* up, const char* front) {
   g_text.clear();
+  const PointColors colors{point_colors};
   std::optional<convert::Mesh> read =
-      clustered_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count));
+      clustered_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count), colors);
   if (!read) {
     convert::MeshBuilder builder;
-    if (!add_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count), builder)) {
+    if (!add_faces(faces, static_cast<std::size_t>(words), points, static_cast<std::size_t>(point_count), colors,
+                   builder)) {
       g_message = "a face uses a vertex index out of range";
       return 0;
     }

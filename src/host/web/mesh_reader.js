@@ -5,13 +5,15 @@
 // position and transform keeps its exact float.  The scene is then walked as
 // the desktop's scene reader walks Assimp's scene: depth first from the root,
 // each node's transform on its parent's, each mesh in its material's pen
-// colour, faces, lines and points alike; the conversion core makes the model
-// file of what it finds.  Runs in the page and, for the tests, in Node.
+// colour and its vertices' own colours (COLOR_0), faces, lines and points
+// alike; the conversion core makes the model file of what it finds.  Runs in the page and, for the tests, in Node.
 "use strict";
 
 (function (exports) {
   var MODES = { 0: 1, 1: 2, 4: 3 };  // glTF primitive mode: corners of each face (points, lines, triangles)
   var COMPONENTS = { 5121: Uint8Array, 5123: Uint16Array, 5125: Uint32Array, 5126: Float32Array };
+  var WIDTHS = { SCALAR: 1, VEC3: 3, VEC4: 4 };
+  var NORMALIZED_MAX = { 5121: 255, 5123: 65535 };  // a normalised colour's whole channel
   var WHITE = 15;
   var STAND_IN_NAMES = ["DefaultMaterial", "%%%DEFAULT"];  // Assimp's names for "no material"
 
@@ -30,7 +32,7 @@
     var accessor = scene.gltf.accessors[index];
     var viewInfo = scene.gltf.bufferViews[accessor.bufferView];
     var Type = COMPONENTS[accessor.componentType];
-    var width = accessor.type === "VEC3" ? 3 : 1;
+    var width = WIDTHS[accessor.type] || 1;
     var at = scene.bin.byteOffset + (viewInfo.byteOffset || 0) + (accessor.byteOffset || 0);
     var copy = scene.bin.buffer.slice(at, at + accessor.count * width * Type.BYTES_PER_ELEMENT);
     return new Type(copy);
@@ -72,12 +74,40 @@
     return standIn ? WHITE : nearestEga(color[0], color[1], color[2]);
   }
 
+  // A primitive's own vertex colours (COLOR_0) as red, green and blue from
+  // 0 to 1, three a vertex; null without them.
+  function vertexColors(scene, primitive) {
+    var index = primitive.attributes.COLOR_0;
+    if (index === undefined) return null;
+    var accessor = scene.gltf.accessors[index];
+    var data = accessorData(scene, index);
+    var width = WIDTHS[accessor.type] || 1;
+    var scale = NORMALIZED_MAX[accessor.componentType] || 1;
+    var colors = [];
+    for (var at = 0; at + width <= data.length && width >= 3; at += width) {
+      colors.push(data[at] / scale, data[at + 1] / scale, data[at + 2] / scale);
+    }
+    return colors;
+  }
+
   // Faces as a stream of words (corner count, pen colour, then a point
-  // number per corner) over the placed points, three floats each.
+  // number per corner) over the placed points, three floats each, and the
+  // points' own colours, three floats each (red -1 where a point has none),
+  // once any primitive has them.
   function Collector() {
     this.faces = [];
     this.points = [];
+    this.colors = null;
   }
+
+  Collector.prototype.addColors = function (colors, count) {
+    if (!colors && !this.colors) return;
+    if (!this.colors) this.colors = new Array(this.points.length - 3 * count).fill(-1);
+    for (var v = 0; v < count; v++) {
+      if (colors && 3 * v + 2 < colors.length) this.colors.push(colors[3 * v], colors[3 * v + 1], colors[3 * v + 2]);
+      else this.colors.push(-1, -1, -1);
+    }
+  };
 
   Collector.prototype.addPrimitive = function (scene, primitive, transform, color) {
     var corners = MODES[primitive.mode === undefined ? 4 : primitive.mode];
@@ -90,6 +120,7 @@
         this.points.push(Math.fround(t[0] * positions[v] + t[1] * positions[v + 1] + t[2] * positions[v + 2] + t[3]));
       }
     }
+    this.addColors(vertexColors(scene, primitive), positions.length / 3);
     var indices = primitive.indices === undefined ? null : accessorData(scene, primitive.indices);
     var count = indices ? indices.length : positions.length / 3;
     for (var at = 0; at + corners <= count; at += corners) {
@@ -118,7 +149,8 @@
         pending.push([children[c], combine(item[1], localRows(gltf.nodes[children[c]]))]);
       }
     }
-    return { faces: new Uint32Array(collector.faces), points: new Float32Array(collector.points) };
+    return { faces: new Uint32Array(collector.faces), points: new Float32Array(collector.points),
+             colors: collector.colors ? new Float32Array(collector.colors) : null };
   }
 
   // The scene of `files` ({ name, bytes }; the mesh file first) as a binary
@@ -137,6 +169,11 @@
     var at = converter._malloc(Math.max(typed.byteLength, 4));
     converter.HEAPU8.set(new Uint8Array(typed.buffer, typed.byteOffset, typed.byteLength), at);
     try { return use(at); } finally { converter._free(at); }
+  }
+
+  // As withCopy, with a null pointer for no array.
+  function withOptionalCopy(converter, typed, use) {
+    return typed ? withCopy(converter, typed, use) : use(0);
   }
 
   function withText(converter, text, use) {
@@ -171,14 +208,16 @@
     var walked = walkScene(readMesh(assimp, files), nearest);
     return withCopy(converter, walked.faces, function (faces) {
       return withCopy(converter, walked.points, function (points) {
-        return withTexts(converter, [files[0].name, headOf(files[0].bytes), options.up || "", options.front || ""],
-                         function (texts) {
-          var made = converter._korv_convert_faces(texts[0], texts[1], faces, walked.faces.length, points,
-                                                   walked.points.length / 3, options.creaseDegrees,
-                                                   options.allEdges ? 1 : 0, options.color || 0, texts[2], texts[3]);
-          var message = converter.UTF8ToString(converter._korv_model_message());
-          if (!made) throw new Error(message);
-          return { text: converter.UTF8ToString(converter._korv_model_text()), message: message };
+        return withOptionalCopy(converter, walked.colors, function (colors) {
+          return withTexts(converter, [files[0].name, headOf(files[0].bytes), options.up || "", options.front || ""],
+                           function (texts) {
+            var made = converter._korv_convert_faces(texts[0], texts[1], faces, walked.faces.length, points, colors,
+                                                     walked.points.length / 3, options.creaseDegrees,
+                                                     options.allEdges ? 1 : 0, options.color || 0, texts[2], texts[3]);
+            var message = converter.UTF8ToString(converter._korv_model_message());
+            if (!made) throw new Error(message);
+            return { text: converter.UTF8ToString(converter._korv_model_text()), message: message };
+          });
         });
       });
     });
