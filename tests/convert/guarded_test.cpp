@@ -88,6 +88,38 @@ TEST(guarded, a_stop_check_ends_the_wait_and_the_child_at_once) {
   EXPECT_TRUE(testing_support::children_of(::getpid()).empty());
 }
 
+// A conversion stopped (Ctrl+Z, a debugger, a suspended laptop) for longer
+// than its limit and then continued still succeeds: the limit counts the
+// reader's work, and an answer that waited in the pipe while the caller was
+// stopped is read.  The caller runs in a process of its own, in a process
+// group of its own, as a shell's job; its child works one second without
+// the processor, against a limit of one second of it.
+TEST(guarded, a_conversion_stopped_past_its_limit_and_continued_still_succeeds) {
+  enum class Stopped { reader, caller, both };
+  for (const Stopped stopped : {Stopped::reader, Stopped::caller, Stopped::both}) {
+    SCOPED_TRACE(static_cast<int>(stopped));
+    ScratchDir dir;
+    dir.write("model.obj", "v 0 0 0\n");
+    const pid_t caller = ::fork();
+    if (caller == 0) {
+      ::setpgid(0, 0);
+      std::string error;
+      const auto answer = convert::answer_from_reading_child(
+          dir.file("model.obj"), [] { ::usleep(1000 * 1000); return std::string("done"); }, error, 1);
+      ::_exit(answer == std::string("done") ? 0 : 1);
+    }
+    std::vector<pid_t> readers;
+    ASSERT_TRUE(testing_support::within_seconds(10, [&] { return !(readers = testing_support::children_of(caller)).empty(); }));
+    const pid_t target = stopped == Stopped::reader ? readers.front() : stopped == Stopped::caller ? caller : -caller;
+    ::kill(target, SIGSTOP);
+    ::sleep(3);
+    ::kill(target, SIGCONT);
+    int status = 0;
+    ::waitpid(caller, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 // The converter or the viewer killed while its reader loops: the reading
 // child goes with it, and nothing is left in the directory.
 TEST(guarded, the_reading_child_dies_with_a_killed_parent) {

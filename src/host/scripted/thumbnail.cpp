@@ -17,6 +17,7 @@
 #include "host/pictures/output_file.h"
 #include "host/pictures/png.h"
 #include "host/scripted/render.h"
+#include "host/scripted/thumbnail_budget.h"
 
 namespace host {
 
@@ -146,6 +147,11 @@ int write_thumbnail(const std::string& path, const platform::Image& thumbnail, s
 int run_thumbnail(const HostOptions& options, const std::function<void(const std::vector<std::string>&)>& program,
                   std::ostream& errors) {
   const std::string& in = options.program_args.at(0);
+  std::string refused;
+  if (!enter_thumbnail_budget(in, refused)) {
+    errors << "korvantise: " << in << ": cannot be shown (" << refused << ")\n";
+    return 1;
+  }
   ThumbnailDrive drive(in);
   if (!drive.ready()) {
     errors << "korvantise: " << in << ": cannot be shown (no scratch directory for it)\n";
@@ -166,6 +172,7 @@ int run_thumbnail(const HostOptions& options, const std::function<void(const std
     return 1;
   }
   const platform::Image four_by_three = scale_picture(picture.image, Aspect::four_by_three, 1);
+  thumbnail_made();
   return write_thumbnail(options.program_args.at(1), thumbnail_image(four_by_three, options.thumbnail_px), errors);
 }
 
