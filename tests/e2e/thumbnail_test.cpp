@@ -91,6 +91,15 @@ TEST(thumbnail_e2e, what_cannot_be_shown_or_written_leaves_no_file) {
   }
 }
 
+// Processes whose directory is `dir`: what a run there left behind.
+bool nothing_runs_in(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", ec) == dir) return false;
+  }
+  return true;
+}
+
 // A file manager runs the thumbnailer on every file of a Downloads folder:
 // a reader that loops for ever costs it about five seconds, a file too large
 // to read within the budget (a sparse 2 GB file costs no disk) or one that is
@@ -126,6 +135,7 @@ TEST(thumbnail_e2e, a_file_beyond_the_budget_ends_it_soon_with_no_picture) {
     EXPECT_GE(took.count(), c.least_seconds);
     EXPECT_LE(took.count(), c.most_seconds);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "t.png"));
+    EXPECT_TRUE(testing_support::within_seconds(5, [&] { return nothing_runs_in(dir.path); }));  // its reader went with it
   }
 }
 
