@@ -417,10 +417,12 @@ std::optional<ParseResult> Parser::flag_option(std::string_view name) {
   if (name == "--help") return ParseResult{std::nullopt, 0, usage_text(), ""};
   if (name == "--version") {
     // What the kernel lets the reading child give up, said once here rather
-    // than on every run on a kernel without it.
+    // than on every run on a kernel without it; on the error stream, as it
+    // is this machine's and not the program's (the man page is made from
+    // the output).
     const std::string_view sandbox = convert::reader_sandbox_name(convert::reader_sandbox_available());
-    return ParseResult{std::nullopt, 0,
-                       std::string("korvantise ") + KORV_VERSION + "\nreader sandbox: " + std::string(sandbox) + "\n", ""};
+    return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n",
+                       "reader sandbox: " + std::string(sandbox) + "\n"};
   }
   if (name == "--headless") {
     options_.headless = true;
