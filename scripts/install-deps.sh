@@ -9,7 +9,7 @@ set -euo pipefail
 viewer=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
-  libassimp-dev libmeshoptimizer-dev libstb-dev nlohmann-json3-dev
+  libassimp-dev libmeshoptimizer-dev libstb-dev nlohmann-json3-dev libseccomp-dev
   console-setup-linux
 )
 rest=(

@@ -14,12 +14,14 @@
 
 #include "convert/mesh_options.h"
 #include "convert/option_table.h"
+#include "convert/reader_sandbox.h"
 #include "core/file_field.h"
 #include "host/machine_setup/installed_data.h"
 #include "host/machine_setup/mesh_translator.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/picture_file.h"
 #include "host/scripted/script_verbs.h"
+#include "host/scripted/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
 
 namespace host {
@@ -41,6 +43,9 @@ constexpr char kUsageHead[] =
 
 using cli::OptionRow;
 using cli::ValueKind;
+static_assert(kThumbnailSeconds == 5 && kThumbnailMemoryBytes == uint64_t{512} << 20 &&
+                  kThumbnailFileBytes == uint64_t{128} << 20,
+              "the --thumbnail row below states the thumbnail's budget");
 // The options, one row each (an option with two meanings, such as --scale,
 // has a row for each): --help, the man page and the shell completions are
 // all made from this table.
@@ -76,7 +81,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--thumbnail", "SIZE", ValueKind::number, "",
      "followed by MODEL OUT.png: a SIZE x SIZE picture of\n"
      "MODEL at a three-quarter view (16 to 1024), for file\n"
-     "managers; exit 1 and no file when MODEL cannot be shown"},
+     "managers; exit 1 and no file when MODEL cannot be shown,\n"
+     "is over 128 MB, or takes over 5 s or 512 MB to show"},
     {"--memory", "BYTES", ValueKind::number, "",
      "free DOS memory when the program starts (default 560000,\n"
      "at most 589824)"},
@@ -418,7 +424,13 @@ std::optional<ParseResult> Parser::option(std::string_view word) {
 std::optional<ParseResult> Parser::flag_option(std::string_view name) {
   if (name == "--help") return ParseResult{std::nullopt, 0, usage_text(), ""};
   if (name == "--version") {
-    return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n", ""};
+    // What the kernel lets the reading child give up, said once here rather
+    // than on every run on a kernel without it; on the error stream, as it
+    // is this machine's and not the program's (the man page is made from
+    // the output).
+    const std::string_view sandbox = convert::reader_sandbox_name(convert::reader_sandbox_available());
+    return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n",
+                       "reader sandbox: " + std::string(sandbox) + "\n"};
   }
   if (name == "--headless") {
     options_.headless = true;

@@ -18,22 +18,7 @@ namespace {
 
 using e2e::ScratchDir;
 
-// A damaged ASCII PLY (a NUL run in its header, a face index of 762) on
-// which Assimp 5.2's reader never returns.
-const std::string kLoopingPly(
-    "\x70\x6c\x79\x0a\x66\x6f\x72\x6d\x61\x74\x20\x61\x73\x63\x69\x69\x20\x31\x2e\x30\x0a\x65\x6c\x65"
-    "\x6d\x65\x6e\x74\x20\x76\x65\x72\x74\x65\x78\x20\x38\x0a\x70\x72\x6f\x70\x65\x72\x74\x79\x20\x66"
-    "\x6c\x6f\x61\x74\x20\x78\x0a\x70\x72\x6f\x70\x65\x72\x74\x79\x20\x66\x6c\x6f\x61\x74\x20\x79\x0a"
-    "\x70\x72\x6f\x70\x65\x72\x74\x79\x20\x66\x6c\x6f\x61\x74\x20\x7a\x0a\x65\x6c\x65\x6d\x65\x6e\x74"
-    "\x20\x66\x61\x63\x65\x20\x36\x0a\x70\x72\x6f\x70\x65\x72\x74\x79\x20\x6c\x69\x73\x74\x20\x75\x63"
-    "\x68\x61\x72\x20\x69\x6e\x74\x20\x76\x65\x72\x74\x65\x78\x5f\x69\x6e\x64\x69\x63\x65\x73\x0a\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x65\x72\x0a\x2d\x31\x20\x2d\x24\x6d\x61\x74\x2e\x67\x6c\x74\x66\x2e"
-    "\x61\x6c\x0a\x2d\x31\x20\x31\x20\x2d\x31\x0a\x31\x20\x31\x20\x2d\x71\x0a\x2d\x31\x20\x2d\x31\x20"
-    "\x31\x0a\x31\x20\x2d\x31\x20\x31\x0a\x2d\x31\x20\x31\x20\x31\x0a\x31\x20\x31\x20\x31\x0a\x34\x20"
-    "\x30\x20\x32\x20\x33\x20\x31\x0a\x34\x20\x34\x20\x35\x20\x37\x20\x36\x0a\x34\x20\x30\x20\x31\x20"
-    "\x35\x20\x34\x0a\x34\x20\x37\x36\x32\x20\x20\x20\x33\x0a\x34\x20\x30\x20\x34\x20\x36\x20\x32\x0a"
-    "\x34\x20\x31\x20\x33\x20\x37\x20\x35\x0a",
-    274);
+const std::string kLoopingPly = testing_support::looping_ply();
 
 TEST(guarded, a_reader_that_never_returns_is_stopped_with_a_message) {
   ScratchDir dir;
@@ -86,6 +71,38 @@ TEST(guarded, a_stop_check_ends_the_wait_and_the_child_at_once) {
   EXPECT_FALSE(conversion.has_value());
   EXPECT_EQ(error, "interrupted");
   EXPECT_TRUE(testing_support::children_of(::getpid()).empty());
+}
+
+// A conversion stopped (Ctrl+Z, a debugger, a suspended laptop) for longer
+// than its limit and then continued still succeeds: the limit counts the
+// reader's work, and an answer that waited in the pipe while the caller was
+// stopped is read.  The caller runs in a process of its own, in a process
+// group of its own, as a shell's job; its child works one second without
+// the processor, against a limit of one second of it.
+TEST(guarded, a_conversion_stopped_past_its_limit_and_continued_still_succeeds) {
+  enum class Stopped { reader, caller, both };
+  for (const Stopped stopped : {Stopped::reader, Stopped::caller, Stopped::both}) {
+    SCOPED_TRACE(static_cast<int>(stopped));
+    ScratchDir dir;
+    dir.write("model.obj", "v 0 0 0\n");
+    const pid_t caller = ::fork();
+    if (caller == 0) {
+      ::setpgid(0, 0);
+      std::string error;
+      const auto answer = convert::answer_from_reading_child(
+          dir.file("model.obj"), [] { ::usleep(1000 * 1000); return std::string("done"); }, error, 1);
+      ::_exit(answer == std::string("done") ? 0 : 1);
+    }
+    std::vector<pid_t> readers;
+    ASSERT_TRUE(testing_support::within_seconds(10, [&] { return !(readers = testing_support::children_of(caller)).empty(); }));
+    const pid_t target = stopped == Stopped::reader ? readers.front() : stopped == Stopped::caller ? caller : -caller;
+    ::kill(target, SIGSTOP);
+    ::sleep(3);
+    ::kill(target, SIGCONT);
+    int status = 0;
+    ::waitpid(caller, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 // The converter or the viewer killed while its reader loops: the reading

@@ -4,6 +4,7 @@
 // file at all (status 1) for what cannot be shown.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -261,6 +263,15 @@ bool same_direction(platform::Rgb a, platform::Rgb b) {
   return true;
 }
 
+// Processes whose directory is `dir`: what a run there left behind.
+bool nothing_runs_in(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", ec) == dir) return false;
+  }
+  return true;
+}
+
 // The colours the program drew the model in: right of the read-out strip.
 std::vector<platform::Rgb> model_colors(const platform::Image& picture, int left) {
   std::vector<platform::Rgb> colors;
@@ -420,6 +431,45 @@ TEST(thumbnail_e2e, a_kill_at_any_moment_leaves_nothing) {
     EXPECT_EQ(names, std::vector<std::string>{"grid.obj"});
   }
   tmpdir ? ::setenv("TMPDIR", kept.c_str(), 1) : ::unsetenv("TMPDIR");
+}
+
+// A file manager runs the thumbnailer on every file of a Downloads folder:
+// a reader that loops for ever costs it about five seconds, a file too large
+// to read within the budget (a sparse 2 GB file costs no disk) or one that is
+// not a plain file, nothing at all.  Either way: status 1 and no picture.
+TEST(thumbnail_e2e, a_file_beyond_the_budget_ends_it_soon_with_no_picture) {
+  ScratchDir dir;
+  dir.write("slow.ply", testing_support::looping_ply());
+  for (const char* name : {"huge.stl", "huge.gltf"}) {
+    const int fd = ::open(dir.file(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkfifo(dir.file("pipe.obj").c_str(), 0644), 0);
+  struct Case {
+    const char* in;
+    std::string message;
+    double least_seconds;
+    double most_seconds;
+  };
+  const Case cases[] = {
+      {"slow.ply", "ran out of time", 4.5, 15},
+      {"huge.stl", "too large for a thumbnail", 0, 2},
+      {"huge.gltf", "too large for a thumbnail", 0, 2},
+      {"pipe.obj", "not a plain file", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult run = run_korvantise({"--thumbnail=64", c.in, "t.png"}, dir.path.string());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_GE(took.count(), c.least_seconds);
+    EXPECT_LE(took.count(), c.most_seconds);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "t.png"));
+    EXPECT_TRUE(testing_support::within_seconds(5, [&] { return nothing_runs_in(dir.path); }));  // its reader went with it
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr Room kRooms[] = {
     {"host/scripted/", 75},               // headless runs by script, --render, --thumbnail
     {"host/command_line.", 70},           // the command line read into options
     {"host/scripted/script_verbs.", 68},  // the script verbs' table, which --help prints
+    {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
     {"host/machine_setup/", 65},          // what a host sets up in the machine: streams, mesh files
     {"host/live/", 62},                   // what the window and the page share, with no display

@@ -13,6 +13,7 @@
 
 #include "convert/cli.h"
 #include "convert/option_table.h"
+#include "convert/reader_sandbox.h"
 #include "host/machine_setup/mesh_translator.h"
 
 namespace {
@@ -112,6 +113,8 @@ TEST(command_line, help_and_version_print_and_exit_zero) {
   EXPECT_FALSE(version.options.has_value());
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out, "korvantise 0.1.0\n");
+  EXPECT_EQ(version.err,
+            "reader sandbox: " + std::string(convert::reader_sandbox_name(convert::reader_sandbox_available())) + "\n");
 }
 
 TEST(command_line, bad_words_are_refused_with_status_2) {

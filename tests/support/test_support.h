@@ -94,4 +94,8 @@ std::vector<pid_t> children_of(pid_t parent);
 bool running(pid_t pid);
 bool within_seconds(int seconds, const std::function<bool()>& done);
 
+// A damaged ASCII PLY (a NUL run in its header, a face index of 762) on
+// which Assimp 5.2's reader never returns.
+std::string looping_ply();
+
 }  // namespace testing_support

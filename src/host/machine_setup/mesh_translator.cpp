@@ -68,17 +68,20 @@ std::optional<std::string> MeshTranslator::translate(const std::string& linux_pa
   auto found = kept_.find(linux_path);
   Kept kept = kept_of(status);
   kept.options = options_;
-  if (found != kept_.end() && same_file(found->second, kept) && convert::same_drawing(found->second.options, options_)) {
-    error = found->second.error;
+  if (found != kept_.end() && same_file(found->second, kept) && convert::same_drawing(found->second.options, options_))
     return found->second.text;
-  }
   ++conversions_;
-  if (std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, kept.error)) {
-    if (notes_) note(linux_path, *conversion);
-    kept.text = std::move(conversion->text);
+  std::optional<convert::Conversion> conversion = convert::convert_file_guarded(linux_path, options_, error);
+  // A failure is not kept: it may be the machine's (a reader stopped while
+  // the system was busy or suspended) or a file still being written, and
+  // the next open tries again.
+  if (!conversion) {
+    if (found != kept_.end()) kept_.erase(found);
+    return std::nullopt;
   }
+  if (notes_) note(linux_path, *conversion);
   if (kept_.size() >= kMostKept && found == kept_.end()) kept_.erase(kept_.begin());
-  error = kept.error;
+  kept.text = std::move(conversion->text);
   std::optional<std::string> text = kept.text;
   kept_[linux_path] = std::move(kept);
   return text;

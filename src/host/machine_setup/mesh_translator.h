@@ -2,7 +2,8 @@
 // (OBJ, STL, glTF and the rest; never the viewer's own .3d files) as the
 // model file the converter makes of it, so the program opens a mesh as it
 // opens any model.  Conversions are kept while the file stays the same, so
-// showing a model again does not convert it again.
+// showing a model again does not convert it again; a failed one is tried
+// again at the next open.
 #pragma once
 
 #include <sys/stat.h>
@@ -53,7 +54,6 @@ class MeshTranslator : public platform::FileTranslator {
     std::time_t status_changed = 0;
     long status_changed_ns = 0;
     std::optional<std::string> text;
-    std::string error;
   };
 
   void note(const std::string& linux_path, const convert::Conversion& conversion) const;

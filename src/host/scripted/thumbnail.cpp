@@ -12,6 +12,7 @@
 #include "host/pictures/output_file.h"
 #include "host/pictures/png.h"
 #include "host/scripted/render.h"
+#include "host/scripted/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
 
 namespace host {
@@ -133,6 +134,11 @@ int write_thumbnail(const std::string& path, const platform::Image& thumbnail, s
 int run_thumbnail(const HostOptions& options, const std::function<void(const std::vector<std::string>&)>& program,
                   std::ostream& errors) {
   const std::string& in = options.program_args.at(0);
+  std::string refused;
+  if (!enter_thumbnail_budget(in, refused)) {
+    errors << "korvantise: " << in << ": cannot be shown (" << refused << ")\n";
+    return 1;
+  }
   const ModelOnDrive model = model_on_drive(in, options.machine.translator.get());
   HostOptions still = options;
   still.machine.drive_dir = model.dir;
@@ -149,6 +155,7 @@ int run_thumbnail(const HostOptions& options, const std::function<void(const std
     return 1;
   }
   const platform::Image four_by_three = scale_picture(picture.image, Aspect::four_by_three, 1);
+  thumbnail_made();
   return write_thumbnail(options.program_args.at(1), thumbnail_image(four_by_three, options.thumbnail_px), errors);
 }
 

@@ -113,4 +113,23 @@ TEST(mesh_translator, says_why_a_file_cannot_be_translated) {
   EXPECT_EQ(error, "No such file or directory");
 }
 
+// A failure is not kept: it may be the machine's (a reader stopped while the
+// system was suspended) rather than the file's, so each open tries again,
+// and the file fixed opens.
+TEST(mesh_translator, a_failed_conversion_is_tried_again_at_the_next_open) {
+  TempDir dir;
+  const std::string path = dir.write("shape.obj", "v 0 0 0\nf 1 2 3\n");
+  host::MeshTranslator translator(platform::kDefaultDosFreeBytes);
+  for (int open = 1; open <= 2; ++open) {
+    std::string error;
+    EXPECT_FALSE(translator.translate(path, error));
+    EXPECT_EQ(error, "OBJ: vertex index out of range");
+    EXPECT_EQ(translator.conversions(), open);
+  }
+  dir.write("shape.obj", kTriangleObj);
+  std::string error;
+  EXPECT_TRUE(translator.translate(path, error)) << error;
+  EXPECT_EQ(translator.conversions(), 3);
+}
+
 }  // namespace
