@@ -546,6 +546,43 @@ describe("the web page", () => {
     }
   });
 
+  test("?model=NAME opens the sample of that name, else the file NAME beside the page", async () => {
+    // The page's own directory with a mesh and a model put beside it, as a
+    // site publishes its models next to the page.
+    const site = fs.mkdtempSync(path.join(work, "site-"));
+    for (const file of fs.readdirSync(pageDir)) fs.symlinkSync(path.join(pageDir, file), path.join(site, file));
+    for (const [name, body] of Object.entries(STL)) fs.writeFileSync(path.join(site, name), body);
+    fs.writeFileSync(path.join(site, "house.3d"), PYRAMID);  // a sample's name: the sample wins
+    const own = serve(site);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${own.address().port}/`;
+    try {
+      const mesh = await openPage("?model=wedge.stl", DESKTOP, at);
+      assert.match(await mesh.$eval("#message", (m) => m.textContent), /"wedge\.3d" is on the DOS drive/);
+      await showAndTurn(mesh, -25, 10);
+      await expectCanvas(mesh, headlessSnap("beside_mesh", ["click 22 21", "motion -25 10"], { files: STL, args: ["wedge.stl"] }).picture,
+                         "beside_mesh");
+      assert.deepEqual(mesh.errors, []);
+      await mesh.close();
+
+      for (const name of ["house.3d", "HOUSE.3D"]) {
+        const sample = await openPage(`?model=${name}`, DESKTOP, at);
+        await expectCanvas(sample, headlessSnap("sample_by_name", [], { args: ["house.3d"] }).picture, "sample_by_name");
+        assert.equal(await sample.$eval("#message", (m) => m.textContent), "", name);
+        await sample.close();
+      }
+      assert.ok(!own.served.some((where) => /house\.3d$/i.test(where)), `fetched: ${own.served}`);
+
+      const missing = await openPage("?model=duck.glb", DESKTOP, at);
+      await missing.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+      assert.match(await missing.$eval("#message", (m) => m.textContent), /"duck\.glb" could not be fetched.*404/);
+      await missing.close();
+    } finally {
+      own.closeAllConnections();
+      own.close();
+    }
+  });
+
   test("the page is installable and starts offline once it has been loaded", async () => {
     const own = serve(pageDir);
     await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
