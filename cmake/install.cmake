@@ -7,8 +7,10 @@
 include(GNUInstallDirs)
 
 set(KORV_APP_ID "org.korvantise.viewer" CACHE STRING "The AppStream component id (reverse DNS)")
-set(KORV_HOMEPAGE "https://example.org/korvantise" CACHE STRING
-    "Where the project is published: the AppStream home page, with docs/screenshot.png under it")
+# No address is made up: the home page, and the screenshot under it, are
+# written into the package and the AppStream data only when one is given.
+set(KORV_HOMEPAGE "" CACHE STRING
+    "Where the project is published (https://...): the package's and AppStream's home page, with docs/screenshot.png under it")
 set(KORV_ICON_MODEL "${CMAKE_SOURCE_DIR}/models/house.3d" CACHE FILEPATH "The sample model the icons are drawn from")
 set(KORV_DATA_OUT ${CMAKE_BINARY_DIR}/data)
 
@@ -18,10 +20,23 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/models/ DESTINATION ${CMAKE_INSTALL_DATADI
         FILES_MATCHING PATTERN "*.3d")
 install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.txt ${CMAKE_SOURCE_DIR}/examples/icosahedron.obj
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME korvantise.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/data/korvantise.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+set(KORV_METAINFO_WEB "")
+if(KORV_HOMEPAGE)
+  string(REGEX REPLACE "/+$" "" homepage "${KORV_HOMEPAGE}")
+  string(CONCAT KORV_METAINFO_WEB
+    "  <url type=\"homepage\">${homepage}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>A house model on the EGA adapter</caption>\n"
+    "      <image>${homepage}/docs/screenshot.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/data/korvantise.metainfo.xml ${KORV_DATA_OUT}/${KORV_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${KORV_DATA_OUT}/${KORV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -60,30 +75,38 @@ foreach(size 16 22 24 32 48 64 128 256)
           RENAME model-x-korvantise-3d.png)
 endforeach()
 
-# Man pages from --help, when help2man is there (a viewer-only build, as
-# scripts/run.sh makes, goes without).
+# Man pages: the programs' from --help by help2man, with what --help does
+# not print (exit statuses, files, environment, examples for an installed
+# user) from an include file each; the model format's is written by hand.
+# A viewer-only build, as scripts/run.sh makes, goes without help2man.
 find_program(KORV_HELP2MAN help2man)
 set(KORV_MAN_PAGES)
+set(KORV_MAN_SOURCE ${CMAKE_SOURCE_DIR}/data/man)
 if(KORV_HELP2MAN)
   foreach(program korvantise korvantise-convert)
-    if(program STREQUAL "korvantise")
-      set(description "wireframe model viewer on an emulated MS-DOS PC")
-    else()
-      set(description "convert mesh files into korvantise model files")
-    endif()
     set(page ${KORV_DATA_OUT}/man/${program}.1)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/man
-      COMMAND ${KORV_HELP2MAN} --no-info --section=1 --name=${description} --output=${page} $<TARGET_FILE:${program}>
+      COMMAND ${KORV_HELP2MAN} --no-info --section=1 --include=${KORV_MAN_SOURCE}/${program}.h2m
+              --output=${page} $<TARGET_FILE:${program}>
       COMMAND gzip -9nkf ${page}
-      DEPENDS ${program}
+      DEPENDS ${program} ${KORV_MAN_SOURCE}/${program}.h2m
       BYPRODUCTS ${page}.gz
       COMMENT "Writing the man page of ${program} from its --help" VERBATIM)
     list(APPEND KORV_MAN_PAGES ${page})
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
 else()
-  message(STATUS "help2man not found: no man pages (scripts/install-deps.sh --all installs it)")
+  message(STATUS "help2man not found: no korvantise(1) and korvantise-convert(1) (scripts/install-deps.sh --all installs it)")
 endif()
+set(page ${KORV_DATA_OUT}/man/korvantise.3d.5)
+add_custom_command(OUTPUT ${page}.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/man
+  COMMAND ${CMAKE_COMMAND} -E copy ${KORV_MAN_SOURCE}/korvantise.3d.5 ${page}
+  COMMAND gzip -9nf ${page}
+  DEPENDS ${KORV_MAN_SOURCE}/korvantise.3d.5
+  COMMENT "Compressing the man page of the model format" VERBATIM)
+list(APPEND KORV_MAN_PAGES ${page}.gz)
+install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 add_custom_target(korv_desktop_data ALL DEPENDS ${KORV_COMPLETIONS} ${KORV_ICONS} ${KORV_MAN_PAGES})

@@ -2,7 +2,9 @@
 # install.cmake installs, with the dependencies worked out by
 # dpkg-shlibdeps, stripped programs, and the copyright and changelog files
 # a Debian package carries, so that lintian finds no errors.
-set(KORV_MAINTAINER "korvantise developers <maintainers@users.noreply.c-seed-72a31404.example>" CACHE STRING
+# A .deb must name its maintainer; with no address given it names the
+# project alone rather than make one up.
+set(KORV_MAINTAINER "korvantise developers" CACHE STRING
     "The Debian package's maintainer, as Name <address>")
 string(TIMESTAMP KORV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 
@@ -24,11 +26,13 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "korvantise shows 3D models as coloured wireframes the way a DOS viewer of
 the late 1980s did, on EGA/VGA, CGA or Hercules, turned with the mouse. It
 opens its own .3d model files and the mesh files Assimp reads (OBJ, STL,
-PLY, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
+PLY, OFF, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
 without a window, and draws thumbnails of model files for file managers.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORV_HOMEPAGE})
+if(KORV_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORV_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
