@@ -11,6 +11,11 @@ set(KORV_APP_ID "org.korvantise.viewer" CACHE STRING "The AppStream component id
 # written into the package and the AppStream data only when one is given.
 set(KORV_HOMEPAGE "" CACHE STRING
     "Where the project is published (https://...): the package's and AppStream's home page, with docs/screenshot.png under it")
+# Build directories configured before kept the placeholder that was the
+# default then.
+if(KORV_HOMEPAGE STREQUAL "https://example.org/korvantise")
+  set_property(CACHE KORV_HOMEPAGE PROPERTY VALUE "")
+endif()
 set(KORV_ICON_MODEL "${CMAKE_SOURCE_DIR}/models/house.3d" CACHE FILEPATH "The sample model the icons are drawn from")
 set(KORV_DATA_OUT ${CMAKE_BINARY_DIR}/data)
 
@@ -59,21 +64,39 @@ install(FILES ${KORV_DATA_OUT}/completions/zsh/_korvantise ${KORV_DATA_OUT}/comp
 install(FILES ${KORV_DATA_OUT}/completions/fish/korvantise.fish ${KORV_DATA_OUT}/completions/fish/korvantise-convert.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
-# Icons: the sample at a three-quarter view, drawn by the program itself, as
-# the application's icon and the .3d files' icon.
+# Icons: the sample at a three-quarter view, drawn by the program itself as
+# a file manager's thumbnail, on a transparent background (tools/icon.cpp
+# takes the black away), as the application's icon and the .3d files' icon;
+# and the same lines as a scalable icon.
+add_executable(icon tools/icon.cpp)
+target_include_directories(icon PRIVATE src)
+target_link_libraries(icon PRIVATE korv_host)
 set(KORV_ICONS)
 foreach(size 16 22 24 32 48 64 128 256)
   set(icon ${KORV_DATA_OUT}/icons/${size}/korvantise.png)
+  set(drawn ${KORV_DATA_OUT}/icons/${size}/drawn.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/icons/${size}
-    COMMAND korvantise --thumbnail=${size} ${KORV_ICON_MODEL} ${icon}
-    DEPENDS korvantise ${KORV_ICON_MODEL}
+    COMMAND korvantise --thumbnail=${size} ${KORV_ICON_MODEL} ${drawn}
+    COMMAND icon png ${drawn} ${icon}
+    DEPENDS korvantise icon ${KORV_ICON_MODEL}
+    BYPRODUCTS ${drawn}
     COMMENT "Drawing the ${size} x ${size} icon" VERBATIM)
   list(APPEND KORV_ICONS ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes
           RENAME model-x-korvantise-3d.png)
 endforeach()
+set(icon ${KORV_DATA_OUT}/icons/scalable/korvantise.svg)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/icons/scalable
+  COMMAND icon svg ${KORV_ICON_MODEL} ${icon}
+  DEPENDS icon ${KORV_ICON_MODEL}
+  COMMENT "Drawing the scalable icon" VERBATIM)
+list(APPEND KORV_ICONS ${icon})
+install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes
+        RENAME model-x-korvantise-3d.svg)
 
 # Man pages: the programs' from --help by help2man, with what --help does
 # not print (exit statuses, files, environment, examples for an installed

@@ -2,10 +2,33 @@
 # install.cmake installs, with the dependencies worked out by
 # dpkg-shlibdeps, stripped programs, and the copyright and changelog files
 # a Debian package carries, so that lintian finds no errors.
-# A .deb must name its maintainer; with no address given it names the
-# project alone rather than make one up.
-set(KORV_MAINTAINER "korvantise developers" CACHE STRING
+# A .deb must name its maintainer, with an address by Debian's policy.  The
+# one given, else the builder's own as Debian's tools take it (DEBFULLNAME,
+# DEBEMAIL), else the project's name alone: no address is made up.  Lintian
+# calls a maintainer without an address an error, so such a package (a local
+# build) carries overrides for that, and for the changelog's trailer that
+# names the same maintainer.
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(korv_builder "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  string(STRIP "${korv_builder}" korv_builder)
+else()
+  set(korv_builder "korvantise developers")
+endif()
+set(KORV_MAINTAINER "${korv_builder}" CACHE STRING
     "The Debian package's maintainer, as Name <address>")
+# Build directories configured before kept the placeholder that was the
+# default then.
+if(KORV_MAINTAINER MATCHES "\\.example>$")
+  set_property(CACHE KORV_MAINTAINER PROPERTY VALUE "${korv_builder}")
+endif()
+if(NOT KORV_MAINTAINER MATCHES "<[^<>@ ]+@[^<> ]+>$")
+  file(WRITE ${KORV_DATA_OUT}/lintian-overrides
+    "# Built without a maintainer's address (see README.md, Install).\n"
+    "korvantise: malformed-contact Maintainer *\n"
+    "korvantise: syntax-error-in-debian-changelog *\n")
+  install(FILES ${KORV_DATA_OUT}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME korvantise)
+endif()
 string(TIMESTAMP KORV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 
 configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${KORV_DATA_OUT}/changelog @ONLY)
