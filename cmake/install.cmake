@@ -107,13 +107,19 @@ set(KORV_MAN_PAGES)
 set(KORV_MAN_SOURCE ${CMAKE_SOURCE_DIR}/data/man)
 if(KORV_HELP2MAN)
   foreach(program korvantise korvantise-convert)
+    # help2man reads --help through help-headings.awk, under the program's
+    # own name.
+    set(help ${KORV_DATA_OUT}/man/help/${program})
+    # (file(GENERATE)'s FILE_PERMISSIONS crashes CMake 3.25: chmod below.)
+    file(GENERATE OUTPUT ${help} CONTENT "#!/bin/sh\n'$<TARGET_FILE:${program}>' \"$@\" | awk -f '${KORV_MAN_SOURCE}/help-headings.awk'\n")
     set(page ${KORV_DATA_OUT}/man/${program}.1)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KORV_DATA_OUT}/man
+      COMMAND chmod +x ${help}
       COMMAND ${KORV_HELP2MAN} --no-info --section=1 --include=${KORV_MAN_SOURCE}/${program}.h2m
-              --output=${page} $<TARGET_FILE:${program}>
+              --output=${page} ${help}
       COMMAND gzip -9nkf ${page}
-      DEPENDS ${program} ${KORV_MAN_SOURCE}/${program}.h2m
+      DEPENDS ${program} ${KORV_MAN_SOURCE}/${program}.h2m ${KORV_MAN_SOURCE}/help-headings.awk
       BYPRODUCTS ${page}.gz
       COMMENT "Writing the man page of ${program} from its --help" VERBATIM)
     list(APPEND KORV_MAN_PAGES ${page})
