@@ -25,6 +25,7 @@ echo "icon: ${width}x$height, $clear clear and $lit drawn pixels"
 [ "$width" = 64 ] && [ "$height" = 64 ] || fail "the window's icon is ${width}x$height, not 64x64"
 [ "${clear:-0}" -ge 2048 ] && [ "${lit:-0}" -ge 100 ] || fail "the icon is not the model's lines on a clear ground"
 
-xwin close "$window"
+# EXIT is at column 43, row 21 of the options screen.
+click_cell 43 21
 expect_exit 0
 echo "PASS"
