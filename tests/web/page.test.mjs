@@ -309,11 +309,15 @@ describe("the web page", () => {
   test("a dropped model too large for the program's memory ends it with its own message and status 1", async () => {
     const vertices = 6000;
     const big = `${vertices}\n${"1 2 3\n".repeat(vertices)}1\n1 0\n`;
-    const page = await openPage("?model=big.3d");
+    const page = await openPage();
     assert.match(await messageAfter(page, () => dropFiles(page, [{ name: "big.3d", text: big }])), /on the DOS drive/);
+    const files = { "big.3d": big };
+    const row = rowOf(headlessSnap("big_list", ["click 17 17"], { files }).screen, "BIG.3D");
+    await clickCell(page, FILE);
+    await clickCell(page, [30, row]);
     await clickCell(page, SHOW);
     await waitForStatus(page, "The program has ended (exit status 1)");
-    const ended = headlessSnap("big", ["click 22 21"], { files: { "big.3d": big }, args: ["big.3d"], status: 1 });
+    const ended = headlessSnap("big", ["click 17 17", `click 30 ${row}`, "click 22 21"], { files, status: 1 });
     assert.match(ended.screen, /OUT OF MEMORY/);
     await expectCanvas(page, ended.picture, "out_of_memory");
     assert.deepEqual(page.errors, []);
@@ -567,7 +571,7 @@ describe("the web page", () => {
 
       for (const name of ["house.3d", "HOUSE.3D"]) {
         const sample = await openPage(`?model=${name}`, DESKTOP, at);
-        await expectCanvas(sample, headlessSnap("sample_by_name", [], { args: ["house.3d"] }).picture, "sample_by_name");
+        await expectCanvas(sample, headlessSnap("sample_by_name", [], { args: [name] }).picture, "sample_by_name");
         assert.equal(await sample.$eval("#message", (m) => m.textContent), "", name);
         await sample.close();
       }
