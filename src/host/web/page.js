@@ -240,7 +240,7 @@ window.korvantise = korvantise;
   // the drive as a dropped file would, with the files a mesh names beside it.
   // So a mesh put beside the page opens by its bare name.
   var asked = new URLSearchParams(window.location.search).get("model");
-  var fetched = null;  // { name, bytes, companions } or { name, error } for ?model=ADDRESS
+  var fetched = null;  // { name, bytes, companions } or { name, error }, of what was fetched
 
   // The files that a mesh names by a relative address: a glTF's buffers and
   // images, an OBJ's material libraries.  What a file holds is no proof of
