@@ -2,8 +2,41 @@
 # install.cmake installs, with the dependencies worked out by
 # dpkg-shlibdeps, stripped programs, and the copyright and changelog files
 # a Debian package carries, so that lintian finds no errors.
-set(KORV_MAINTAINER "korvantise developers <maintainers@users.noreply.c-seed-72a31404.example>" CACHE STRING
+# A .deb must name its maintainer, with an address by Debian's policy.  The
+# one given, else the builder's own as Debian's tools take it (DEBFULLNAME,
+# DEBEMAIL), else the project's name alone: no address is made up.  Lintian
+# calls a maintainer without an address an error, so such a package (a local
+# build) carries overrides for that, and for the changelog's trailer that
+# names the same maintainer.
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(korv_builder "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  string(STRIP "${korv_builder}" korv_builder)
+else()
+  set(korv_builder "korvantise developers")
+endif()
+set(KORV_MAINTAINER "${korv_builder}" CACHE STRING
     "The Debian package's maintainer, as Name <address>")
+# Build directories configured before kept the placeholder that was the
+# default then.
+if(KORV_MAINTAINER MATCHES "\\.example>$")
+  set_property(CACHE KORV_MAINTAINER PROPERTY VALUE "${korv_builder}")
+endif()
+# The converter is built with the fortified functions like the viewer, but
+# its only calls that could use them have sizes the compiler checks whole
+# (a read into a fixed array), so none is left to fortify at run time.
+set(korv_overrides
+  "# Built with -D_FORTIFY_SOURCE=2: every call that could be fortified is checked at compile time.\n"
+  "korvantise: hardening-no-fortify-functions [usr/bin/korvantise-convert]\n")
+if(NOT KORV_MAINTAINER MATCHES "<[^<>@ ]+@[^<> ]+>$")
+  list(APPEND korv_overrides
+    "# Built without a maintainer's address (see README.md, Install).\n"
+    "korvantise: malformed-contact Maintainer *\n"
+    "korvantise: syntax-error-in-debian-changelog *\n")
+endif()
+string(CONCAT korv_overrides ${korv_overrides})
+file(CONFIGURE OUTPUT ${KORV_DATA_OUT}/lintian-overrides CONTENT "${korv_overrides}")
+install(FILES ${KORV_DATA_OUT}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME korvantise)
 string(TIMESTAMP KORV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 
 configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${KORV_DATA_OUT}/changelog @ONLY)
@@ -24,11 +57,13 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "korvantise shows 3D models as coloured wireframes the way a DOS viewer of
 the late 1980s did, on EGA/VGA, CGA or Hercules, turned with the mouse. It
 opens its own .3d model files and the mesh files Assimp reads (OBJ, STL,
-PLY, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
+PLY, OFF, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
 without a window, and draws thumbnails of model files for file managers.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORV_HOMEPAGE})
+if(KORV_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KORV_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

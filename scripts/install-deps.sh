@@ -18,6 +18,7 @@ rest=(
   xvfb xauth xdotool python3 python3-xlib time procps
   emscripten chromium
   help2man dpkg-dev file lintian desktop-file-utils appstream man-db
+  xdg-utils shared-mime-info libglib2.0-bin
 )
 
 case "${1:---all}" in

@@ -12,9 +12,11 @@ jobs="$(nproc)"
 
 echo "== build and test: GCC, Release"
 # Tests and benchmarks on by name: scripts/run.sh may have configured this
-# directory without them.
+# directory without them.  Debian's hardening flags from the start, as the
+# package is made from this build.
+source "$root/scripts/hardening.sh"
 "$root/scripts/build.sh" build -DKORV_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-  -DKORV_TESTS=ON -DKORV_BENCHMARKS=ON
+  -DKORV_TESTS=ON -DKORV_BENCHMARKS=ON "${hardening[@]}"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== the Debian package: made from that build, installed, used, removed"

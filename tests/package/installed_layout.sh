@@ -14,10 +14,13 @@ for file in bin/korvantise bin/korvantise-convert share/korvantise/models/cube.3
             share/applications/korvantise.desktop share/mime/packages/korvantise.xml \
             share/thumbnailers/korvantise.thumbnailer share/icons/hicolor/16x16/apps/korvantise.png \
             share/icons/hicolor/256x256/apps/korvantise.png share/bash-completion/completions/korvantise \
-            share/zsh/vendor-completions/_korvantise share/fish/vendor_completions.d/korvantise.fish; do
+            share/zsh/vendor-completions/_korvantise share/fish/vendor_completions.d/korvantise.fish \
+            share/icons/hicolor/scalable/apps/korvantise.svg share/doc/korvantise/README.md; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
+# The icons are drawn on nothing, for any panel's colour.
+file "$prefix/share/icons/hicolor/48x48/apps/korvantise.png" | grep -q "RGBA" || { echo "the icon has no transparency"; exit 1; }
 mkdir "$scratch/home"
 cd "$scratch/home"
 # A phone's video matches the program's "*.3*" but is no model: the home

@@ -309,11 +309,15 @@ describe("the web page", () => {
   test("a dropped model too large for the program's memory ends it with its own message and status 1", async () => {
     const vertices = 6000;
     const big = `${vertices}\n${"1 2 3\n".repeat(vertices)}1\n1 0\n`;
-    const page = await openPage("?model=big.3d");
+    const page = await openPage();
     assert.match(await messageAfter(page, () => dropFiles(page, [{ name: "big.3d", text: big }])), /on the DOS drive/);
+    const files = { "big.3d": big };
+    const row = rowOf(headlessSnap("big_list", ["click 17 17"], { files }).screen, "BIG.3D");
+    await clickCell(page, FILE);
+    await clickCell(page, [30, row]);
     await clickCell(page, SHOW);
     await waitForStatus(page, "The program has ended (exit status 1)");
-    const ended = headlessSnap("big", ["click 22 21"], { files: { "big.3d": big }, args: ["big.3d"], status: 1 });
+    const ended = headlessSnap("big", ["click 17 17", `click 30 ${row}`, "click 22 21"], { files, status: 1 });
     assert.match(ended.screen, /OUT OF MEMORY/);
     await expectCanvas(page, ended.picture, "out_of_memory");
     assert.deepEqual(page.errors, []);
@@ -540,6 +544,43 @@ describe("the web page", () => {
       const last = models[models.length - 1];
       await expectCanvas(samples, headlessSnap("sample_link", [], { args: [last] }).picture, "sample_link");
       await samples.close();
+    } finally {
+      own.closeAllConnections();
+      own.close();
+    }
+  });
+
+  test("?model=NAME opens the sample of that name, else the file NAME beside the page", async () => {
+    // The page's own directory with a mesh and a model put beside it, as a
+    // site publishes its models next to the page.
+    const site = fs.mkdtempSync(path.join(work, "site-"));
+    for (const file of fs.readdirSync(pageDir)) fs.symlinkSync(path.join(pageDir, file), path.join(site, file));
+    for (const [name, body] of Object.entries(STL)) fs.writeFileSync(path.join(site, name), body);
+    fs.writeFileSync(path.join(site, "house.3d"), PYRAMID);  // a sample's name: the sample wins
+    const own = serve(site);
+    await new Promise((resolve) => own.listen(0, "127.0.0.1", resolve));
+    const at = `http://127.0.0.1:${own.address().port}/`;
+    try {
+      const mesh = await openPage("?model=wedge.stl", DESKTOP, at);
+      assert.match(await mesh.$eval("#message", (m) => m.textContent), /"wedge\.3d" is on the DOS drive/);
+      await showAndTurn(mesh, -25, 10);
+      await expectCanvas(mesh, headlessSnap("beside_mesh", ["click 22 21", "motion -25 10"], { files: STL, args: ["wedge.stl"] }).picture,
+                         "beside_mesh");
+      assert.deepEqual(mesh.errors, []);
+      await mesh.close();
+
+      for (const name of ["house.3d", "HOUSE.3D"]) {
+        const sample = await openPage(`?model=${name}`, DESKTOP, at);
+        await expectCanvas(sample, headlessSnap("sample_by_name", [], { args: [name] }).picture, "sample_by_name");
+        assert.equal(await sample.$eval("#message", (m) => m.textContent), "", name);
+        await sample.close();
+      }
+      assert.ok(!own.served.some((where) => /house\.3d$/i.test(where)), `fetched: ${own.served}`);
+
+      const missing = await openPage("?model=duck.glb", DESKTOP, at);
+      await missing.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 10000 });
+      assert.match(await missing.$eval("#message", (m) => m.textContent), /"duck\.glb" could not be fetched.*404/);
+      await missing.close();
     } finally {
       own.closeAllConnections();
       own.close();

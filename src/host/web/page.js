@@ -234,12 +234,13 @@ window.korvantise = korvantise;
     if (Module._korv_save_picture) Module._korv_save_picture();
   });
 
-  // ?model=NAME names a model on the drive, as a sample; ?model=ADDRESS (with
-  // a slash or a colon in it) is fetched from the page's own site before the
-  // program starts, and goes on the drive as a dropped file would, with the
-  // files a mesh names beside it.
+  // ?model=NAME opens the sample of that name when the drive has one;
+  // otherwise NAME, like ?model=ADDRESS (with a slash or a colon in it), is
+  // fetched from the page's own site before the program starts, and goes on
+  // the drive as a dropped file would, with the files a mesh names beside it.
+  // So a mesh put beside the page opens by its bare name.
   var asked = new URLSearchParams(window.location.search).get("model");
-  var fetched = null;  // { name, bytes, companions } or { name, error } for ?model=ADDRESS
+  var fetched = null;  // { name, bytes, companions } or { name, error }, of what was fetched
 
   // The files that a mesh names by a relative address: a glTF's buffers and
   // images, an OBJ's material libraries.  What a file holds is no proof of
@@ -295,7 +296,9 @@ window.korvantise = korvantise;
     });
   }
 
-  if (asked !== null && /[\/:]/.test(asked)) {
+  function isAddress(name) { return /[\/:]/.test(name); }
+
+  if (asked !== null && isAddress(asked)) {
     Module.preRun = [].concat(Module.preRun || [], function () {
       addRunDependency("korv-model");
       fetchModel(asked).then(function (result) {
@@ -305,9 +308,28 @@ window.korvantise = korvantise;
     });
   }
 
+  // The samples' names, told by the program as it starts (korvShowSamples),
+  // before it asks for the fetched model.
+  var sampleNames = [];
+
+  // The drive's names are as DOS sees them, whatever their case.
+  function isSample(name) {
+    return sampleNames.some(function (sample) { return sample.toLowerCase() === name.toLowerCase(); });
+  }
+
+  // A bare name that no sample has is looked for beside the page.
+  function fetchUnlessSample() {
+    if (asked === null || asked === "" || isAddress(asked) || isSample(asked)) return Promise.resolve();
+    return fetchModel(asked).then(function (result) { fetched = result; });
+  }
+
   // Called by the program's start, which waits for the promise: a fetched
   // mesh file is converted first.
   Module.korvAddFetchedModel = function () {
+    return fetchUnlessSample().then(addFetchedModel);
+  };
+
+  function addFetchedModel() {
     if (!fetched) return Promise.resolve();
     if (!fetched.bytes) {
       showMessage(fetched.error, true);
@@ -324,7 +346,7 @@ window.korvantise = korvantise;
     fetched.model = added.refused ? null : file.name;
     if (added.refused) showMessage(added.text, true);
     return Promise.resolve();
-  };
+  }
 
   Module.korvModelAskedFor = function () {
     if (asked === null) return "";
@@ -336,7 +358,8 @@ window.korvantise = korvantise;
   Module.korvShowSamples = function (names) {
     var samples = document.getElementById("samples");
     samples.textContent = "Samples: ";
-    names.split("\n").filter(Boolean).forEach(function (name) {
+    sampleNames = names.split("\n").filter(Boolean);
+    sampleNames.forEach(function (name) {
       var link = document.createElement("a");
       link.href = "?model=" + encodeURIComponent(name);
       link.textContent = name;

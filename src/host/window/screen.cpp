@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/window/window_icon.h"
 #include "host/window/window_manager.h"
 
 namespace host::window {
@@ -44,6 +45,7 @@ std::unique_ptr<Screen> Screen::open(const std::string& title, const WindowSetup
     error = SDL_GetError();
     return nullptr;
   }
+  set_window_icon(screen->window_);
   screen->title_ = title;
   screen->scaling_ = setup.scaling;
   screen->keep_minimum_size();
