@@ -32,7 +32,7 @@ namespace convert {
 namespace {
 
 // The numbers of a Conversion, in the order the child writes them.
-constexpr size_t kNumberCount = 16;
+constexpr size_t kNumberCount = 17;
 // The reading child's heap is filled ahead (prepare_heap) with about what
 // Assimp takes for a binary STL or a GLB file, four times the file, up to
 // half a gigabyte.
@@ -53,7 +53,7 @@ Numbers numbers_of(const Conversion& c) {
   return {c.input.vertices,    c.input.edges,    c.input.dots,        c.output.vertices,      c.output.edges,
           c.output.dots,       c.pen_strokes,    c.bytes,             c.arena_bytes,          c.simplified,
           c.triangles_before,  c.triangles_after, c.dots_sampled,     frame_code(c.frame),    c.warning.size(),
-          c.clustered_while_read};
+          c.clustered_while_read, c.careful_triangles};
 }
 
 bool write_all(int fd, const void* data, size_t size) {
@@ -296,6 +296,7 @@ std::optional<Conversion> parse_answer(const std::string& answer, std::string& e
   c.dots_sampled = n[12] != 0;
   c.frame = frame_of(n[13]);
   c.clustered_while_read = n[15] != 0;
+  c.careful_triangles = static_cast<size_t>(n[16]);
   const size_t warning_at = 1 + sizeof n;
   if (n[14] > answer.size() - warning_at) {
     error = "the mesh reader's answer was cut short";

@@ -168,7 +168,7 @@ std::string script_verb_lines() {
     std::string usage = "  ";
     usage.append(row.name);
     if (!row.arguments.empty()) usage.append(" ").append(row.arguments);
-    usage.resize(std::max(usage.size() + 1, kHelpColumn), ' ');
+    usage.resize(std::max(usage.size() + 2, kHelpColumn), ' ');
     lines.append(usage).append(row.help).append("\n");
   }
   return lines + "\n";

@@ -48,12 +48,21 @@ TEST(guarded, a_conversion_in_the_child_equals_one_in_the_process) {
   dir.write("grid.obj", fixtures::obj(fixtures::bumpy_grid(12, 9)));
   const std::string path = (dir.path / "grid.obj").string();
   std::string error;
-  const auto direct = convert::convert_file(path, {}, error);
-  ASSERT_TRUE(direct.has_value()) << error;
-  const auto guarded = convert::convert_file_guarded(path, {}, error);
-  ASSERT_TRUE(guarded.has_value()) << error;
-  EXPECT_EQ(guarded->text, direct->text);
-  EXPECT_EQ(convert::summary_line("grid.obj", *guarded), convert::summary_line("grid.obj", *direct));
+  // The default arena, and one so small that the grid is simplified, past
+  // careful simplifying too: every figure of the summary crosses the pipe.
+  for (const uint32_t arena_bytes : {0u, 600u}) {
+    SCOPED_TRACE(arena_bytes);
+    convert::ConvertOptions options;
+    options.arena_bytes = arena_bytes;
+    const auto direct = convert::convert_file(path, options, error);
+    ASSERT_TRUE(direct.has_value()) << error;
+    const auto guarded = convert::convert_file_guarded(path, options, error);
+    ASSERT_TRUE(guarded.has_value()) << error;
+    EXPECT_EQ(guarded->text, direct->text);
+    EXPECT_EQ(guarded->careful_triangles, direct->careful_triangles);
+    if (arena_bytes) EXPECT_GT(direct->careful_triangles, 0u);
+    EXPECT_EQ(convert::summary_line("grid.obj", *guarded), convert::summary_line("grid.obj", *direct));
+  }
   EXPECT_FALSE(convert::convert_file_guarded((dir.path / "none.obj").string(), {}, error).has_value());
   std::string direct_error;
   EXPECT_FALSE(convert::convert_file((dir.path / "none.obj").string(), {}, direct_error).has_value());
