@@ -370,41 +370,12 @@ TEST(fit, big_mesh_whose_kept_edges_fit_is_written_as_it_is) {
   EXPECT_EQ(from_file->text, exact->text);
 }
 
-// A scan of a rough surface: a height field over the unit square of
-// `side` x `side` squares in two triangles each, every vertex moved at
-// random by up to half a square across and `noise` up or down (a fixed
-// sequence, the same on every run).
-fixtures::Shape noisy_height_field(int side, float noise) {
-  fixtures::Shape shape;
-  uint32_t state = 12345;
-  auto random = [&state] {  // from -0.5 to 0.5
-    state = state * 1664525u + 1013904223u;
-    return float(state >> 8) / float(1u << 24) - 0.5f;
-  };
-  const float square = 1.0f / float(side);
-  for (int y = 0; y <= side; ++y) {
-    for (int x = 0; x <= side; ++x) {
-      const float u = float(x) * square, v = float(y) * square;
-      const float height = 0.05f * std::sin(6 * u) * std::cos(5 * v) + 2 * noise * random();
-      shape.vertices.push_back({u + square * random(), v + square * random(), height});
-    }
-  }
-  auto at = [side](int x, int y) { return static_cast<uint32_t>(y * (side + 1) + x); };
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      shape.faces.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-      shape.faces.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-    }
-  }
-  return shape;
-}
-
 // Careful simplifying stalls far over the arena on a surface this rough (a
 // scan of 300,000 triangles); it is then simplified coarsely until it fits,
 // over the whole plate, and the summary says how far it went.
 TEST(fit, noisy_height_field_is_simplified_coarsely_until_it_fits) {
   e2e::ScratchDir dir;
-  dir.write("scan.ply", fixtures::ply_binary(noisy_height_field(388, 0.015f)));
+  dir.write("scan.ply", fixtures::ply_binary(fixtures::noisy_height_field(388, 0.015f)));
   std::string error;
   auto conversion = convert::convert_file(dir.file("scan.ply"), {}, error);
   ASSERT_TRUE(conversion) << error;

@@ -511,4 +511,33 @@ std::string gltf_sparse(uint32_t count, uint16_t index) {
                        R"(,{"buffer":0,"byteOffset":36,"byteLength":2},{"buffer":0,"byteOffset":40,"byteLength":12})");
 }
 
+// A scan of a rough surface: a height field over the unit square of
+// `side` x `side` squares in two triangles each, every vertex moved at
+// random by up to half a square across and `noise` up or down (a fixed
+// sequence, the same on every run).
+Shape noisy_height_field(int side, float noise) {
+  Shape shape;
+  uint32_t state = 12345;
+  auto random = [&state] {  // from -0.5 to 0.5
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24) - 0.5f;
+  };
+  const float square = 1.0f / float(side);
+  for (int y = 0; y <= side; ++y) {
+    for (int x = 0; x <= side; ++x) {
+      const float u = float(x) * square, v = float(y) * square;
+      const float height = 0.05f * std::sin(6 * u) * std::cos(5 * v) + 2 * noise * random();
+      shape.vertices.push_back({u + square * random(), v + square * random(), height});
+    }
+  }
+  auto at = [side](int x, int y) { return static_cast<uint32_t>(y * (side + 1) + x); };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      shape.faces.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+      shape.faces.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+    }
+  }
+  return shape;
+}
+
 }  // namespace fixtures

@@ -29,6 +29,8 @@ Shape box_of_quads(Point offset = {0, 0, 0});
 Shape box_of_triangles();
 // A grid of quads over a bumpy surface: every edge is a crease.
 Shape bumpy_grid(int columns, int rows);
+// A rough surface as a scan gives it, 2 x side x side triangles.
+Shape noisy_height_field(int side, float noise);
 // A scanner's point cloud: points on a small grid, no faces, each point in
 // the colour of its column: red, green, blue, then red again.
 Shape colored_point_cloud();

@@ -46,22 +46,24 @@ TEST(guarded, a_reader_past_its_memory_cap_fails_at_once_with_a_message) {
 TEST(guarded, a_conversion_in_the_child_equals_one_in_the_process) {
   ScratchDir dir;
   dir.write("grid.obj", fixtures::obj(fixtures::bumpy_grid(12, 9)));
-  const std::string path = (dir.path / "grid.obj").string();
   std::string error;
-  // The default arena, and one so small that the grid is simplified, past
-  // careful simplifying too: every figure of the summary crosses the pipe.
-  for (const uint32_t arena_bytes : {0u, 600u}) {
-    SCOPED_TRACE(arena_bytes);
-    convert::ConvertOptions options;
-    options.arena_bytes = arena_bytes;
+  // And a surface too rough for careful simplifying alone: every figure of
+  // the summary crosses the pipe, how far the coarse pass went included.
+  dir.write("rough.ply", fixtures::ply_binary(fixtures::noisy_height_field(388, 0.015f)));
+  for (const std::string name : {"grid.obj", "rough.ply"}) {
+    SCOPED_TRACE(name);
+    const convert::ConvertOptions options;
+    const std::string path = dir.file(name);
     const auto direct = convert::convert_file(path, options, error);
     ASSERT_TRUE(direct.has_value()) << error;
     const auto guarded = convert::convert_file_guarded(path, options, error);
     ASSERT_TRUE(guarded.has_value()) << error;
     EXPECT_EQ(guarded->text, direct->text);
     EXPECT_EQ(guarded->careful_triangles, direct->careful_triangles);
-    if (arena_bytes) EXPECT_GT(direct->careful_triangles, 0u);
-    EXPECT_EQ(convert::summary_line("grid.obj", *guarded), convert::summary_line("grid.obj", *direct));
+    if (name == "rough.ply") {
+      EXPECT_GT(direct->careful_triangles, 0u);
+    }
+    EXPECT_EQ(convert::summary_line(name, *guarded), convert::summary_line(name, *direct));
   }
   EXPECT_FALSE(convert::convert_file_guarded((dir.path / "none.obj").string(), {}, error).has_value());
   std::string direct_error;
