@@ -21,22 +21,19 @@ set(KORV_MAINTAINER "${korv_builder}" CACHE STRING
 if(KORV_MAINTAINER MATCHES "\\.example>$")
   set_property(CACHE KORV_MAINTAINER PROPERTY VALUE "${korv_builder}")
 endif()
-# The converter is built with the fortified functions like the viewer, but
-# its only calls that could use them have sizes the compiler checks whole
-# (a read into a fixed array), so none is left to fortify at run time.
-set(korv_overrides
-  "# Built with -D_FORTIFY_SOURCE=2: every call that could be fortified is checked at compile time.\n"
-  "korvantise: hardening-no-fortify-functions [usr/bin/korvantise-convert]\n")
+set(korv_overrides "")
 if(NOT KORV_MAINTAINER MATCHES "<[^<>@ ]+@[^<> ]+>$")
   list(APPEND korv_overrides
     "# Built without a maintainer's address (see README.md, Install).\n"
     "korvantise: malformed-contact Maintainer *\n"
     "korvantise: syntax-error-in-debian-changelog *\n")
 endif()
-string(CONCAT korv_overrides ${korv_overrides})
-file(CONFIGURE OUTPUT ${KORV_DATA_OUT}/lintian-overrides CONTENT "${korv_overrides}")
-install(FILES ${KORV_DATA_OUT}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME korvantise)
+if(korv_overrides)
+  string(CONCAT korv_overrides ${korv_overrides})
+  file(CONFIGURE OUTPUT ${KORV_DATA_OUT}/lintian-overrides CONTENT "${korv_overrides}")
+  install(FILES ${KORV_DATA_OUT}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME korvantise)
+endif()
 string(TIMESTAMP KORV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 
 configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${KORV_DATA_OUT}/changelog @ONLY)
