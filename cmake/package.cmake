@@ -29,7 +29,7 @@ set(korv_overrides
   "korvantise: hardening-no-fortify-functions [usr/bin/korvantise-convert]\n")
 if(NOT KORV_MAINTAINER MATCHES "<[^<>@ ]+@[^<> ]+>$")
   list(APPEND korv_overrides
-    "# Built without a maintainer's address (see README.md, Install).\n"
+    "# Built without a maintainer's address (see docs/user/install-and-package.md, For packagers).\n"
     "korvantise: malformed-contact Maintainer *\n"
     "korvantise: syntax-error-in-debian-changelog *\n")
 endif()
