@@ -24,7 +24,7 @@ endif()
 set(korv_overrides "")
 if(NOT KORV_MAINTAINER MATCHES "<[^<>@ ]+@[^<> ]+>$")
   list(APPEND korv_overrides
-    "# Built without a maintainer's address (see README.md, Install).\n"
+    "# Built without a maintainer's address (see docs/user/install-and-package.md, For packagers).\n"
     "korvantise: malformed-contact Maintainer *\n"
     "korvantise: syntax-error-in-debian-changelog *\n")
 endif()

@@ -2,7 +2,7 @@
 // the file's up, a flag toward its right at the top, a foot toward its front
 // at the bottom), written in each format's own frame, must come out with the
 // post along the viewer's z, the flag toward +x and the foot toward +y, the
-// viewer's own at longitude 0, latitude 0 (the README's Models section).
+// viewer's own at longitude 0, latitude 0 (docs/user/models.md).
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 

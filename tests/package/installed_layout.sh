@@ -15,7 +15,8 @@ for file in bin/korvantise bin/korvantise-convert share/korvantise/models/cube.3
             share/thumbnailers/korvantise.thumbnailer share/icons/hicolor/16x16/apps/korvantise.png \
             share/icons/hicolor/256x256/apps/korvantise.png share/bash-completion/completions/korvantise \
             share/zsh/vendor-completions/_korvantise share/fish/vendor_completions.d/korvantise.fish \
-            share/icons/hicolor/scalable/apps/korvantise.svg share/doc/korvantise/README.md; do
+            share/icons/hicolor/scalable/apps/korvantise.svg share/doc/korvantise/README.md \
+            share/doc/korvantise/docs/user/command-line.md share/doc/korvantise/docs/options-screen.png; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null

@@ -11,14 +11,14 @@
 
 namespace {
 
-// The verbs named in the first column of the README's table under
-// "## Headless runs and scripts": rows of the form "| `VERB ...` | ... |".
-std::set<std::string> readme_verbs() {
-  std::ifstream in(std::string(KORV_SOURCE_DIR) + "/README.md");
+// The verbs named in the first column of the user guide's table under
+// "## Script verbs": rows of the form "| `VERB ...` | ... |".
+std::set<std::string> documented_verbs() {
+  std::ifstream in(std::string(KORV_SOURCE_DIR) + "/docs/user/headless.md");
   std::set<std::string> verbs;
   bool in_section = false;
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("## ")) in_section = line == "## Headless runs and scripts";
+    if (line.starts_with("## ")) in_section = line == "## Script verbs";
     if (!in_section || !line.starts_with("| `")) continue;
     const size_t end = line.find_first_of(" `", 3);
     verbs.insert(line.substr(3, end - 3));
@@ -26,10 +26,10 @@ std::set<std::string> readme_verbs() {
   return verbs;
 }
 
-TEST(script_verbs, readme_table_lists_exactly_the_verbs) {
+TEST(script_verbs, guide_table_lists_exactly_the_verbs) {
   std::set<std::string> table;
   for (const host::ScriptVerbRow& row : host::kScriptVerbs) table.insert(std::string(row.name));
-  EXPECT_EQ(readme_verbs(), table);
+  EXPECT_EQ(documented_verbs(), table);
 }
 
 TEST(script_verbs, help_shows_each_verb_with_its_arguments_and_help) {
