@@ -26,6 +26,7 @@ add_executable(korvantise_web
   src/host/pictures/aspect.cpp
   src/host/machine_setup/process_streams.cpp
   src/host/live/button_feed.cpp
+  src/host/live/live_session.cpp
   src/host/live/frame_pacer.cpp
   src/host/live/quiet_polls.cpp
   src/host/live/screen_fit.cpp)
