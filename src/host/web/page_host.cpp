@@ -39,8 +39,6 @@ void to_rgba(const platform::Image& picture, std::vector<std::uint8_t>& rgba) {
   }
 }
 
-}  // namespace
-
 // The virtual-screen pixel under a point of the canvas.
 live::Point virtual_point(const PageEvent& event) {
   const live::Box canvas{0, 0, event.canvas_size.x, event.canvas_size.y};

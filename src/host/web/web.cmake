@@ -25,6 +25,7 @@ add_executable(korvantise_web
   src/host/scripted/script_runner.cpp
   src/host/pictures/aspect.cpp
   src/host/machine_setup/process_streams.cpp
+  src/host/driver/option_clicks.cpp
   src/host/live/button_feed.cpp
   src/host/live/live_session.cpp
   src/host/live/frame_pacer.cpp
