@@ -32,7 +32,8 @@ constexpr Room kRooms[] = {
     {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
     {"host/machine_setup/", 65},          // what a host sets up in the machine: streams, mesh files
-    {"host/live/", 62},                   // what the window and the page share, with no display
+    {"host/driver/", 62},                 // driving the program by clicks: --render, --thumbnail, the rehearsal
+    {"host/live/", 62},                   // the live session the window and the page run, with no display
     {"app/", 60},           // the program: start-up and the main cycle
     {"convert/", 60},       // mesh files to model files
     {"view/", 50},
@@ -135,6 +136,12 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/web/page_host.h", "host/live/screen_fit.h", true},
       {"host/window/session.h", "host/live/button_feed.h", true},
       {"host/live/quiet_polls.h", "host/window/screen.h", false},
+      {"host/live/live_session.h", "host/web/page_event.h", false},
+      {"host/web/rehearsal.cpp", "host/driver/option_clicks.h", true},
+      {"host/scripted/render.cpp", "host/driver/option_clicks.h", true},
+      {"host/driver/option_clicks.cpp", "core/option_records.h", true},
+      {"host/driver/option_clicks.h", "host/scripted/headless.h", false},
+      {"host/driver/option_clicks.h", "host/live/live_session.h", false},
       {"host/main.cpp", "host/window/window_host.h", true},
       {"host/render.cpp", "host/window/screen.h", false},
       {"convert/budget.cpp", "platform/machine/dos.h", true},

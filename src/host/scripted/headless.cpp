@@ -19,15 +19,16 @@
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/shared/pc_input.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint16_t kLeftButton = 1;
-constexpr uint16_t kAllButtons = 7;
-// Enter: scan code 1Ch, character 0Dh.
-constexpr uint16_t kKeyPressed = 0x1C0D;
+constexpr uint16_t kLeftButton = platform::bit(platform::MouseButton::left);
+constexpr uint16_t kAllButtons = platform::kAllMouseButtons;
+// The script's `key` is any key: Enter.
+constexpr uint16_t kKeyPressed = platform::kEnterKey;
 
 struct LineError {
   std::string message;

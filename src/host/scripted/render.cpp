@@ -20,15 +20,13 @@
 #include "core/adapter.h"
 #include "convert/scene_reader.h"
 #include "core/option_records.h"
+#include "host/driver/option_clicks.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/gif.h"
 #include "host/pictures/gif_animation.h"
 #include "host/pictures/output_file.h"
 #include "host/pictures/picture_file.h"
-#include "platform/machine/color_card.h"
 #include "platform/machine/fonts.h"
-#include "platform/machine/hercules.h"
-#include "platform/shared/text_screen.h"
 
 namespace host {
 
@@ -52,14 +50,16 @@ long long mickeys_for(double degrees) {
   return std::llround(degrees / korvantise::kDegreesPerRadian / korvantise::kLonStep);
 }
 
-// A left click on the options screen's spot `spot`, where the screen puts it.
-void add_click(Steps& steps, int16_t spot) {
-  const korvantise::OptionSpot& cell = korvantise::kOptionSpots[static_cast<size_t>(spot)];
-  steps.push_back({.verb = Verb::move,
-                   .x = platform::mouse_pixel_of_cell(cell.column),
-                   .y = platform::mouse_pixel_of_cell(cell.row)});
-  steps.push_back({.verb = Verb::press, .buttons = 1});
-  steps.push_back({.verb = Verb::release, .buttons = 1});
+// The driver's gestures as steps of the generated script.
+void add_gestures(Steps& steps, const driver::Gestures& gestures) {
+  for (const driver::Gesture& g : gestures) {
+    switch (g.kind) {
+      case driver::Gesture::Kind::move: steps.push_back({.verb = Verb::move, .x = g.x, .y = g.y}); break;
+      case driver::Gesture::Kind::press: steps.push_back({.verb = Verb::press, .buttons = g.buttons}); break;
+      case driver::Gesture::Kind::release: steps.push_back({.verb = Verb::release, .buttons = g.buttons}); break;
+      case driver::Gesture::Kind::motion: steps.push_back({.verb = Verb::motion, .x = g.x, .y = g.y}); break;
+    }
+  }
 }
 
 std::string degrees_text(double radians) {
@@ -104,17 +104,21 @@ Script render_script(RenderMode mode, Projection projection, const FramePlan& pl
   Script script;
   script.name = "--render";
   Steps& steps = script.steps;
-  add_click(steps, korvantise::profile_id(kProgramAdapters[static_cast<size_t>(mode)]));
-  add_click(steps, projection == Projection::perspective ? korvantise::kSpotPerspective : korvantise::kSpotOrthogonal);
-  add_click(steps, korvantise::kSpotShow);
+  driver::Gestures to_show;
+  driver::click_adapter(to_show, kProgramAdapters[static_cast<size_t>(mode)]);
+  driver::click_spot(to_show, projection == Projection::perspective ? korvantise::kSpotPerspective
+                                                                    : korvantise::kSpotOrthogonal);
+  driver::click_spot(to_show, korvantise::kSpotShow);
+  add_gestures(steps, to_show);
   for (size_t k = 0; k < plan.motions.size(); ++k) {
     const Motion& m = plan.motions[k];
     if (m.dx != 0 || m.dy != 0) steps.push_back({.verb = Verb::motion, .x = m.dx, .y = m.dy});
     steps.push_back({.verb = Verb::capture, .x = static_cast<int>(k)});
   }
-  steps.push_back({.verb = Verb::press, .buttons = 1});
-  steps.push_back({.verb = Verb::release, .buttons = 1});
-  add_click(steps, korvantise::kSpotExit);
+  driver::Gestures to_exit;
+  driver::click_in_place(to_exit);  // ends the viewing run
+  driver::click_spot(to_exit, korvantise::kSpotExit);
+  add_gestures(steps, to_exit);
   return script;
 }
 
@@ -279,12 +283,6 @@ Picture compose_sheet(const std::array<Picture, 4>& natives) {
   return sheet;
 }
 
-// The picture a person sees is a graphics mode's: on the text screen the
-// model did not load (the program has said why, and waits for a key).
-bool shows_graphics(const platform::Machine& machine) {
-  return machine.hercules().shows_graphics() || !machine.color_card().text_mode();
-}
-
 class Progress {
  public:
   Progress(std::ostream* stream, int frames) : stream_(frames > 1 ? stream : nullptr), frames_(frames) {}
@@ -317,7 +315,9 @@ struct RenderRun {
     config.stderr_copy = &errors;
     platform::Machine machine(config);
     auto capture = [&](platform::Machine& m, int frame) {
-      if (!shows_graphics(m)) return 1;
+      // The picture a person sees is a graphics mode's: on the text screen
+      // the model did not load (the program has said why, and waits for a key).
+      if (!m.shows_graphics()) return 1;
       std::string error;
       if (!take(machine_picture(m), frame, error)) {
         errors << "korvantise: " << error << "\n";

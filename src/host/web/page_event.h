@@ -23,7 +23,7 @@ struct PageEvent {
   live::Point at{};                // motion, button: CSS pixels from the canvas's corner
   live::Point canvas_size{};       // the canvas's CSS size when the event came
   live::Point moved{};             // motion: CSS pixels since the last motion
-  std::uint16_t button_bit = 0;      // button: bit 0 left, bit 1 right, bit 2 middle
+  std::uint16_t button_bit = 0;      // button: a platform::MouseButton bit
   bool pressed = false;
   bool over_canvas = true;           // button: pressed or let go over the canvas
   ButtonSource source = ButtonSource::mouse;

@@ -4,10 +4,6 @@
 
 #include "host/pictures/aspect.h"
 #include "host/web/page_glue.h"
-#include "platform/machine/color_card.h"
-#include "platform/machine/hercules.h"
-#include "platform/machine/keyboard.h"
-#include "platform/machine/mouse_driver.h"
 
 namespace host::web {
 
@@ -21,19 +17,12 @@ using platform::Machine;
 constexpr std::chrono::milliseconds kLongestHold{50};
 // Browsers paint at the display's rate; 60 Hz is what nearly all report.
 constexpr double kPaintHz = 60.0;
-// Enter: scan code 1Ch, character 0Dh; what a click answers "Press any key" with.
-constexpr uint16_t kEnterKey = 0x1C0D;
-
 constexpr const char* kTextScreenStatus =
     "Click or tap the options on the screen: an adapter, the projection, FILE, then SHOW.";
 constexpr const char* kKeyStatus = "Press a key, or click or tap the picture.";
 constexpr const char* kViewingStatus =
     "Move the mouse or slide a finger to turn the model; a click or a two-finger tap returns to the options "
     "(Escape frees the pointer).";
-
-bool shows_graphics(const Machine& machine) {
-  return machine.hercules().shows_graphics() || !machine.color_card().text_mode();
-}
 
 double milliseconds(std::chrono::steady_clock::duration span) {
   return std::chrono::duration<double, std::milli>(span).count();
@@ -50,81 +39,64 @@ void to_rgba(const platform::Image& picture, std::vector<std::uint8_t>& rgba) {
   }
 }
 
+// The virtual-screen pixel under a point of the canvas.
+live::Point virtual_point(const PageEvent& event) {
+  const live::Box canvas{0, 0, event.canvas_size.x, event.canvas_size.y};
+  return live::window_to_virtual(canvas, event.at);
+}
+
 }  // namespace
 
-PageHost::PageHost(Machine& machine) : machine_(machine), pacer_(kPaintHz) { pacer_.mark_dirty(); }
+PageHost::PageHost(Machine& machine)
+    : machine_(machine),
+      engine_(*this, live::LiveSettings{.refresh_hz = kPaintHz, .longest_wait = kLongestHold,
+                                        .wait_without_end_when_clean = true}) {}
 
 void PageHost::queue(const PageEvent& event) {
   events_.push_back(event);
   page::wake();
 }
 
-void PageHost::on_input_request(Machine&, InputRequest what) {
-  count_frame(Clock::now());
-  follow_screen();
-  show_status(graphics_ ? kViewingStatus : what == InputRequest::key ? kKeyStatus : kTextScreenStatus);
-  Pumped pumped = pump(what);
-  bool quiet = note_activity(pumped);
-  present_if_due();
-  if (quiet && !pumped.held_back) {
-    hand_over(pacer_.dirty() ? static_cast<int>(pacer_.wait_limit(Clock::now(), kLongestHold).count()) : -1);
-    note_activity(pump(what));
-    present_if_due();
-  } else if (Clock::now() - handed_over_at_ > kLongestHold) {
-    hand_over(0);
-  }
-  buttons_.request_done(what);
+void PageHost::request_begins(Machine&, InputRequest) { count_frame(Clock::now()); }
+
+void PageHost::screen_followed(Machine&, InputRequest what) {
+  show_status(engine_.graphics() ? kViewingStatus : what == InputRequest::key ? kKeyStatus : kTextScreenStatus);
+}
+
+// Busy, the program still hands the browser control now and then.
+void PageHost::kept_busy() {
+  if (Clock::now() - handed_over_at_ > kLongestHold) hand_over(0);
+}
+
+void PageHost::request_ends(Machine&) {
   generation_at_return_ = machine_.picture_generation();
   returned_at_ = Clock::now();
 }
 
-// Takes the queued events in order, but stops before a button event that
-// would replace a change the program has not polled yet.
-PageHost::Pumped PageHost::pump(InputRequest what) {
-  Pumped pumped;
-  while (!events_.empty()) {
-    const PageEvent event = events_.front();
-    if (event.kind == PageEvent::Kind::button && !buttons_.can_take(what)) {
-      pumped.held_back = true;
-      break;
-    }
-    events_.pop_front();
-    if (handle(event, what)) pumped.took_input = true;
-  }
-  return pumped;
-}
-
-bool PageHost::handle(const PageEvent& event, InputRequest what) {
-  switch (event.kind) {
-    case PageEvent::Kind::motion: return handle_motion(event);
-    case PageEvent::Kind::button: return handle_button(event, what);
-    case PageEvent::Kind::key: machine_.keyboard().host_press(event.key); return true;
-  }
-  return false;
+std::optional<bool> PageHost::next_is_button() {
+  if (events_.empty()) return std::nullopt;
+  return events_.front().kind == PageEvent::Kind::button;
 }
 
 // One CSS pixel of motion is one mickey; on text screens the pointer also
-// goes where the browser's pointer is over the canvas.
-bool PageHost::handle_motion(const PageEvent& event) {
-  if (event.moved.x != 0 || event.moved.y != 0) machine_.mouse().host_add_motion(event.moved.x, event.moved.y);
-  if (!graphics_) move_pointer(event);
-  return true;
-}
-
-// While the program waits for a key (it has said "Press any key..."), a
-// press answers it, as a key would: pages are also used without a keyboard.
-// That press is kept from the mouse until it is let go.
-bool PageHost::handle_button(const PageEvent& event, InputRequest what) {
-  if (event.pressed && !takes_press_from(event.source)) return false;
-  if (!graphics_ && event.over_canvas) move_pointer(event);
-  const std::uint16_t held = event.pressed ? buttons_.held() | event.button_bit : buttons_.held() & ~event.button_bit;
-  const bool changed = buttons_.set_held(static_cast<std::uint16_t>(held));
-  if (what == InputRequest::key && event.pressed) {
-    buttons_.mask_held();
-    machine_.keyboard().host_press(kEnterKey);
+// goes where the browser's pointer is over the canvas.  A press from a
+// source the screen does not take from is dropped.
+std::optional<live::LiveEvent> PageHost::take(Machine&) {
+  const PageEvent event = events_.front();
+  events_.pop_front();
+  switch (event.kind) {
+    case PageEvent::Kind::motion:
+      return live::LiveEvent{.kind = live::LiveEvent::Kind::motion, .mickeys = event.moved,
+                             .pointer = virtual_point(event)};
+    case PageEvent::Kind::button: {
+      if (event.pressed && !takes_press_from(event.source)) return std::nullopt;
+      live::LiveEvent taken{.kind = live::LiveEvent::Kind::button, .button = event.button_bit, .pressed = event.pressed};
+      if (event.over_canvas) taken.pointer = virtual_point(event);
+      return taken;
+    }
+    case PageEvent::Kind::key: return live::LiveEvent{.kind = live::LiveEvent::Kind::key, .key = event.key};
   }
-  machine_.mouse().host_set_buttons(buttons_.word());
-  return changed || event.pressed;
+  return std::nullopt;
 }
 
 // A finger is a click on text screens and turns the model during a viewing
@@ -132,22 +104,15 @@ bool PageHost::handle_button(const PageEvent& event, InputRequest what) {
 bool PageHost::takes_press_from(ButtonSource source) const {
   switch (source) {
     case ButtonSource::mouse: return true;
-    case ButtonSource::finger: return !graphics_;
-    case ButtonSource::two_finger_tap: return graphics_;
+    case ButtonSource::finger: return !engine_.graphics();
+    case ButtonSource::two_finger_tap: return engine_.graphics();
   }
   return false;
 }
 
 // A viewing run captures the pointer so that turning the model never stops
-// at an edge; the buttons held at the switch are left out until released.
-void PageHost::follow_screen() {
-  const bool graphics = shows_graphics(machine_);
-  if (graphics == graphics_) return;
-  graphics_ = graphics;
-  buttons_.mask_held();
-  machine_.mouse().host_set_buttons(buttons_.word());
-  page::capture_pointer(graphics);
-}
+// at an edge.
+void PageHost::screen_changed(Machine&, bool graphics) { page::capture_pointer(graphics); }
 
 void PageHost::show_status(const char* status) {
   if (status == status_) return;
@@ -155,29 +120,19 @@ void PageHost::show_status(const char* status) {
   page::show_status(status);
 }
 
-void PageHost::move_pointer(const PageEvent& event) {
-  const live::Box canvas{0, 0, event.canvas_size.x, event.canvas_size.y};
-  const live::Point pixel = live::window_to_virtual(canvas, event.at);
-  machine_.mouse().host_move_to(pixel.x, pixel.y);
-}
-
-bool PageHost::note_activity(const Pumped& pumped) {
-  return quiet_.note(pumped.took_input, machine_.picture_generation(), pacer_);
-}
-
-void PageHost::present_if_due() {
-  if (pacer_.due(Clock::now())) present();
-}
-
-void PageHost::present() {
+PageHost::Clock::time_point PageHost::present(Machine&, std::optional<Clock::time_point>) {
   const Clock::time_point start = Clock::now();
   const platform::Image picture = machine_.scanout();
   to_rgba(picture, rgba_);
   page::present(rgba_.data(), picture.width, picture.height);
   const Clock::time_point end = Clock::now();
-  pacer_.presented(end);
   ++stats_.presents;
   stats_.present_ms_total += milliseconds(end - start);
+  return end;
+}
+
+void PageHost::wait(std::optional<std::chrono::milliseconds> limit) {
+  hand_over(limit ? static_cast<int>(limit->count()) : -1);
 }
 
 void PageHost::hand_over(int timeout_ms) {
@@ -189,7 +144,7 @@ void PageHost::hand_over(int timeout_ms) {
 // The program's time from the host's return to its next request, when it
 // drew a new picture in between: one frame of a viewing run.
 void PageHost::count_frame(Clock::time_point now) {
-  if (!graphics_ || machine_.picture_generation() == generation_at_return_) return;
+  if (!engine_.graphics() || machine_.picture_generation() == generation_at_return_) return;
   const double spent_ms = milliseconds(now - returned_at_);
   ++stats_.frames;
   stats_.program_ms_total += spent_ms;
@@ -200,7 +155,7 @@ void PageHost::count_frame(Clock::time_point now) {
 }
 
 void PageHost::program_ended(int status) {
-  present();
+  engine_.present(machine_);
   page::capture_pointer(false);
   page::program_ended(status);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/shared/pc_input.h"
+
 namespace host::web {
 
 namespace {
@@ -10,14 +12,13 @@ namespace {
 // Two fingers that slide further than this (CSS pixels, about a finger's
 // width) pinch or scroll rather than tap.
 constexpr int kTapTravel_px = 24;
-constexpr std::uint16_t kLeftButton = 0x1;
 
 PageEvent button(live::Point at, live::Point canvas_size, bool pressed, ButtonSource source) {
   PageEvent event;
   event.kind = PageEvent::Kind::button;
   event.at = at;
   event.canvas_size = canvas_size;
-  event.button_bit = kLeftButton;
+  event.button_bit = platform::bit(platform::MouseButton::left);
   event.pressed = pressed;
   event.source = source;
   return event;

@@ -11,9 +11,10 @@ foreach(lib korv_machine korv_dos korv_program)
   target_compile_options(${lib} PRIVATE ${KORV_WEB_COMPILE})
 endforeach()
 
-# The parts the page shares with the window, which need no display: the
-# button feed, the frame pacer, the quiet polls and the mapping of points onto
-# the driver's screen.
+# The parts the page shares with the window, which need no display: the live
+# session with its button feed, frame pacer and quiet polls, and the mapping
+# of points onto the driver's screen; and the clicks that drive the program,
+# which the rehearsal shares with --render.
 add_executable(korvantise_web
   src/host/web/web_main.cpp
   src/host/web/page_host.cpp
@@ -25,7 +26,9 @@ add_executable(korvantise_web
   src/host/scripted/script_runner.cpp
   src/host/pictures/aspect.cpp
   src/host/machine_setup/process_streams.cpp
+  src/host/driver/option_clicks.cpp
   src/host/live/button_feed.cpp
+  src/host/live/live_session.cpp
   src/host/live/frame_pacer.cpp
   src/host/live/quiet_polls.cpp
   src/host/live/screen_fit.cpp)

@@ -25,6 +25,7 @@
 #include "host/web/touch_gesture.h"
 #include "host/web/web_keys.h"
 #include "platform/machine/machine.h"
+#include "platform/shared/pc_input.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ double g_rehearsal_ms = 0;  // for the page's figures
 
 std::uint16_t button_bit(unsigned short dom_button) {
   switch (dom_button) {
-    case 0: return 0x1;
-    case 1: return 0x4;  // the browser numbers the middle button 1
-    case 2: return 0x2;
+    case 0: return platform::bit(platform::MouseButton::left);
+    case 1: return platform::bit(platform::MouseButton::middle);  // the browser numbers the middle button 1
+    case 2: return platform::bit(platform::MouseButton::right);
     default: return 0;
   }
 }

@@ -1,7 +1,7 @@
-// The window's side of a run: at every input request of the program it takes
-// the desktop's events into the emulated mouse and keyboard, presents the
-// picture when it has changed, and, when the program is only polling and
-// nothing happens, sleeps until the next event instead of spinning.
+// The window's side of a live run (host/live/live_session.h runs it): the
+// desktop's SDL events become the session's events, the window's own keys
+// and the mouse capture stay here, and a present puts the picture in the
+// window.  While the program only polls, the session sleeps in SDL's wait.
 #pragma once
 
 #include <SDL.h>
@@ -12,17 +12,11 @@
 #include <string>
 
 #include "host/command_line.h"
-#include "host/live/button_feed.h"
-#include "host/live/frame_pacer.h"
-#include "host/live/quiet_polls.h"
+#include "host/live/live_session.h"
 #include "host/window/screen.h"
 #include "platform/machine/machine.h"
 
 namespace host::window {
-
-using live::ButtonFeed;
-using live::FramePacer;
-using live::QuietPolls;
 
 // Exit status of a run ended by Ctrl+C in the terminal: 128 + SIGINT, as a
 // shell reports a program the signal ended.
@@ -31,62 +25,58 @@ inline constexpr int kInterruptedStatus = 130;
 // Set by the SIGINT handler; the next input request ends the run.
 extern volatile std::sig_atomic_t g_interrupted;
 
-class Session : public platform::Host {
+class Session : public platform::Host, private live::FrontEnd {
  public:
   Session(Screen& screen, const HostOptions& options);
-  void on_input_request(platform::Machine& machine, platform::InputRequest what) override;
+  void on_input_request(platform::Machine& machine, platform::InputRequest what) override {
+    engine_.on_input_request(machine, what);
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  struct Pumped {
-    bool took_input = false;
-    bool held_back = false;  // a button event waits for the program's next state poll
-  };
+  // The session's questions.
+  std::optional<bool> next_is_button() override;
+  std::optional<live::LiveEvent> take(platform::Machine& machine) override;
+  void wait(std::optional<std::chrono::milliseconds> limit) override;
+  Clock::time_point present(platform::Machine& machine, std::optional<Clock::time_point> input_since) override;
+  void request_begins(platform::Machine& machine, platform::InputRequest what) override;
+  void screen_followed(platform::Machine& machine, platform::InputRequest what) override;
+  void screen_changed(platform::Machine& machine, bool graphics) override;
+  void before_present(platform::Machine& machine, Clock::time_point now) override;
+  void woke(platform::Machine& machine) override { check_interrupt(machine); }
+  void request_ends(platform::Machine& machine) override;
 
-  Pumped pump(platform::Machine& machine, platform::InputRequest what);
-  bool handle(platform::Machine& machine, const SDL_Event& event);
-  bool handle_motion(platform::Machine& machine, const SDL_MouseMotionEvent& motion);
-  bool handle_button(platform::Machine& machine, const SDL_MouseButtonEvent& button);
-  bool handle_key(platform::Machine& machine, const SDL_KeyboardEvent& key);
+  bool graphics() const { return engine_.graphics(); }
+  std::optional<live::LiveEvent> translate(platform::Machine& machine, const SDL_Event& event);
+  std::optional<live::LiveEvent> motion(const SDL_MouseMotionEvent& motion);
+  std::optional<live::LiveEvent> button(const SDL_MouseButtonEvent& button);
+  std::optional<live::LiveEvent> key(platform::Machine& machine, const SDL_KeyboardEvent& key);
   void handle_window(platform::Machine& machine, const SDL_WindowEvent& window);
 
   bool handle_window_key(platform::Machine& machine, const SDL_KeyboardEvent& event);
-  bool answer_key_wait(platform::Machine& machine, const SDL_MouseButtonEvent& button, uint16_t held);
   void set_capture(bool captured);
   void toggle_fullscreen(platform::Machine& machine);
   void keep_pointer_cell(platform::Machine& machine);
   void follow_files(platform::Machine& machine);
-  void follow_screen(platform::Machine& machine);
   void follow_program_pointer(platform::Machine& machine);
-  void move_pointer(platform::Machine& machine, Point window_point);
-  void add_mickeys(platform::Machine& machine, int dx, int dy);
-  bool note_activity(platform::Machine& machine, const Pumped& pumped);
-  void present_if_due(platform::Machine& machine);
+  Point virtual_point(Point window_point);
+  Point whole_mickeys(int dx, int dy);
   void take_snapshot(platform::Machine& machine);
   void show_message(const std::string& message);
   void update_title();
   void check_interrupt(platform::Machine& machine);
 
   const SDL_Event* peek_event();
-  void drop_event() { next_event_.reset(); }
-  void wait_event(std::chrono::milliseconds limit);
 
   Screen& screen_;
   double sensitivity_ = 1.0;
   std::string shot_dir_;  // --shot-dir; empty: the desktop's pictures folder
   std::string model_;     // the model shown or last loaded; empty: none
   uint64_t seen_file_events_ = 0;
-  platform::InputRequest request_ = platform::InputRequest::mouse_state;
   bool captured_ = false;  // the mouse, during a viewing run
-  ButtonFeed buttons_;
-  FramePacer pacer_;
   FrameTimes times_;
-  bool input_waiting_ = false;     // input taken that no present has shown yet
-  Clock::time_point input_since_{};
   std::optional<SDL_Event> next_event_;
-  QuietPolls quiet_;
-  bool graphics_ = false;
   double mickey_rest_x_ = 0.0;
   double mickey_rest_y_ = 0.0;
   Point pointer_at_{};                // the driver's position as the host last knew it
@@ -97,6 +87,7 @@ class Session : public platform::Host {
   Clock::time_point hold_until_{};
   std::string message_;
   Clock::time_point message_until_{};
+  live::LiveSession engine_;  // last: it is given this front end
 };
 
 }  // namespace host::window

@@ -99,6 +99,8 @@ void Machine::request_input(InputRequest what) {
 
 void Machine::halt(int status) { throw ProgramHalt{status}; }
 
+bool Machine::shows_graphics() const { return hercules_->shows_graphics() || !color_card_->text_mode(); }
+
 Image Machine::scanout(PointerCell pointer_cell) const {
   if (hercules_->shows_graphics()) return hercules_->scanout(config_.mono_tint);
   std::optional<TextCell> pointer;

@@ -72,6 +72,8 @@ class Machine final : public MachineSignals {
   Image scanout(PointerCell pointer = PointerCell::drawn) const;
   // The colours scanout() can hold in the current mode (a palette for it).
   std::vector<Rgb> scanout_colors() const;
+  // Whether the monitor shows a graphics mode (on either card), not text.
+  bool shows_graphics() const;
   // Grows whenever anything that scanout() depends on may have changed.  Not
   // const: asking takes the memory's "stored since" flags, which the
   // program's stores set at no more cost than one byte each.

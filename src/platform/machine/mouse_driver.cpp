@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/shared/pc_input.h"
+
 
 namespace platform {
 
@@ -78,7 +80,7 @@ void MouseDriver::host_move_to(int x, int y) {
   if (pointer_shown()) signals_.touch_picture();
 }
 
-void MouseDriver::host_set_buttons(uint16_t buttons) { buttons_ = buttons & 0x7; }
+void MouseDriver::host_set_buttons(uint16_t buttons) { buttons_ = buttons & kAllMouseButtons; }
 
 void MouseDriver::host_add_motion(int dx, int dy) {
   motion_x_ = std::clamp<int32_t>(motion_x_ + dx, INT32_MIN / 2, INT32_MAX / 2);
