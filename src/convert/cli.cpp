@@ -13,12 +13,12 @@
 #include <ostream>
 #include <string_view>
 
-#include "convert/budget.h"
-#include "convert/converter.h"
-#include "convert/guarded.h"
-#include "convert/mesh_options.h"
-#include "convert/replace_target.h"
-#include "platform/machine/machine.h"
+#include "convert/core/budget.h"
+#include "convert/core/mesh_options.h"
+#include "convert/files/converter.h"
+#include "convert/files/guarded.h"
+#include "convert/files/replace_target.h"
+#include "platform/machine/config.h"
 
 namespace convert {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/option_table.h"
+#include "convert/core/option_table.h"
 
 namespace convert {
 
