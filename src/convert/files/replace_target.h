@@ -11,6 +11,7 @@
 // could replace /dev/stdout.  The new file keeps the old one's permissions.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -35,6 +36,22 @@ struct OutputError {
   std::string reason;         // why the target is refused, or the system's message
   bool from_system = false;   // the system failed (no such directory, a full disk)
   bool target_exists = false; // Existing::keep met a file of the target's name
+};
+
+// The signals that end a run.
+inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds the ending signals while it lives, so that a run is not ended
+// halfway through naming its output: they arrive once it is gone.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
 };
 
 // The file an output is written into before it takes the output's name.
