@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "convert/core/budget.h"
-#include "convert/core/mesh_options.h"
+#include "convert/mesh_options.h"
 #include "convert/files/converter.h"
 #include "convert/files/guarded.h"
 #include "convert/files/replace_target.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/core/option_table.h"
+#include "convert/option_table.h"
 
 namespace convert {
 

@@ -3,14 +3,16 @@
 // nothing else of the converter.  Behind it are two rooms: core/, which
 // knows no file format and needs no Assimp (the page builds it alone), and
 // files/, which reads files (Assimp in a guarded, sandboxed child, contained
-// companion files, checks before reading) and writes outputs whole.
+// companion files, checks before reading) and writes outputs whole.  Beside
+// this face: korvantise-convert's command (cli.h) and the options both
+// commands take (mesh_options.h, option_table.h).
 //
 // Each entry point below says what it needs, what it gives and what it
 // costs.  Errors are values: a function that can fail gives nothing and a
 // one-line reason a user can act on in `error`; none throws.
 #pragma once
 
-// ---- Converting: the pipeline's three ways in -------------------------------
+// ---- Converting: one pipeline, four ways in ----------------------------------
 //
 // convert_file(path, options, error)                  files/converter.h
 //   Needs: a mesh file's path (any format Assimp reads, not a ".3d").
@@ -48,10 +50,11 @@
 // ---- The options that say how a mesh is drawn (both commands) --------------
 //
 // is_mesh_option, read_mesh_option, check_mesh_options, same_drawing
-//   core/mesh_options.h.  Needs the words after '='; gives a message for a
+//   mesh_options.h.  Needs the words after '='; gives a message for a
 //   wrong one.  check_mesh_options holds the rule every caller keeps (an up
-//   and a front along one axis), with its one message.
-// cli::OptionRow and its helpers                        core/option_table.h
+//   and a front along one axis: core/frame.h's choice_problem, which
+//   convert_faces holds too), with its one message.
+// cli::OptionRow and its helpers                        option_table.h
 //   The rows --help, the man pages and the completions are made from.
 // option_rows(), run_convert_command(args, out, err)   cli.h
 //   korvantise-convert itself: its rows, and the command run whole (exit 0,
@@ -91,8 +94,8 @@
 #include "convert/core/faces.h"
 #include "convert/core/frame.h"
 #include "convert/core/mesh.h"
-#include "convert/core/mesh_options.h"
-#include "convert/core/option_table.h"
+#include "convert/mesh_options.h"
+#include "convert/option_table.h"
 #include "convert/core/pen_path.h"
 #include "convert/files/converter.h"
 #include "convert/files/declared_counts.h"

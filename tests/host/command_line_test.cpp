@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "convert/cli.h"
-#include "convert/core/option_table.h"
+#include "convert/option_table.h"
 #include "convert/files/reader_sandbox.h"
 #include "host/machine_setup/mesh_translator.h"
 

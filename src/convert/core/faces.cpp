@@ -9,7 +9,6 @@
 #include "convert/core/fit.h"
 #include "convert/core/frame.h"
 #include "convert/core/mesh.h"
-#include "convert/core/mesh_options.h"
 
 namespace convert {
 
@@ -139,7 +138,7 @@ std::optional<Conversion> convert_faces(const FaceList& faces, std::string_view 
     }
     read = builder.take();
   }
-  if (auto problem = check_mesh_options(options)) {
+  if (auto problem = choice_problem(options.frame)) {
     error = *problem;
     return std::nullopt;
   }

@@ -88,6 +88,11 @@ std::string frame_name(const Frame& frame) {
 
 bool contradicts(const FrameChoice& choice) { return choice.up && choice.front && choice.up->axis == choice.front->axis; }
 
+std::optional<std::string> choice_problem(const FrameChoice& choice) {
+  if (contradicts(choice)) return std::string("--up and --front lie along one axis");
+  return std::nullopt;
+}
+
 Frame choose_frame(const Frame& file, const FrameChoice& choice) {
   if (contradicts(choice)) return file;
   Frame frame = file;

@@ -65,6 +65,9 @@ struct FrameChoice {
 
 // An up and a front along one axis name no frame.
 bool contradicts(const FrameChoice& choice);
+// The rule every caller keeps, with its one message ("--up and --front lie
+// along one axis"), or nothing when the choice names a frame.
+std::optional<std::string> choice_problem(const FrameChoice& choice);
 // The file's frame with the choice put over it.  When only one of up and
 // front is chosen and the file's other one lies along it, the other becomes
 // the usual one for that up (-y front for z up, else +z; +z up for a front

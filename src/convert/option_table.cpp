@@ -1,4 +1,4 @@
-#include "convert/core/option_table.h"
+#include "convert/option_table.h"
 
 #include <algorithm>
 #include <cctype>
