@@ -12,9 +12,9 @@ namespace {
 
 // Start-up leaves the program's heap reserve free below the arena.
 constexpr uint32_t kHeapReserveBytes = korvantise::kHeapReserveBytes;
-// The off-screen bitmap taken from the far heap, in whole paragraphs plus
-// the paragraph of DOS's header; without it the viewer stops.
-constexpr uint32_t kOffscreenFarBytes = (uint32_t{korvantise::kOffscreenWords} * 2 + 15) / 16 * 16 + 16;
+// The off-screen bitmap, which start-up takes from the far heap; without it
+// the viewer stops.
+constexpr uint64_t kOffscreenFarBytes = platform::DosMemory::far_block_bytes(uint64_t{korvantise::kOffscreenWords} * 2);
 
 }  // namespace
 
