@@ -20,10 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/converter.h"
-#include "convert/edges.h"
-#include "convert/pen_path.h"
-#include "convert/scene_reader.h"
+#include "convert/convert.h"
 
 namespace {
 

@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/budget.h"
-#include "convert/converter.h"
+#include "convert/convert.h"
 
 namespace {
 

@@ -14,11 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/budget.h"
-#include "convert/convert_mesh.h"
-#include "convert/edges.h"
-#include "convert/mesh.h"
-#include "convert/pen_path.h"
+#include "convert/convert.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/declared_counts.h"
+#include "convert/convert.h"
 
 namespace {
 

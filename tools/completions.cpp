@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/cli.h"
-#include "convert/option_table.h"
+#include "convert/convert.h"
 #include "host/command_line.h"
 
 namespace {

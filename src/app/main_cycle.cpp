@@ -18,8 +18,6 @@ namespace korvantise {
 
 namespace {
 
-// Left to DOS and the C library when the arena is taken.
-constexpr uint16_t kHeapReserveBytes = 600;
 // Segment half of interrupt vector 33h.
 constexpr uint16_t kMouseVectorSegment = 0x00CE;
 

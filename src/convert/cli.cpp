@@ -1,6 +1,5 @@
 #include "convert/cli.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +12,12 @@
 #include <ostream>
 #include <string_view>
 
-#include "convert/budget.h"
-#include "convert/converter.h"
-#include "convert/guarded.h"
+#include "convert/core/budget.h"
 #include "convert/mesh_options.h"
-#include "convert/replace_target.h"
-#include "platform/machine/machine.h"
+#include "convert/files/converter.h"
+#include "convert/files/guarded.h"
+#include "convert/files/replace_target.h"
+#include "platform/machine/config.h"
 
 namespace convert {
 
@@ -181,14 +180,8 @@ std::optional<std::string> write_and_commit(const std::string& path, const std::
 
 std::optional<std::string> write_output(const std::string& path, const std::string& text, bool force) {
   // An interrupt waits until the file is named or gone.
-  sigset_t ending;
-  sigset_t before;
-  sigemptyset(&ending);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
-  ::sigprocmask(SIG_BLOCK, &ending, &before);
-  std::optional<std::string> problem = write_and_commit(path, text, force);
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  return problem;
+  const EndingSignalsHeld held;
+  return write_and_commit(path, text, force);
 }
 
 // A message that names the file already ("nothing to draw in FILE") is said

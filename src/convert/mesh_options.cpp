@@ -51,8 +51,7 @@ std::optional<std::string> read_mesh_option(std::string_view name, std::optional
 }
 
 std::optional<std::string> check_mesh_options(const ConvertOptions& options) {
-  if (contradicts(options.frame)) return std::string("--up and --front lie along one axis");
-  return std::nullopt;
+  return choice_problem(options.frame);
 }
 
 bool same_drawing(const ConvertOptions& a, const ConvertOptions& b) {

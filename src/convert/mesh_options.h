@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert_mesh.h"
+#include "convert/core/convert_mesh.h"
 
 namespace convert {
 

@@ -14,6 +14,11 @@ inline constexpr int16_t kOffscreenRowBytes = 60;
 inline constexpr int16_t kOffscreenRows = 200;
 inline constexpr uint16_t kOffscreenWords = kOffscreenRowBytes / 2 * kOffscreenRows;
 
+// Left to DOS and the C library when start-up takes the arena.  The
+// converter's budget reads this and the bitmap's size, so that a model it
+// makes fits the arena the program takes.
+inline constexpr uint16_t kHeapReserveBytes = 600;
+
 // Written once at start-up.
 struct MemoryState {
   uint16_t arena_size = 0;

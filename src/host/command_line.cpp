@@ -12,9 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "convert/mesh_options.h"
-#include "convert/option_table.h"
-#include "convert/reader_sandbox.h"
+#include "convert/convert.h"
 #include "core/file_field.h"
 #include "host/machine_setup/installed_data.h"
 #include "host/machine_setup/mesh_translator.h"

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_mesh.h"
-#include "convert/option_table.h"
+#include "convert/convert.h"
 #include "host/pictures/aspect.h"
 #include "platform/machine/machine.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/main_cycle.h"
 #include "core/state.h"
-#include "convert/budget.h"
-#include "convert/converter.h"
+#include "convert/core/budget.h"
+#include "convert/files/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 #include "platform/machine/machine.h"

@@ -1,13 +1,13 @@
 // A Collada scene's instanced nodes counted before Assimp copies them: a
 // scene that instances within reason converts, one that multiplies past the
 // limit or instances itself is refused.
-#include "convert/collada_nodes.h"
+#include "convert/files/collada_nodes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "convert/converter.h"
+#include "convert/files/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 

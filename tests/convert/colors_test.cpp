@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "convert/converter.h"
-#include "convert/ega_color.h"
+#include "convert/files/converter.h"
+#include "convert/core/ega_color.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 #include "host/pictures/png.h"

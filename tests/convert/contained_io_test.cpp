@@ -2,7 +2,7 @@
 // only regular files, never through a hidden name or a file:// URI: a name
 // that is refused is quoted as the model wrote it, escaped for the
 // terminal, and whether a name outside exists is never told.
-#include "convert/contained_io.h"
+#include "convert/files/contained_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "convert/converter.h"
+#include "convert/files/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 

@@ -2,7 +2,7 @@
 // reader allocates what they ask for, and truncated files before a lenient
 // reader makes a partial model of them.  Run in the reading child, so that
 // a check that lets one through costs a message, not the machine's memory.
-#include "convert/declared_counts.h"
+#include "convert/files/declared_counts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "convert/fixtures.h"
-#include "convert/guarded.h"
+#include "convert/files/guarded.h"
 #include "convert/run_support.h"
 
 namespace {

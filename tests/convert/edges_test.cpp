@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_mesh.h"
-#include "convert/edges.h"
+#include "convert/core/convert_mesh.h"
+#include "convert/core/edges.h"
 #include "convert/fixtures.h"
-#include "convert/mesh.h"
+#include "convert/core/mesh.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_mesh.h"
-#include "convert/converter.h"
-#include "convert/fit.h"
+#include "convert/core/convert_mesh.h"
+#include "convert/files/converter.h"
+#include "convert/core/fit.h"
 #include "convert/fixtures.h"
-#include "convert/frame.h"
-#include "convert/mesh.h"
-#include "convert/pen_path.h"
+#include "convert/core/frame.h"
+#include "convert/core/mesh.h"
+#include "convert/core/pen_path.h"
 #include "convert/run_support.h"
-#include "convert/scene_reader.h"
+#include "convert/files/scene_reader.h"
 #include "e2e/cli_run.h"
 
 

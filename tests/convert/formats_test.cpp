@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "convert/converter.h"
+#include "convert/files/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
-#include "convert/scene_reader.h"
+#include "convert/files/scene_reader.h"
 
 namespace {
 

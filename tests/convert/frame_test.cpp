@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/file_frame.h"
+#include "convert/files/file_frame.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 

@@ -1,15 +1,15 @@
 // A glTF's node graph and data held against themselves before Assimp reads
 // them: shared or looping nodes, and accessors (sparse ones above all) that
 // reach past their buffers, are refused; whole files pass.
-#include "convert/gltf_checks.h"
+#include "convert/files/gltf_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "convert/converter.h"
+#include "convert/files/converter.h"
 #include "convert/fixtures.h"
-#include "convert/guarded.h"
+#include "convert/files/guarded.h"
 #include "convert/run_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "convert/guarded.h"
+#include "convert/files/guarded.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/converter.h"
+#include "convert/files/converter.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 #include "support/test_support.h"

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "convert/mesh.h"
+#include "convert/core/mesh.h"
 
 namespace {
 

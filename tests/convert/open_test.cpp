@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/ega_color.h"
+#include "convert/core/ega_color.h"
 #include "convert/fixtures.h"
 #include "convert/run_support.h"
 #include "host/pictures/png.h"

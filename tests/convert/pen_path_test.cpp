@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/edges.h"
+#include "convert/core/edges.h"
 #include "convert/fixtures.h"
-#include "convert/mesh.h"
-#include "convert/model_text.h"
-#include "convert/pen_path.h"
+#include "convert/core/mesh.h"
+#include "convert/core/model_text.h"
+#include "convert/core/pen_path.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The reading child's sandbox, tried from inside it: work that does what a
 // hostile reader would (open a file elsewhere, write, connect, run a
 // program, use a file it inherited) reports what the kernel answered.
-#include "convert/reader_sandbox.h"
+#include "convert/files/reader_sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/guarded.h"
+#include "convert/files/guarded.h"
 #include "convert/run_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The one output writer: nameless while written, named only when committed,
 // over a regular file only, and never through or over a symbolic link.
-#include "convert/replace_target.h"
+#include "convert/files/replace_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Textures are judged before they are decoded: a picture that declares
 // gigapixels, is not PNG or JPEG, is one too many, or cannot be read is left
 // out at once, said in one warning line, and its material keeps its colour.
-#include "convert/texture_color.h"
+#include "convert/files/texture_color.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,9 @@
 // The house's floors, read from the source: every `#include "..."` line
 // under src/ names a header in the including file's own room or in a room
-// on a lower floor, and never one in a room kept apart from it.  A failure
-// names the file, the line and the rule it breaks.
+// on a lower floor, and never one in a room kept apart from it; and nothing
+// outside src/convert/ (nor tools/, fuzz/ or bench/) includes anything of the
+// converter but its face.  A failure names the file, the line and the rule
+// it breaks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +37,9 @@ constexpr Room kRooms[] = {
     {"host/driver/", 62},                 // driving the program by clicks: --render, --thumbnail, the rehearsal
     {"host/live/", 62},                   // the live session the window and the page run, with no display
     {"app/", 60},           // the program: start-up and the main cycle
-    {"convert/", 60},       // mesh files to model files
+    {"convert/", 60},       // the converter's face (convert.h) and korvantise-convert's command
+    {"convert/files/", 58}, // reading mesh files (Assimp, the guarded child) and writing outputs whole
+    {"convert/core/", 56},  // mesh to model file, knowing no file format (the page builds it alone)
     {"view/", 50},
     {"model/", 40},
     {"ui/", 40},
@@ -58,7 +62,29 @@ constexpr Apart kKeptApart[] = {
     {"app/", "platform/machine/"},  {"view/", "platform/machine/"}, {"model/", "platform/machine/"},
     {"ui/", "platform/machine/"},   {"display/", "platform/machine/"}, {"core/", "platform/machine/"},
     {"host/web/", "host/window/"},  {"host/window/", "host/web/"},
+    {"convert/", "platform/machine/machine."},  // the converter reads the machine's plain config, never its wiring
 };
+
+// The converter's face: the one header of src/convert/ that anything
+// outside it includes.
+constexpr std::string_view kConverterFace = "convert/convert.h";
+// Headers that stand in for the face under the names they had before the
+// converter's rooms, for two includers reworked on another branch; each
+// holds nothing but the face.
+constexpr std::string_view kFaceStandIns[] = {"convert/guarded.h", "convert/scene_reader.h"};
+
+bool is_face(std::string_view included) {
+  return included == kConverterFace ||
+         std::find(std::begin(kFaceStandIns), std::end(kFaceStandIns), included) != std::end(kFaceStandIns);
+}
+
+// What is wrong with a file outside src/convert/ including `included`: any
+// header of the converter but its face.
+std::optional<std::string> face_fault(std::string_view file, std::string_view included) {
+  if (file.starts_with("convert/") || !included.starts_with("convert/") || is_face(included)) return std::nullopt;
+  return "includes \"" + std::string(included) + "\", behind the converter's face (" + std::string(kConverterFace) +
+         ")";
+}
 
 const Room* room_of(std::string_view path) {
   const Room* found = nullptr;
@@ -71,6 +97,7 @@ const Room* room_of(std::string_view path) {
 // What is wrong with `file` including `included` (both relative to src/),
 // or nothing.
 std::optional<std::string> fault(std::string_view file, std::string_view included) {
+  if (auto behind_face = face_fault(file, included)) return behind_face;
   const Room* from = room_of(file);
   const Room* to = room_of(included);
   if (!from) return "is in no room of the floors table";
@@ -97,6 +124,7 @@ struct IncludeLine {
 
 std::vector<IncludeLine> project_includes(const fs::path& src) {
   std::vector<IncludeLine> lines;
+  if (!fs::is_directory(src)) return lines;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
@@ -144,8 +172,17 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/driver/option_clicks.h", "host/live/live_session.h", false},
       {"host/main.cpp", "host/window/window_host.h", true},
       {"host/render.cpp", "host/window/screen.h", false},
-      {"convert/budget.cpp", "platform/machine/dos.h", true},
-      {"convert/budget.cpp", "host/pictures/output_file.h", false},
+      {"convert/core/budget.cpp", "platform/machine/dos.h", true},
+      {"convert/core/budget.cpp", "platform/machine/config.h", true},
+      {"convert/cli.cpp", "platform/machine/machine.h", false},        // the wiring, not the config
+      {"convert/core/budget.cpp", "host/pictures/output_file.h", false},
+      {"convert/cli.cpp", "convert/files/guarded.h", true},
+      {"convert/files/converter.cpp", "convert/core/budget.h", true},
+      {"convert/core/faces.cpp", "convert/files/scene_reader.h", false},  // the core reads no file
+      {"convert/core/budget.cpp", "convert/convert.h", false},
+      {"host/web/mesh_converter.cpp", "convert/convert.h", true},
+      {"host/web/mesh_converter.cpp", "convert/core/faces.h", false},     // behind the face
+      {"host/pictures/output_file.h", "convert/files/replace_target.h", false},
       {"nowhere/file.cpp", "core/state.h", false},
   };
   for (const VerdictCase& c : cases) {
@@ -163,6 +200,18 @@ TEST(include_floors, no_include_under_src_runs_up_or_across) {
     if (!fs::exists(src / include.included))
       ADD_FAILURE() << "src/" << include.file << ":" << include.line << " includes \"" << include.included
                     << "\", which is no file under src/";
+  }
+}
+
+// Tools, fuzzers and benchmarks stand outside the house's floors, but meet
+// the converter only through its face too.
+TEST(include_floors, tools_fuzzers_and_benchmarks_include_only_the_converters_face) {
+  for (const char* dir : {"tools", "fuzz", "bench"}) {
+    const fs::path root = fs::path(KORV_SOURCE_DIR) / dir;
+    for (const IncludeLine& include : project_includes(root)) {
+      if (std::optional<std::string> why = face_fault(std::string(dir) + "/" + include.file, include.included))
+        ADD_FAILURE() << dir << "/" << include.file << ":" << include.line << " " << *why;
+    }
   }
 }
 

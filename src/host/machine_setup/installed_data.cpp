@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/scene_reader.h"
+#include "convert/convert.h"
 
 namespace host {
 

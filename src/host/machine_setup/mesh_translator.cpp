@@ -7,10 +7,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "convert/budget.h"
-#include "convert/guarded.h"
-#include "convert/mesh_options.h"
-#include "convert/scene_reader.h"
+#include "convert/convert.h"
 
 namespace host {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert_mesh.h"
+#include "convert/convert.h"
 #include "platform/machine/file_translator.h"
 
 namespace host {

@@ -20,23 +20,6 @@ namespace {
 // The temporary files of this process, for the signal handler to remove.
 // Changed only with the signals held, so the handler never sees it change.
 std::vector<std::string> g_temporaries;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int number : kEndingSignals) sigaddset(&ending, number);
-    ::sigprocmask(SIG_BLOCK, &ending, &before_);
-  }
-  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_{};
-};
 
 void forget_temporary(const std::string& name) {
   g_temporaries.erase(std::remove(g_temporaries.begin(), g_temporaries.end(), name), g_temporaries.end());
@@ -73,14 +56,14 @@ std::optional<std::string> refused_target(const std::string& path, convert::Repl
 }  // namespace
 
 void remove_temporaries_on_signals() {
-  for (int number : kEndingSignals) {
+  for (int number : convert::kEndingSignals) {
     struct sigaction before {};
     ::sigaction(number, nullptr, &before);
     if (before.sa_handler == SIG_IGN) continue;  // a background job keeps ignoring Ctrl+C
     struct sigaction action {};
     action.sa_handler = remove_temporaries_and_end;
     sigemptyset(&action.sa_mask);
-    for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+    for (int other : convert::kEndingSignals) sigaddset(&action.sa_mask, other);
     ::sigaction(number, &action, nullptr);
   }
 }
@@ -118,7 +101,7 @@ bool PendingFile::open(const std::string& path, std::string& error) {
     return false;
   }
   {
-    SignalsHeld held;
+    const convert::EndingSignalsHeld held;
     if (auto problem = file_.open(path)) {
       error = path + ": " + problem->reason;
       return false;
@@ -159,7 +142,7 @@ bool PendingFile::target_writable(std::string& error) const {
 
 bool PendingFile::set_aside(std::string& error) {
   if (!finish(error)) return false;
-  SignalsHeld held;
+  const convert::EndingSignalsHeld held;
   if (auto problem = file_.set_aside()) {
     error = path_ + ": " + problem->reason;
     return false;
@@ -170,7 +153,7 @@ bool PendingFile::set_aside(std::string& error) {
 
 bool PendingFile::commit(std::string& error) {
   if (!finish(error) || !target_writable(error)) return false;
-  SignalsHeld held;
+  const convert::EndingSignalsHeld held;
   const std::string temporary = file_.temporary();
   if (auto problem = file_.commit(convert::Existing::replace)) {
     error = path_ + ": " + problem->reason;
@@ -184,7 +167,7 @@ void PendingFile::discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
   {
-    SignalsHeld held;
+    const convert::EndingSignalsHeld held;
     forget_temporary(file_.temporary());
     file_.discard();
   }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "convert/replace_target.h"
+#include "convert/convert.h"
 
 namespace host {
 

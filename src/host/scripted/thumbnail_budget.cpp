@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/guarded.h"
+#include "convert/convert.h"
 
 namespace host {
 

@@ -66,14 +66,13 @@ foreach(file ${KORV_WEB_STATIC})
 endforeach()
 
 # The page's mesh converter, a module of its own that the page loads only
-# when the first mesh file arrives: the desktop's conversion core (the list
-# the top-level CMakeLists.txt gives both) with meshoptimizer built for the
-# browser.
-find_package(meshoptimizer REQUIRED)
-add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp ${KORV_CONVERT_CORE_SOURCES})
-target_include_directories(korvantise_convert_web PRIVATE src)
+# when the first mesh file arrives: the converter's core (korv_convert_core,
+# the library the desktop's converter builds on) with meshoptimizer built for
+# the browser, behind the converter's face.
+target_compile_options(korv_convert_core PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
+add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp)
 target_compile_options(korvantise_convert_web PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
-target_link_libraries(korvantise_convert_web PRIVATE meshoptimizer::meshoptimizer)
+target_link_libraries(korvantise_convert_web PRIVATE korv_convert_core)
 set_target_properties(korvantise_convert_web PROPERTIES
   OUTPUT_NAME korvantise-convert SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
 target_link_options(korvantise_convert_web PRIVATE

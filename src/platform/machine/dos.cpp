@@ -26,8 +26,7 @@ uint16_t DosMemory::near_malloc(uint16_t bytes) {
 
 FarPtr DosMemory::far_calloc(uint32_t count, uint32_t size) {
   uint64_t bytes = static_cast<uint64_t>(count) * size;
-  // DOS hands out whole paragraphs, plus one for the arena header.
-  uint64_t paragraphs = (bytes + 15) / 16 + 1;
+  const uint64_t paragraphs = far_block_bytes(bytes) / 16;
   if (bytes == 0 || paragraphs * 16 > far_free_) return {};
   FarPtr block{static_cast<uint16_t>(far_next_segment_ + 1), 0};
   std::memset(memory_.ram() + linear_address(block.segment, 0), 0, static_cast<size_t>(bytes));

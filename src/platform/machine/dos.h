@@ -40,6 +40,9 @@ class DosMemory {
   uint16_t heap_free() const { return near_free_; }
   // A near block, or 0 when it does not fit.
   uint16_t near_malloc(uint16_t bytes);
+  // What a far block of `bytes` takes of DOS's free memory: whole
+  // paragraphs, plus one for the arena header.
+  static constexpr uint64_t far_block_bytes(uint64_t bytes) { return ((bytes + 15) / 16 + 1) * 16; }
   // A zero-filled far block, or a null pointer when DOS has no room.
   FarPtr far_calloc(uint32_t count, uint32_t size);
 

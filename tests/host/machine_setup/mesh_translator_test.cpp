@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "convert/converter.h"
+#include "convert/files/converter.h"
 #include "host/machine_setup/mesh_translator.h"
 #include "platform/machine/machine.h"
 
