@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,15 +52,27 @@ int create_file(const std::string& path) {
   return result_of(fd >= 0);
 }
 
-// Connects to `path`, where the test listens: the reader would reach a
+// A local socket by a name of its own, in the abstract namespace: a path
+// under a long TMPDIR could pass the 108 bytes a socket's path may have.
+struct LocalAddress {
+  sockaddr_un address{};
+  socklen_t size = 0;
+};
+LocalAddress local_address(const std::string& name) {
+  LocalAddress local;
+  local.address.sun_family = AF_UNIX;
+  std::strncpy(local.address.sun_path + 1, name.c_str(), sizeof local.address.sun_path - 2);
+  local.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(local.address.sun_path + 1));
+  return local;
+}
+
+// Connects to `name`, where the test listens: the reader would reach a
 // local service (a desktop session's bus, say) were it not stopped.
-int connect_to(const std::string& path) {
+int connect_to(const std::string& name) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return errno;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const LocalAddress local = local_address(name);
+  const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&local.address), local.size);
   const int result = result_of(connected == 0);
   ::close(fd);
   return result;
@@ -105,15 +118,13 @@ TEST(reader_sandbox, the_child_cannot_write_connect_or_run_a_program) {
   if (!has_seccomp()) GTEST_SKIP() << "this kernel filters no system calls";
   ScratchDir model;
   model.write("model.obj", "v 0 0 0\n");
-  const std::string socket_path = model.file("listen.sock");
+  const std::string socket_name = "korvantise-test-" + std::to_string(::getpid());
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const LocalAddress local = local_address(socket_name);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&local.address), local.size), 0);
   ASSERT_EQ(::listen(listener, 4), 0);
-  EXPECT_EQ(connect_to(socket_path), 0);  // the test itself may
-  EXPECT_EQ(in_reading_child(model, [&] { return connect_to(socket_path); }), EACCES);
+  EXPECT_EQ(connect_to(socket_name), 0);  // the test itself may
+  EXPECT_EQ(in_reading_child(model, [&] { return connect_to(socket_name); }), EACCES);
   EXPECT_EQ(in_reading_child(model, [&] { return create_file(model.file("dropped.txt")); }), EACCES);
   EXPECT_EQ(in_reading_child(model, [&] { return result_of(::mkdir(model.file("made").c_str(), 0755) == 0); }),
             EACCES);
@@ -121,7 +132,7 @@ TEST(reader_sandbox, the_child_cannot_write_connect_or_run_a_program) {
             EACCES);
   EXPECT_EQ(in_reading_child(model, run_program), EACCES);
   ::close(listener);
-  EXPECT_EQ(convert_test::files_in(model), (std::vector<std::string>{"listen.sock", "model.obj"}));
+  EXPECT_EQ(convert_test::files_in(model), std::vector<std::string>{"model.obj"});
 }
 
 // A file this process holds open for writing (the window's display

@@ -68,15 +68,7 @@ constexpr Apart kKeptApart[] = {
 // The converter's face: the one header of src/convert/ that anything
 // outside it includes.
 constexpr std::string_view kConverterFace = "convert/convert.h";
-// Headers that stand in for the face under the names they had before the
-// converter's rooms, for two includers reworked on another branch; each
-// holds nothing but the face.
-constexpr std::string_view kFaceStandIns[] = {"convert/guarded.h", "convert/scene_reader.h"};
-
-bool is_face(std::string_view included) {
-  return included == kConverterFace ||
-         std::find(std::begin(kFaceStandIns), std::end(kFaceStandIns), included) != std::end(kFaceStandIns);
-}
+bool is_face(std::string_view included) { return included == kConverterFace; }
 
 // What is wrong with a file outside src/convert/ including `included`: any
 // header of the converter but its face.

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "core/adapter.h"
-#include "convert/scene_reader.h"
+#include "convert/convert.h"
 #include "core/option_records.h"
 #include "host/driver/option_clicks.h"
 #include "host/pictures/frame_names.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "convert/guarded.h"
+#include "convert/convert.h"
 #include "host/machine_setup/process_streams.h"
 #include "host/window/screen.h"
 #include "host/window/session.h"
