@@ -33,7 +33,8 @@ constexpr Room kRooms[] = {
     {"host/scripted/script_verbs.", 68},  // the script verbs' table, which --help prints
     {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
-    {"host/machine_setup/", 65},          // what a host sets up in the machine: streams, mesh files
+    {"host/drive/", 65},                  // what the DOS drive shows: mesh files as models, the installed samples
+    {"host/process/", 65},                // the program's output on the process's own standard streams
     {"host/driver/", 62},                 // driving the program by clicks: --render, --thumbnail, the rehearsal
     {"host/live/", 62},                   // the live session the window and the page run, with no display
     {"app/", 60},           // the program: start-up and the main cycle
