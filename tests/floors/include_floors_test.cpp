@@ -165,7 +165,7 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/driver/option_clicks.h", "host/live/live_session.h", false},
       {"host/main.cpp", "host/window/window_host.h", true},
       {"host/render.cpp", "host/window/screen.h", false},
-      {"convert/core/budget.cpp", "platform/machine/dos.h", true},
+      {"convert/core/budget.cpp", "platform/machine/dos_state.h", true},
       {"convert/core/budget.cpp", "platform/machine/config.h", true},
       {"convert/cli.cpp", "platform/machine/machine.h", false},        // the wiring, not the config
       {"convert/core/budget.cpp", "host/pictures/output_file.h", false},
