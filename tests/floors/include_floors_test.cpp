@@ -30,6 +30,7 @@ constexpr Room kRooms[] = {
     {"host/web/", 80},                    // the web page (Emscripten)
     {"host/scripted/", 75},               // headless runs by script, --render, --thumbnail
     {"host/command_line.", 70},           // the command line read into options
+    {"host/host_options.", 69},           // the options' records, which the parser fills and the hosts read
     {"host/scripted/script_verbs.", 68},  // the script verbs' table, which --help prints
     {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
@@ -164,6 +165,9 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/driver/option_clicks.h", "host/scripted/headless.h", false},
       {"host/driver/option_clicks.h", "host/live/live_session.h", false},
       {"host/main.cpp", "host/window/window_host.h", true},
+      {"host/window/session.h", "host/host_options.h", true},
+      {"host/host_options.h", "host/command_line.h", false},               // the records know no parser
+      {"host/drive/mesh_translator.cpp", "host/process/process_streams.h", false},  // one floor
       {"host/render.cpp", "host/window/screen.h", false},
       {"convert/core/budget.cpp", "platform/machine/dos_state.h", true},
       {"convert/core/budget.cpp", "platform/machine/config.h", true},
