@@ -24,8 +24,8 @@
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_find.h"
-#include "platform/machine/dos.h"
 #include "platform/machine/dos_names.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "convert/convert.h"
 #include "core/file_field.h"
-#include "host/machine_setup/installed_data.h"
-#include "host/machine_setup/mesh_translator.h"
+#include "host/drive/installed_data.h"
+#include "host/drive/mesh_translator.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/picture_file.h"
 #include "host/scripted/script_verbs.h"

@@ -9,7 +9,7 @@
 
 #include "app/main_cycle.h"
 #include "host/command_line.h"
-#include "host/machine_setup/mesh_translator.h"
+#include "host/drive/mesh_translator.h"
 #include "host/pictures/output_file.h"
 #include "host/scripted/headless.h"
 #include "host/scripted/render.h"

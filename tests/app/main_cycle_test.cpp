@@ -11,7 +11,7 @@
 #include "core/state.h"
 #include "platform/machine/color_card.h"
 #include "platform/dos/dos_memory.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/dos/pc.h"

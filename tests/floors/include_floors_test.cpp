@@ -30,10 +30,12 @@ constexpr Room kRooms[] = {
     {"host/web/", 80},                    // the web page (Emscripten)
     {"host/scripted/", 75},               // headless runs by script, --render, --thumbnail
     {"host/command_line.", 70},           // the command line read into options
+    {"host/host_options.", 69},           // the options' records, which the parser fills and the hosts read
     {"host/scripted/script_verbs.", 68},  // the script verbs' table, which --help prints
     {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
-    {"host/machine_setup/", 65},          // what a host sets up in the machine: streams, mesh files
+    {"host/drive/", 65},                  // what the DOS drive shows: mesh files as models, the installed samples
+    {"host/process/", 65},                // the program's output on the process's own standard streams
     {"host/driver/", 62},                 // driving the program by clicks: --render, --thumbnail, the rehearsal
     {"host/live/", 62},                   // the live session the window and the page run, with no display
     {"app/", 60},           // the program: start-up and the main cycle
@@ -163,8 +165,11 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/driver/option_clicks.h", "host/scripted/headless.h", false},
       {"host/driver/option_clicks.h", "host/live/live_session.h", false},
       {"host/main.cpp", "host/window/window_host.h", true},
+      {"host/window/session.h", "host/host_options.h", true},
+      {"host/host_options.h", "host/command_line.h", false},               // the records know no parser
+      {"host/drive/mesh_translator.cpp", "host/process/process_streams.h", false},  // one floor
       {"host/render.cpp", "host/window/screen.h", false},
-      {"convert/core/budget.cpp", "platform/machine/dos.h", true},
+      {"convert/core/budget.cpp", "platform/machine/dos_state.h", true},
       {"convert/core/budget.cpp", "platform/machine/config.h", true},
       {"convert/cli.cpp", "platform/machine/machine.h", false},        // the wiring, not the config
       {"convert/core/budget.cpp", "host/pictures/output_file.h", false},

@@ -14,7 +14,7 @@
 #include "convert/cli.h"
 #include "convert/option_table.h"
 #include "convert/files/reader_sandbox.h"
-#include "host/machine_setup/mesh_translator.h"
+#include "host/drive/mesh_translator.h"
 
 namespace {
 

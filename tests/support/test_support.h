@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/scripted/script_runner.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/file_translator.h"
 #include "platform/machine/image.h"
 #include "platform/machine/machine.h"

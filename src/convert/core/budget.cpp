@@ -4,7 +4,7 @@
 
 #include "core/state.h"
 #include "platform/machine/config.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 
 namespace convert {
 

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <utility>
 
-#include "host/machine_setup/process_streams.h"
 #include "host/pictures/output_file.h"
 #include "host/pictures/picture_file.h"
+#include "host/process/process_streams.h"
 #include "host/scripted/screen_dump.h"
 #include "host/scripted/script_verbs.h"
 #include "platform/machine/color_card.h"

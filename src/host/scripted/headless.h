@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 #include "host/pictures/aspect.h"
 #include "host/scripted/script_runner.h"
 #include "platform/machine/machine.h"

@@ -20,6 +20,7 @@
 #include "core/adapter.h"
 #include "convert/convert.h"
 #include "core/option_records.h"
+#include "host/command_line.h"
 #include "host/driver/option_clicks.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/gif.h"

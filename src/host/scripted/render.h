@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 #include "host/pictures/picture_file.h"
 #include "host/scripted/headless.h"
 #include "view/angles.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 #include "platform/machine/image.h"
 
 namespace host {

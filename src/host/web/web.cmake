@@ -25,7 +25,7 @@ add_executable(korvantise_web
   src/host/web/rehearsal.cpp
   src/host/scripted/script_runner.cpp
   src/host/pictures/aspect.cpp
-  src/host/machine_setup/process_streams.cpp
+  src/host/process/process_streams.cpp
   src/host/driver/option_clicks.cpp
   src/host/live/button_feed.cpp
   src/host/live/live_session.cpp

@@ -17,7 +17,7 @@
 
 #include "app/main_cycle.h"
 #include "core/file_field.h"
-#include "host/machine_setup/process_streams.h"
+#include "host/process/process_streams.h"
 #include "host/web/dropped_file.h"
 #include "host/web/page_glue.h"
 #include "host/web/page_host.h"

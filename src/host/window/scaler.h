@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 #include "host/live/screen_fit.h"
 #include "platform/machine/image.h"
 

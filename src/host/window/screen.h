@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 #include "host/live/screen_fit.h"
 #include "host/window/frame_times.h"
 #include "host/window/scaler.h"

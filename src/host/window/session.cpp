@@ -5,7 +5,7 @@
 
 #include "host/window/pc_keys.h"
 #include "host/window/shots.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/shared/pc_input.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 #include "host/live/live_session.h"
 #include "host/window/screen.h"
 #include "platform/machine/machine.h"

@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "convert/convert.h"
-#include "host/machine_setup/process_streams.h"
+#include "host/process/process_streams.h"
 #include "host/window/screen.h"
 #include "host/window/session.h"
 #include "host/window/window_manager.h"

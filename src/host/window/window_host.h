@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/command_line.h"
+#include "host/host_options.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/machine/console.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine/dos.h"
 #include "platform/machine/dos_names.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "platform/dos/dos_memory.h"
 
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace platform {

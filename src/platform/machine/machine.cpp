@@ -4,7 +4,7 @@
 
 #include "platform/machine/color_card.h"
 #include "platform/machine/console.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/hercules.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/memory.h"

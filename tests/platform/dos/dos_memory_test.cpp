@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/dos_memory.h"
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 #include "platform/machine/machine.h"
 #include "platform/dos/pc.h"
 #include "support/test_support.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "convert/files/converter.h"
-#include "host/machine_setup/mesh_translator.h"
+#include "host/drive/mesh_translator.h"
 #include "platform/machine/machine.h"
 
 namespace {

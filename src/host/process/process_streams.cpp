@@ -1,4 +1,4 @@
-#include "host/machine_setup/process_streams.h"
+#include "host/process/process_streams.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "platform/machine/dos.h"
+#include "platform/machine/dos_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/machine_setup/installed_data.h"
+#include "host/drive/installed_data.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "host/machine_setup/mesh_translator.h"
+#include "host/drive/mesh_translator.h"
 
 #include <sys/stat.h>
 
