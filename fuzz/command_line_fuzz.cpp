@@ -2,7 +2,8 @@
 // parts).  Whatever the words, the parse either gives options to run with,
 // all within their bounds and with the program's words a tail of the
 // command line (the model's directory may become the drive), or an exit status with its text: 0 with text for standard
-// output (help, version), or 2 with a usage message on standard error.
+// output (help, version, the latter with a note on standard error), or 2
+// with a usage message on standard error.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -49,8 +50,10 @@ bool is_tail(const host::HostOptions& options, const std::vector<std::string>& w
 void check_options(const host::HostOptions& options, const std::vector<std::string>& words) {
   if (!is_tail(options, words)) fail("the program's words are not the end of the command line");
   // A thumbnail's words are a path in and a path out, which the host shows
-  // to the program under a short name of its own.
-  if (options.thumbnail_px == 0 && !options.program_args.empty() &&
+  // to the program under a short name of its own; a render into a directory
+  // places each of its models when it comes to it.
+  const bool batch = !options.render.out.empty() && host::names_a_directory(options.render.out);
+  if (options.thumbnail_px == 0 && !batch && !options.program_args.empty() &&
       options.program_args.front().size() > kMaxModelNameLength)
     fail("a model name longer than the file field");
   if (!options.script.empty() && !options.headless) fail("a script without --headless");
@@ -60,7 +63,10 @@ void check_options(const host::HostOptions& options, const std::vector<std::stri
 
 void check_ending(const host::ParseResult& result) {
   if (result.exit_status == 0) {
-    if (result.out.empty() || !result.err.empty()) fail("an ending with status 0 but no text for standard output");
+    if (result.out.empty()) fail("an ending with status 0 but no text for standard output");
+    // --version adds a note on the error stream (what the kernel gives the
+    // reader's sandbox), never a usage message.
+    if (result.err.starts_with("korvantise: ")) fail("an ending with status 0 and an error message");
     return;
   }
   if (result.exit_status != 2) fail("an exit status other than 0 or 2");
