@@ -123,14 +123,13 @@ std::string refusal(const OptionRow& row, std::string_view text) {
     case ValueKind::directory:
       return name + " needs " + std::string(row.needs.empty() ? "a directory" : row.needs);
     case ValueKind::choice:
-      if (row.needs.empty()) return name + " must be " + domain(row) + std::string(row.also) + ", not '" + std::string(text) + "'";
-      return name + " needs " + std::string(row.needs) + ": " + domain(row) + std::string(row.also) + ", not '" +
-             std::string(text) + "'";
-    case ValueKind::number:
       break;
+    case ValueKind::number:
+      return name + " needs " + std::string(row.needs) + " " + domain(row) + std::string(row.also) + ", not '" +
+             std::string(text) + "'";
   }
-  return name + " needs " + std::string(row.needs) + " " + domain(row) + std::string(row.also) + ", not '" +
-         std::string(text) + "'";
+  const std::string lead = row.needs.empty() ? " must be " : " needs " + std::string(row.needs) + ": ";
+  return name + lead + domain(row) + std::string(row.also) + ", not '" + std::string(text) + "'";
 }
 
 Reading read_value(const OptionRow& row, std::string_view text) {

@@ -1,6 +1,7 @@
 // The record both commands (korvantise, korvantise-convert) write their
 // options in: one row an option, from which --help prints its option list and
-// the build writes the man pages' and shell completions' lists, so that none
+// the build writes the man pages' and shell completions' lists, and by which
+// the parsers read a value and word the refusal of a wrong one, so that none
 // of them can drift from the others.
 #pragma once
 

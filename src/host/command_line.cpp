@@ -8,10 +8,8 @@
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "convert/convert.h"
-#include "convert/mesh_options.h"
 #include "core/file_field.h"
 #include "host/drive/installed_data.h"
 #include "host/drive/mesh_translator.h"
@@ -222,7 +220,8 @@ constexpr Setter kSetters[] = {
     {"--memory", ValueKind::number, false,
      [](HostOptions& o, R r) { o.machine.dos_free_bytes = static_cast<uint32_t>(r.number); }},
     {"--card", ValueKind::choice, false, [](HostOptions& o, R r) { o.machine.card = chosen<platform::Card>(r); }},
-    {"--mono", ValueKind::choice, false, [](HostOptions& o, R r) { o.machine.mono_tint = chosen<platform::MonoTint>(r); }},
+    {"--mono", ValueKind::choice, false,
+     [](HostOptions& o, R r) { o.machine.mono_tint = chosen<platform::MonoTint>(r); }},
     {"--no-mouse", ValueKind::none, false, [](HostOptions& o, R) { o.machine.mouse = platform::MouseSetup::no_mouse; }},
     {"--no-mouse-driver", ValueKind::none, false,
      [](HostOptions& o, R) { o.machine.mouse = platform::MouseSetup::no_driver; }},
