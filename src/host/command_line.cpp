@@ -159,7 +159,7 @@ constexpr char kUsageExamples[] =
     "line or script or an output that cannot be written, 3 when a script ends while\n"
     "the program waits for input.\n";
 
-static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
+static_assert(platform::kMaxDosFreeBytes == 589'824, "--memory's help quotes this bound");
 
 // "  NAME ARGUMENTS" padded to the help column, then the verb's help.
 std::string script_verb_lines() {
@@ -191,6 +191,22 @@ struct Setter {
   bool shapes_render = false;  // means nothing without --render
   void (*set)(HostOptions&, const cli::Reading&) = nullptr;
 };
+
+constexpr size_t words_of(std::string_view name) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.name == name && row.kind == ValueKind::choice) return cli::word_count(row.choices);
+  }
+  return 0;
+}
+// chosen() takes a choice's place among its row's words for its enum value:
+// a word for every value, in the enum's order.
+static_assert(words_of("--mode") == size_t(RenderMode::all) + 1 &&
+                  words_of("--projection") == size_t(Projection::orthogonal) + 1 &&
+                  words_of("--aspect") == size_t(Aspect::four_by_three) + 1 &&
+                  words_of("--card") == size_t(platform::Card::none) + 1 &&
+                  words_of("--mono") == size_t(platform::MonoTint::amber) + 1 &&
+                  words_of("--scale") == size_t(Scaling::fit),
+              "a choice row has a word for each of its enum's values");
 
 template <typename Enum>
 Enum chosen(const cli::Reading& reading, size_t first = 0) {
@@ -421,6 +437,7 @@ std::optional<ParseResult> Parser::take(const OptionRow& row, std::optional<std:
   const cli::Reading reading = value ? cli::read_value(row, *value) : cli::Reading{.row = &row};
   if (reading.refusal) return usage_error(*reading.refusal);
   const Setter* setter = setter_of(row);
+  if (!setter) return usage_error("unknown option '" + std::string(row.name) + "'");
   render_shaped_ = render_shaped_ || setter->shapes_render;
   setter->set(options_, reading);
   return std::nullopt;
