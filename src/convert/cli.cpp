@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -39,24 +37,23 @@ using cli::ValueKind;
 // The options, one row each: --help, the man page and the shell completions
 // are all made from this table.
 constexpr OptionRow kOptionRows[] = {
-    {"--crease", "DEG", ValueKind::number, "",
-     "leave out edges between faces that meet at less than DEG\n"
-     "degrees (0 to 180, default 1: flat faces lose their diagonals)"},
-    {"--all-edges", "", ValueKind::none, "", "keep every edge"},
-    {"--up", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
-     "the file's up: +x, -x, +y, -y, +z or -z (z is +z); default:\n"
-     "what the file says, else its format's convention"},
-    {"--front", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
-     "the way the model's front faces in the file, likewise"},
-    {"--color", "N", ValueKind::number, "",
-     "draw everything in colour N (1 to 15) instead of the\n"
-     "materials' and vertices' own nearest EGA colours"},
-    {"--memory", "BYTES", ValueKind::number, "",
-     "fit the viewer started with this much free memory (as its\n"
-     "--memory; default 560000)"},
-    {"--force", "", ValueKind::none, "", "overwrite OUTPUT if it exists"},
-    {"--help", "", ValueKind::none, "", "show this help and exit"},
-    {"--version", "", ValueKind::none, "", "show the version and exit"},
+    mesh_row("--crease",
+             "leave out edges between faces that meet at less than DEG\n"
+             "degrees (0 to 180, default 1: flat faces lose their diagonals)"),
+    mesh_row("--all-edges", "keep every edge"),
+    mesh_row("--up",
+             "the file's up: +x, -x, +y, -y, +z or -z (z is +z); default:\n"
+             "what the file says, else its format's convention"),
+    mesh_row("--front", "the way the model's front faces in the file, likewise"),
+    mesh_row("--color",
+             "draw everything in colour N (1 to 15) instead of the\n"
+             "materials' and vertices' own nearest EGA colours"),
+    cli::number("--memory", "BYTES", {.low = 0, .high = platform::kMaxDosFreeBytes, .whole = true}, "a byte count",
+                "fit the viewer started with this much free memory (as its\n"
+                "--memory; default 560000)"),
+    cli::flag("--force", "overwrite OUTPUT if it exists"),
+    cli::flag("--help", "show this help and exit"),
+    cli::flag("--version", "show the version and exit"),
 };
 constexpr size_t kHelpColumn = 19;
 
@@ -86,18 +83,16 @@ Parsed usage_error(const std::string& message) {
 }
 
 std::optional<std::string> valued_option(std::string_view name, std::string_view value, Command& command) {
-  const std::string shown(value);
   if (is_mesh_option(name)) return read_mesh_option(name, value, command.options);
-  if (name == "--memory") {
-    auto bytes = cli::parse_number<uint32_t>(value);
-    if (!bytes || *bytes > platform::kMaxDosFreeBytes)
-      return "--memory needs a byte count from 0 to " + std::to_string(platform::kMaxDosFreeBytes) + ", not '" + shown + "'";
-    auto arena = arena_for_memory(*bytes);
-    if (!arena) return "the viewer cannot start with --memory=" + shown + ": too little memory";
-    command.options.arena_bytes = *arena;
-  } else {
-    return "unknown option '" + std::string(name) + "'";
-  }
+  const OptionRow* row = cli::find_row(kOptionRows, name);
+  // "--force=1" is no option of ours, as it always was.
+  if (!row || row->kind == cli::ValueKind::none) return "unknown option '" + std::string(name) + "'";
+  const cli::Reading reading = cli::read_value(*row, value);
+  if (reading.refusal) return reading.refusal;
+  // --memory, the one valued option of its own.
+  auto arena = arena_for_memory(static_cast<uint32_t>(reading.number));
+  if (!arena) return "the viewer cannot start with --memory=" + std::string(value) + ": too little memory";
+  command.options.arena_bytes = *arena;
   return std::nullopt;
 }
 

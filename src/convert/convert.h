@@ -49,13 +49,18 @@
 //
 // ---- The options that say how a mesh is drawn (both commands) --------------
 //
-// is_mesh_option, read_mesh_option, check_mesh_options, same_drawing
-//   mesh_options.h.  Needs the words after '='; gives a message for a
+// kMeshRows, mesh_row, is_mesh_option, read_mesh_option, check_mesh_options,
+// same_drawing
+//   mesh_options.h.  mesh_row(name, help) is the option's row for a
+//   program's table, its domain shared, its help the program's own.
+//   read_mesh_option needs the words after '='; gives a message for a
 //   wrong one.  check_mesh_options holds the rule every caller keeps (an up
 //   and a front along one axis: core/frame.h's choice_problem, which
 //   convert_faces holds too), with its one message.
 // cli::OptionRow and its helpers                        option_table.h
-//   The rows --help, the man pages and the completions are made from.
+//   The rows --help, the man pages and the completions are made from, with
+//   each option's domain: read_value reads a value by it, refusal words
+//   the message for a wrong one.
 // option_rows(), run_convert_command(args, out, err)   cli.h
 //   korvantise-convert itself: its rows, and the command run whole (exit 0,
 //   1 or 2; the output written whole or not at all).

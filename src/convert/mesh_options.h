@@ -9,8 +9,29 @@
 #include <string_view>
 
 #include "convert/core/convert_mesh.h"
+#include "convert/option_table.h"
 
 namespace convert {
+
+// Their rows without help: the values they take and the words refusing
+// others, one for both programs.
+inline constexpr cli::OptionRow kMeshRows[] = {
+    cli::choice("--up", "+x|-x|+y|-y|+z|-z", "", "AXIS", "an axis"),
+    cli::choice("--front", "+x|-x|+y|-y|+z|-z", "", "AXIS", "an axis"),
+    cli::number("--crease", "DEG", {.low = 0, .high = 180}, "an angle", "", " degrees"),
+    cli::flag("--all-edges", ""),
+    cli::number("--color", "N", {.low = 1, .high = 15, .whole = true}, "a colour number", ""),
+};
+
+// The row of `name`, one of them, with the help its program words for it.
+constexpr cli::OptionRow mesh_row(std::string_view name, std::string_view help) {
+  for (cli::OptionRow row : kMeshRows) {
+    if (row.name != name) continue;
+    row.help = help;
+    return row;
+  }
+  return {};
+}
 
 // Whether `name` ("--crease") is one of them.
 bool is_mesh_option(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace cli {
 
@@ -65,7 +66,98 @@ std::string short_help(std::string_view help) {
   return text;
 }
 
+// A bound as the refusal words it: the bounds are whole.
+std::string bound(double value) { return std::to_string(static_cast<long long>(value)); }
+
+std::string domain(const OptionRow& row) {
+  if (row.kind == ValueKind::choice) {
+    const std::vector<std::string> words = split_choices(row.choices);
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    return listed(views, "or");
+  }
+  const Range& range = row.range;
+  if (range.above_low) return "above " + bound(range.low) + " and at most " + bound(range.high);
+  return "from " + bound(range.low) + " to " + bound(range.high);
+}
+
+// A whole number (never "-0" where no negative is taken), or any finite one.
+std::optional<double> number_in(const Range& range, std::string_view text) {
+  std::optional<double> value;
+  if (!range.whole) {
+    value = parse_number<double>(text);
+  } else if (range.low >= 0) {
+    if (auto whole = parse_number<uint64_t>(text)) value = static_cast<double>(*whole);
+  } else if (auto whole = parse_number<int64_t>(text)) {
+    value = static_cast<double>(*whole);
+  }
+  if (!value) return std::nullopt;
+  // NaN fails every comparison.
+  const bool above = range.above_low ? *value > range.low : *value >= range.low;
+  if (!value || !above || !(*value <= range.high)) return std::nullopt;
+  return value;
+}
+
+size_t choice_place(const OptionRow& row, std::string_view word) {
+  const std::vector<std::string> words = split_choices(row.choices);
+  return static_cast<size_t>(std::find(words.begin(), words.end(), word) - words.begin());
+}
+
 }  // namespace
+
+std::string listed(std::span<const std::string_view> words, std::string_view last) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " " + std::string(last) + " " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+std::string refusal(const OptionRow& row, std::string_view text) {
+  const std::string name(row.name);
+  switch (row.kind) {
+    case ValueKind::none:
+      return name + " takes no value";
+    case ValueKind::file:
+      return name + " needs " + std::string(row.needs.empty() ? "a file name" : row.needs);
+    case ValueKind::directory:
+      return name + " needs " + std::string(row.needs.empty() ? "a directory" : row.needs);
+    case ValueKind::choice:
+      break;
+    case ValueKind::number:
+      return name + " needs " + std::string(row.needs) + " " + domain(row) + std::string(row.also) + ", not '" +
+             std::string(text) + "'";
+  }
+  const std::string lead = row.needs.empty() ? " must be " : " needs " + std::string(row.needs) + ": ";
+  return name + lead + domain(row) + std::string(row.also) + ", not '" + std::string(text) + "'";
+}
+
+Reading read_value(const OptionRow& row, std::string_view text) {
+  Reading reading{.row = &row, .text = text};
+  bool taken = false;
+  if (row.kind == ValueKind::number) {
+    const std::optional<double> value = number_in(row.range, text);
+    taken = value.has_value();
+    reading.number = value.value_or(0);
+  } else if (row.kind == ValueKind::choice) {
+    reading.choice = choice_place(row, text);
+    taken = reading.choice < word_count(row.choices);
+  } else {
+    taken = row.kind != ValueKind::none && !text.empty();
+  }
+  if (!taken) reading.refusal = refusal(row, text);
+  return reading;
+}
+
+const OptionRow* find_row(std::span<const OptionRow> rows, std::string_view name, std::string_view text) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  const OptionRow* found = nullptr;
+  for (const OptionRow& row : rows) {
+    if (row.name != name || name == "--") continue;
+    if (!found || (row.kind == ValueKind::number) == digits) found = &row;
+  }
+  return found;
+}
 
 bool takes_value(std::span<const OptionRow> rows, std::string_view name) {
   return std::any_of(rows.begin(), rows.end(),

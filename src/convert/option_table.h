@@ -1,6 +1,7 @@
 // The record both commands (korvantise, korvantise-convert) write their
 // options in: one row an option, from which --help prints its option list and
-// the build writes the man pages' and shell completions' lists, so that none
+// the build writes the man pages' and shell completions' lists, and by which
+// the parsers read a value and word the refusal of a wrong one, so that none
 // of them can drift from the others.
 #pragma once
 
@@ -18,14 +19,86 @@ namespace cli {
 // file, a directory, or one of the words in `choices`.
 enum class ValueKind { none, number, file, directory, choice };
 
-struct OptionRow {
-  std::string_view name;     // "--drive"
-  std::string_view value;    // what --help shows after '=' ("DIR"); empty for a flag
-  ValueKind kind = ValueKind::none;
-  std::string_view choices;  // ValueKind::choice: the words, separated by '|'
-  std::string_view help;     // one or more lines, '\n' between them
-  bool spaced_value = false; // --help shows "--name VALUE" (also taken as --name=VALUE)
+// The numbers a ValueKind::number takes: from `low` to `high`, or above
+// `low` when low itself is refused; whole ones only when `whole`.  Left
+// empty (high below low) for a value its program reads itself (--window's
+// WxH).
+struct Range {
+  double low = 0;
+  double high = -1;
+  bool whole = false;
+  bool above_low = false;
 };
+
+// An option: how --help shows it, what a shell offers after it, and the
+// values the parser takes (its domain), from which the refusal of any other
+// is worded.
+struct OptionRow {
+  std::string_view name{};     // "--drive"
+  std::string_view value{};    // what --help shows after '=' ("DIR"); empty for a flag
+  ValueKind kind = ValueKind::none;
+  std::string_view choices{};  // ValueKind::choice: the words, separated by '|'
+  std::string_view help{};     // one or more lines, '\n' between them
+  bool spaced_value = false; // --help shows "--name VALUE" (also taken as --name=VALUE)
+  Range range{};             // ValueKind::number
+  // What a refusal says the option needs ("a byte count"); a choice's
+  // replaces "must be" ("needs an axis: ..."); a path's replaces "a file
+  // name" or "a directory".
+  std::string_view needs{};
+  std::string_view also{};     // a refusal's words after the domain (" degrees")
+};
+
+// The rows, built by kind so that a row states only what its kind uses.
+constexpr OptionRow flag(std::string_view name, std::string_view help) {
+  return {.name = name, .help = help};
+}
+constexpr OptionRow path(std::string_view name, std::string_view value, ValueKind kind, std::string_view help,
+                         std::string_view needs = "", bool spaced = false) {
+  return {.name = name, .value = value, .kind = kind, .help = help, .spaced_value = spaced, .needs = needs};
+}
+constexpr OptionRow number(std::string_view name, std::string_view value, Range range, std::string_view needs,
+                           std::string_view help, std::string_view also = "") {
+  return {.name = name, .value = value, .kind = ValueKind::number, .help = help, .range = range, .needs = needs,
+          .also = also};
+}
+// --help shows the words themselves, unless `value` names them ("AXIS").
+constexpr OptionRow choice(std::string_view name, std::string_view words, std::string_view help,
+                           std::string_view value = "", std::string_view needs = "", std::string_view also = "") {
+  return {.name = name, .value = value.empty() ? words : value, .kind = ValueKind::choice, .choices = words,
+          .help = help, .needs = needs, .also = also};
+}
+
+// How many words a row's `choices` holds.
+constexpr size_t word_count(std::string_view words) {
+  if (words.empty()) return 0;
+  size_t count = 1;
+  for (char c : words) count += c == '|' ? 1 : 0;
+  return count;
+}
+
+// A value read by its row: the number, or the choice's place among the
+// row's words (in the order of the enum it stands for), or why it is
+// refused.
+struct Reading {
+  const OptionRow* row = nullptr;
+  std::string_view text{};
+  double number = 0;
+  size_t choice = 0;
+  std::optional<std::string> refusal{};
+};
+Reading read_value(const OptionRow& row, std::string_view text);
+
+// The row's refusal of `text` ("--card must be vga, ega, ... or none, not
+// 'x'"; for a flag, "--help takes no value").
+std::string refusal(const OptionRow& row, std::string_view text);
+
+// The row named `name` (nothing for an unknown name or "--").  A name with a
+// number row and a choice row (--scale) takes the number row for a word of
+// digits.
+const OptionRow* find_row(std::span<const OptionRow> rows, std::string_view name, std::string_view text = "");
+
+// "a, b and c", or with `last` "or".
+std::string listed(std::span<const std::string_view> words, std::string_view last);
 
 // The option list as --help prints it: the option in a column of its own,
 // its help beside it from `help_column` on (or below it when the option is

@@ -3,14 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "convert/convert.h"
 #include "core/file_field.h"
@@ -47,77 +44,82 @@ static_assert(kThumbnailSeconds == 5 && kThumbnailMemoryBytes == uint64_t{512} <
 // The options, one row each (an option with two meanings, such as --scale,
 // has a row for each): --help, the man page and the shell completions are
 // all made from this table.
+constexpr cli::Range kDegrees{.low = -kMaxRenderAngleDeg, .high = kMaxRenderAngleDeg};
+constexpr cli::Range wholes(int low, int high) { return {.low = double(low), .high = double(high), .whole = true}; }
+
 constexpr OptionRow kOptionRows[] = {
-    {"--drive", "DIR", ValueKind::directory, "",
-     "the directory that is the PC's disk: FILE lists it and\n"
-     "MODEL is found on it (default: MODEL's directory, which\n"
-     "leaves MODEL its bare name; with no MODEL, the current\n"
-     "directory if it holds a model, else the installed\n"
-     "samples)"},
-    {"--headless", "", ValueKind::none, "",
-     "run without a window (needs --script to get anywhere;\n"
-     "for a picture, --render)"},
-    {"--script", "FILE", ValueKind::file, "",
-     "headless: feed mouse and keyboard from FILE (- for\n"
-     "standard input) and take snapshots (also --script=FILE)",
-     true},
-    {"--render", "OUT", ValueKind::file, "",
-     "picture MODEL without a window: OUT.png, OUT.gif, or\n"
-     "a name with %d (frame-%03d.png) for one PNG a frame;\n"
-     "a directory (DIR/) for NAME.png of each MODEL"},
-    {"--mode", "ega|cga-high|cga-low|hercules|all", ValueKind::choice, "ega|cga-high|cga-low|hercules|all",
-     "render: the adapter (default ega); all: a 2 x 2 sheet"},
-    {"--projection", "perspective|orthogonal", ValueKind::choice, "perspective|orthogonal",
-     "render: the projection (default perspective)"},
-    {"--longitude", "DEG", ValueKind::number, "", "render: the view's longitude (default 0)"},
-    {"--latitude", "DEG", ValueKind::number, "", "render: the view's latitude (default 0)"},
-    {"--turntable", "N", ValueKind::number, "", "render: N frames of one turn of longitude"},
-    {"--fps", "N", ValueKind::number, "", "render: frames a second of an animated GIF (default 20)"},
-    {"--aspect", "native|4:3", ValueKind::choice, "native|4:3", "render: the mode's own pixels, or 4:3 (default)"},
-    {"--scale", "N", ValueKind::number, "",
-     "render: enlarge by a whole factor, 1 to 8 (default 1)"},
-    {"--thumbnail", "SIZE", ValueKind::number, "",
-     "followed by MODEL OUT.png: a SIZE x SIZE picture of\n"
-     "MODEL at a three-quarter view (16 to 1024), for file\n"
-     "managers; exit 1 and no file when MODEL cannot be shown,\n"
-     "is over 128 MB, or takes over 5 s or 512 MB to show"},
-    {"--memory", "BYTES", ValueKind::number, "",
-     "free DOS memory when the program starts (default 560000,\n"
-     "at most 589824)"},
-    {"--card", "vga|ega|cga|hercules|none", ValueKind::choice, "vga|ega|cga|hercules|none",
-     "what adapter detection reports (default vga)"},
-    {"--mono", "white|green|amber", ValueKind::choice, "white|green|amber",
-     "tint of the Hercules picture (default white)"},
-    {"--no-mouse", "", ValueKind::none, "", "a mouse driver whose reset finds no mouse"},
-    {"--no-mouse-driver", "", ValueKind::none, "", "no mouse driver at all"},
-    {"--sensitivity", "X", ValueKind::number, "",
-     "window: mickeys per pixel of pointer motion, more than 0\n"
-     "and at most 100 (default 1.0)"},
-    {"--scale", "integer|fit", ValueKind::choice, "integer|fit",
-     "window: whole multiples of the mode's rows, bordered,\n"
-     "or the whole window, sharp (default: integer whenever\n"
-     "the rows fit twice, else fit)"},
-    {"--window", "WxH", ValueKind::number, "",
-     "window: its size at start; it grows to hold the mode's\n"
-     "picture at 4:3 (640x480 for the text screen)"},
-    {"--fullscreen", "", ValueKind::none, "", "window: start fullscreen"},
-    {"--shot-dir", "DIR", ValueKind::directory, "",
-     "window: where F12 saves pictures (default\n"
-     "$XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)"},
+    cli::path("--drive", "DIR", ValueKind::directory,
+              "the directory that is the PC's disk: FILE lists it and\n"
+              "MODEL is found on it (default: MODEL's directory, which\n"
+              "leaves MODEL its bare name; with no MODEL, the current\n"
+              "directory if it holds a model, else the installed\n"
+              "samples)"),
+    cli::flag("--headless",
+              "run without a window (needs --script to get anywhere;\n"
+              "for a picture, --render)"),
+    cli::path("--script", "FILE", ValueKind::file,
+              "headless: feed mouse and keyboard from FILE (- for\n"
+              "standard input) and take snapshots (also --script=FILE)",
+              "", true),
+    cli::path("--render", "OUT", ValueKind::file,
+              "picture MODEL without a window: OUT.png, OUT.gif, or\n"
+              "a name with %d (frame-%03d.png) for one PNG a frame;\n"
+              "a directory (DIR/) for NAME.png of each MODEL",
+              "an output file name"),
+    // A choice's words are its enum's values, in order.
+    cli::choice("--mode", "ega|cga-high|cga-low|hercules|all", "render: the adapter (default ega); all: a 2 x 2 sheet"),
+    cli::choice("--projection", "perspective|orthogonal", "render: the projection (default perspective)"),
+    cli::number("--longitude", "DEG", kDegrees, "degrees", "render: the view's longitude (default 0)"),
+    cli::number("--latitude", "DEG", kDegrees, "degrees", "render: the view's latitude (default 0)"),
+    cli::number("--turntable", "N", wholes(1, kMaxTurntableFrames), "a whole number",
+                "render: N frames of one turn of longitude"),
+    cli::number("--fps", "N", wholes(1, kMaxFps), "a whole number",
+                "render: frames a second of an animated GIF (default 20)"),
+    cli::choice("--aspect", "native|4:3", "render: the mode's own pixels, or 4:3 (default)"),
+    cli::number("--scale", "N", wholes(1, kMaxScale), "a whole number",
+                "render: enlarge by a whole factor, 1 to 8 (default 1)"),
+    cli::number("--thumbnail", "SIZE", wholes(kMinThumbnailPx, kMaxThumbnailPx), "a size in pixels",
+                "followed by MODEL OUT.png: a SIZE x SIZE picture of\n"
+                "MODEL at a three-quarter view (16 to 1024), for file\n"
+                "managers; exit 1 and no file when MODEL cannot be shown,\n"
+                "is over 128 MB, or takes over 5 s or 512 MB to show"),
+    cli::number("--memory", "BYTES", wholes(0, platform::kMaxDosFreeBytes), "a byte count",
+                "free DOS memory when the program starts (default 560000,\n"
+                "at most 589824)"),
+    cli::choice("--card", "vga|ega|cga|hercules|none", "what adapter detection reports (default vga)"),
+    cli::choice("--mono", "white|green|amber", "tint of the Hercules picture (default white)"),
+    cli::flag("--no-mouse", "a mouse driver whose reset finds no mouse"),
+    cli::flag("--no-mouse-driver", "no mouse driver at all"),
+    cli::number("--sensitivity", "X", {.low = 0, .high = kMaxSensitivity, .above_low = true}, "a number",
+                "window: mickeys per pixel of pointer motion, more than 0\n"
+                "and at most 100 (default 1.0)"),
+    // Scaling's values after automatic.
+    cli::choice("--scale", "integer|fit",
+                "window: whole multiples of the mode's rows, bordered,\n"
+                "or the whole window, sharp (default: integer whenever\n"
+                "the rows fit twice, else fit)",
+                "", "", ", or a whole factor for --render"),
+    // Two numbers, read by window_size.
+    cli::number("--window", "WxH", {}, "a size WxH",
+                "window: its size at start; it grows to hold the mode's\n"
+                "picture at 4:3 (640x480 for the text screen)"),
+    cli::flag("--fullscreen", "window: start fullscreen"),
+    cli::path("--shot-dir", "DIR", ValueKind::directory,
+              "window: where F12 saves pictures (default\n"
+              "$XDG_PICTURES_DIR/korvantise or ~/Pictures/korvantise)"),
     // How a mesh file (not a .3d model) is drawn, as korvantise-convert draws it.
-    {"--up", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
-     "meshes: the file's up (+x, -x, +y, -y, +z, -z; default:\n"
-     "what the file says, else its format's convention)"},
-    {"--front", "AXIS", ValueKind::choice, "+x|-x|+y|-y|+z|-z",
-     "meshes: the way the file's model faces, likewise"},
-    {"--crease", "DEG", ValueKind::number, "",
-     "meshes: leave out edges between faces meeting at less\n"
-     "than DEG degrees (0 to 180, default 1)"},
-    {"--all-edges", "", ValueKind::none, "", "meshes: keep every edge"},
-    {"--color", "N", ValueKind::number, "", "meshes: draw everything in colour N (1 to 15)"},
-    {"--help", "", ValueKind::none, "", "show this help and exit"},
-    {"--version", "", ValueKind::none, "", "show the version and exit"},
-    {"--", "", ValueKind::none, "", "end of options: what follows is MODEL and its arguments"},
+    convert::mesh_row("--up",
+                      "meshes: the file's up (+x, -x, +y, -y, +z, -z; default:\n"
+                      "what the file says, else its format's convention)"),
+    convert::mesh_row("--front", "meshes: the way the file's model faces, likewise"),
+    convert::mesh_row("--crease",
+                      "meshes: leave out edges between faces meeting at less\n"
+                      "than DEG degrees (0 to 180, default 1)"),
+    convert::mesh_row("--all-edges", "meshes: keep every edge"),
+    convert::mesh_row("--color", "meshes: draw everything in colour N (1 to 15)"),
+    cli::flag("--help", "show this help and exit"),
+    cli::flag("--version", "show the version and exit"),
+    cli::flag("--", "end of options: what follows is MODEL and its arguments"),
 };
 constexpr size_t kHelpColumn = 25;
 
@@ -157,7 +159,7 @@ constexpr char kUsageExamples[] =
     "line or script or an output that cannot be written, 3 when a script ends while\n"
     "the program waits for input.\n";
 
-static_assert(platform::kMaxDosFreeBytes == 589'824, "--help and the --memory message quote this bound");
+static_assert(platform::kMaxDosFreeBytes == 589'824, "--memory's help quotes this bound");
 
 // "  NAME ARGUMENTS" padded to the help column, then the verb's help.
 std::string script_verb_lines() {
@@ -181,82 +183,93 @@ ParseResult usage_error(const std::string& message) {
   return {std::nullopt, 2, "", "korvantise: " + message + "\nTry 'korvantise --help'.\n"};
 }
 
-template <typename Choice, size_t N>
-std::optional<Choice> find_choice(std::string_view value, const std::pair<std::string_view, Choice> (&table)[N]) {
-  for (const auto& [name, choice] : table) {
-    if (name == value) return choice;
-  }
-  return std::nullopt;
-}
-
-constexpr std::pair<std::string_view, platform::Card> kCards[] = {
-    {"vga", platform::Card::vga},   {"ega", platform::Card::ega},           {"cga", platform::Card::cga},
-    {"hercules", platform::Card::hercules}, {"none", platform::Card::none},
+// What an option sets, once its row has read the value.  An option with
+// two rows (--scale) sets by the row that read it.
+struct Setter {
+  std::string_view name;
+  ValueKind kind = ValueKind::none;
+  bool shapes_render = false;  // means nothing without --render
+  void (*set)(HostOptions&, const cli::Reading&) = nullptr;
 };
-constexpr std::pair<std::string_view, platform::MonoTint> kTints[] = {
-    {"white", platform::MonoTint::white}, {"green", platform::MonoTint::green}, {"amber", platform::MonoTint::amber}};
 
-std::optional<uint32_t> parse_bytes(std::string_view text) {
-  uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value > platform::kMaxDosFreeBytes) return std::nullopt;
-  return value;
+constexpr size_t words_of(std::string_view name) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.name == name && row.kind == ValueKind::choice) return cli::word_count(row.choices);
+  }
+  return 0;
+}
+// chosen() takes a choice's place among its row's words for its enum value:
+// a word for every value, in the enum's order.
+static_assert(words_of("--mode") == size_t(RenderMode::all) + 1 &&
+                  words_of("--projection") == size_t(Projection::orthogonal) + 1 &&
+                  words_of("--aspect") == size_t(Aspect::four_by_three) + 1 &&
+                  words_of("--card") == size_t(platform::Card::none) + 1 &&
+                  words_of("--mono") == size_t(platform::MonoTint::amber) + 1 &&
+                  words_of("--scale") == size_t(Scaling::fit),
+              "a choice row has a word for each of its enum's values");
+
+template <typename Enum>
+Enum chosen(const cli::Reading& reading, size_t first = 0) {
+  return static_cast<Enum>(reading.choice + first);
+}
+int whole(const cli::Reading& reading) { return static_cast<int>(reading.number); }
+
+using R = const cli::Reading&;
+constexpr Setter kSetters[] = {
+    {"--drive", ValueKind::directory, false,
+     [](HostOptions& o, R r) {
+       o.machine.drive_dir = r.text;
+       o.drive_given = true;
+     }},
+    {"--headless", ValueKind::none, false, [](HostOptions& o, R) { o.headless = true; }},
+    {"--script", ValueKind::file, false, [](HostOptions& o, R r) { o.script = r.text; }},
+    {"--render", ValueKind::file, false, [](HostOptions& o, R r) { o.render.out = r.text; }},
+    {"--mode", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.mode = chosen<RenderMode>(r); }},
+    {"--projection", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.projection = chosen<Projection>(r); }},
+    {"--longitude", ValueKind::number, true, [](HostOptions& o, R r) { o.render.longitude_deg = r.number; }},
+    {"--latitude", ValueKind::number, true, [](HostOptions& o, R r) { o.render.latitude_deg = r.number; }},
+    {"--turntable", ValueKind::number, true, [](HostOptions& o, R r) { o.render.turntable_frames = whole(r); }},
+    {"--fps", ValueKind::number, true, [](HostOptions& o, R r) { o.render.fps = whole(r); }},
+    {"--aspect", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.aspect = chosen<Aspect>(r); }},
+    {"--scale", ValueKind::number, true, [](HostOptions& o, R r) { o.render.scale = whole(r); }},
+    {"--thumbnail", ValueKind::number, false, [](HostOptions& o, R r) { o.thumbnail_px = whole(r); }},
+    {"--memory", ValueKind::number, false,
+     [](HostOptions& o, R r) { o.machine.dos_free_bytes = static_cast<uint32_t>(r.number); }},
+    {"--card", ValueKind::choice, false, [](HostOptions& o, R r) { o.machine.card = chosen<platform::Card>(r); }},
+    {"--mono", ValueKind::choice, false,
+     [](HostOptions& o, R r) { o.machine.mono_tint = chosen<platform::MonoTint>(r); }},
+    {"--no-mouse", ValueKind::none, false, [](HostOptions& o, R) { o.machine.mouse = platform::MouseSetup::no_mouse; }},
+    {"--no-mouse-driver", ValueKind::none, false,
+     [](HostOptions& o, R) { o.machine.mouse = platform::MouseSetup::no_driver; }},
+    {"--sensitivity", ValueKind::number, false, [](HostOptions& o, R r) { o.sensitivity = r.number; }},
+    {"--scale", ValueKind::choice, false, [](HostOptions& o, R r) { o.scaling = chosen<Scaling>(r, 1); }},
+    {"--fullscreen", ValueKind::none, false, [](HostOptions& o, R) { o.fullscreen = true; }},
+    {"--shot-dir", ValueKind::directory, false, [](HostOptions& o, R r) { o.shot_dir = r.text; }},
+};
+
+const Setter* setter_of(const OptionRow& row) {
+  for (const Setter& setter : kSetters) {
+    if (setter.name == row.name && setter.kind == row.kind) return &setter;
+  }
+  return nullptr;
 }
 
-std::optional<double> parse_sensitivity(std::string_view text) {
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || value <= 0.0 || value > kMaxSensitivity) return std::nullopt;
-  return value;
+// "--mode, --projection, ... and --scale", the options that shape a render.
+std::string render_shaping_names() {
+  std::vector<std::string_view> names;
+  for (const Setter& setter : kSetters) {
+    if (setter.shapes_render) names.push_back(setter.name);
+  }
+  return cli::listed(names, "and");
 }
 
-constexpr std::pair<std::string_view, RenderMode> kModes[] = {
-    {"ega", RenderMode::ega}, {"cga-high", RenderMode::cga_high}, {"cga-low", RenderMode::cga_low},
-    {"hercules", RenderMode::hercules}, {"all", RenderMode::all}};
-constexpr std::pair<std::string_view, Projection> kProjections[] = {{"perspective", Projection::perspective},
-                                                                    {"orthogonal", Projection::orthogonal}};
-constexpr std::pair<std::string_view, Aspect> kAspects[] = {{"native", Aspect::native},
-                                                            {"4:3", Aspect::four_by_three}};
-
-std::optional<double> parse_degrees(std::string_view text) {
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || std::fabs(value) > kMaxRenderAngleDeg) return std::nullopt;
-  return value;
-}
-
-std::optional<int> parse_count(std::string_view text, int low, int high) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
-// Options that shape a render and mean nothing without one.
-constexpr std::string_view kRenderOptions[] = {"--mode",      "--projection", "--longitude", "--latitude",
-                                               "--turntable", "--fps",        "--aspect",    "--scale"};
-constexpr std::string_view kFlagOptions[] = {"--help", "--version", "--headless", "--no-mouse", "--no-mouse-driver"};
-// --scale is the window's integer or fit, and a render's whole factor.
-bool is_whole_number(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-constexpr std::string_view kWindowValuedOptions[] = {"--scale", "--window", "--shot-dir"};
-
-constexpr std::pair<std::string_view, Scaling> kScalings[] = {{"integer", Scaling::integer}, {"fit", Scaling::fit}};
 constexpr int kMinWindowWidth = 320;
 constexpr int kMinWindowHeight = 240;
 constexpr int kMaxWindowSide = 16384;
 
 std::optional<int> parse_side(std::string_view text, int low) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < low || value > kMaxWindowSide) return std::nullopt;
+  auto value = cli::parse_number<int>(text);
+  if (!value || *value < low || *value > kMaxWindowSide) return std::nullopt;
   return value;
 }
 
@@ -270,14 +283,6 @@ std::optional<WindowSize> parse_window_size(std::string_view text) {
   return WindowSize{*width, *height};
 }
 
-template <size_t N>
-bool is_one_of(std::string_view name, const std::string_view (&names)[N]) {
-  for (std::string_view known : names) {
-    if (known == name) return true;
-  }
-  return false;
-}
-
 // Reads the host's words in order; a result from an option ends the parse
 // (--help, --version, an error).
 class Parser {
@@ -287,19 +292,15 @@ class Parser {
 
  private:
   std::optional<ParseResult> option(std::string_view word);
-  std::optional<ParseResult> flag_option(std::string_view name);
-  std::optional<ParseResult> valued_option(std::string_view name, std::string_view value);
-  std::optional<ParseResult> render_option(std::string_view name, std::string_view value);
-  std::optional<ParseResult> counted_render_option(std::string_view name, std::string_view value);
+  std::optional<ParseResult> take(const OptionRow& row, std::optional<std::string_view> value);
+  std::optional<ParseResult> window_size(std::string_view value);
   std::optional<ParseResult> check_render() const;
   std::optional<ParseResult> check_render_mode() const;
   std::optional<ParseResult> check_thumbnail() const;
-  bool render_shaped_ = false;  // an option of kRenderOptions was given
-  bool window_scaling_given_ = false;  // --scale=integer or --scale=fit
+  bool render_shaped_ = false;  // an option that shapes a render was given
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
   std::optional<ParseResult> check_render_models();
-  std::optional<ParseResult> window_option(std::string_view name, std::string_view value);
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
@@ -415,13 +416,15 @@ std::optional<ParseResult> Parser::option(std::string_view word) {
     if (auto problem = convert::read_mesh_option(name, value, options_.mesh)) return usage_error(*problem);
     return std::nullopt;
   }
-  if (value) return valued_option(name, *value);
-  return flag_option(name);
+  const OptionRow* row = cli::find_row(kOptionRows, name, value.value_or(""));
+  if (!row) return usage_error("unknown option '" + std::string(name) + "'");
+  return take(*row, value);
 }
 
-std::optional<ParseResult> Parser::flag_option(std::string_view name) {
-  if (name == "--help") return ParseResult{std::nullopt, 0, usage_text(), ""};
-  if (name == "--version") {
+std::optional<ParseResult> Parser::take(const OptionRow& row, std::optional<std::string_view> value) {
+  if (value && row.kind == ValueKind::none) return usage_error(cli::refusal(row, *value));
+  if (row.name == "--help") return ParseResult{std::nullopt, 0, usage_text(), ""};
+  if (row.name == "--version") {
     // What the kernel lets the reading child give up, said once here rather
     // than on every run on a kernel without it; on the error stream, as it
     // is this machine's and not the program's (the man page is made from
@@ -430,102 +433,23 @@ std::optional<ParseResult> Parser::flag_option(std::string_view name) {
     return ParseResult{std::nullopt, 0, std::string("korvantise ") + KORV_VERSION + "\n",
                        "reader sandbox: " + std::string(sandbox) + "\n"};
   }
-  if (name == "--headless") {
-    options_.headless = true;
-  } else if (name == "--no-mouse") {
-    options_.machine.mouse = platform::MouseSetup::no_mouse;
-  } else if (name == "--no-mouse-driver") {
-    options_.machine.mouse = platform::MouseSetup::no_driver;
-  } else if (name == "--fullscreen") {
-    options_.fullscreen = true;
-  } else {
-    return usage_error("unknown option '" + std::string(name) + "'");
-  }
+  if (row.name == "--window") return window_size(*value);
+  const cli::Reading reading = value ? cli::read_value(row, *value) : cli::Reading{.row = &row};
+  if (reading.refusal) return usage_error(*reading.refusal);
+  const Setter* setter = setter_of(row);
+  if (!setter) return usage_error("unknown option '" + std::string(row.name) + "'");
+  render_shaped_ = render_shaped_ || setter->shapes_render;
+  setter->set(options_, reading);
   return std::nullopt;
 }
 
-std::optional<ParseResult> Parser::valued_option(std::string_view name, std::string_view value) {
-  const std::string shown(value);
-  if (name == "--script") {
-    if (value.empty()) return usage_error("--script needs a file name");
-    options_.script = shown;
-  } else if (name == "--drive") {
-    if (value.empty()) return usage_error("--drive needs a directory");
-    options_.machine.drive_dir = shown;
-    options_.drive_given = true;
-  } else if (name == "--memory") {
-    auto bytes = parse_bytes(value);
-    if (!bytes) return usage_error("--memory needs a byte count from 0 to 589824, not '" + shown + "'");
-    options_.machine.dos_free_bytes = *bytes;
-  } else if (name == "--card") {
-    auto card = find_choice(value, kCards);
-    if (!card) return usage_error("--card must be vga, ega, cga, hercules or none, not '" + shown + "'");
-    options_.machine.card = *card;
-  } else if (name == "--mono") {
-    auto tint = find_choice(value, kTints);
-    if (!tint) return usage_error("--mono must be white, green or amber, not '" + shown + "'");
-    options_.machine.mono_tint = *tint;
-  } else if (name == "--sensitivity") {
-    auto sensitivity = parse_sensitivity(value);
-    if (!sensitivity) return usage_error("--sensitivity needs a number above 0 and at most 100, not '" + shown + "'");
-    options_.sensitivity = *sensitivity;
-  } else if (name == "--thumbnail") {
-    auto size = parse_count(value, kMinThumbnailPx, kMaxThumbnailPx);
-    if (!size) return usage_error("--thumbnail needs a size in pixels from 16 to 1024, not '" + shown + "'");
-    options_.thumbnail_px = *size;
-  } else if (name == "--scale" ? !is_whole_number(value) : is_one_of(name, kWindowValuedOptions)) {
-    return window_option(name, value);
-  } else if (name == "--render" || is_one_of(name, kRenderOptions)) {
-    return render_option(name, value);
-  } else if (is_one_of(name, kFlagOptions) || name == "--fullscreen") {
-    return usage_error(std::string(name) + " takes no value");
-  } else {
-    return usage_error("unknown option '" + std::string(name) + "'");
+std::optional<ParseResult> Parser::window_size(std::string_view value) {
+  auto size = parse_window_size(value);
+  if (!size) {
+    return usage_error("--window needs a size WxH from 320x240 to 16384x16384, not '" + std::string(value) + "'");
   }
+  options_.window_size = size;
   return std::nullopt;
-}
-
-std::optional<ParseResult> Parser::window_option(std::string_view name, std::string_view value) {
-  const std::string shown(value);
-  if (name == "--scale") {
-    auto scaling = find_choice(value, kScalings);
-    if (!scaling) {
-      return usage_error("--scale must be integer or fit, or a whole factor for --render, not '" + shown + "'");
-    }
-    options_.scaling = *scaling;
-    window_scaling_given_ = true;
-  } else if (name == "--window") {
-    auto size = parse_window_size(value);
-    if (!size) return usage_error("--window needs a size WxH from 320x240 to 16384x16384, not '" + shown + "'");
-    options_.window_size = size;
-  } else {
-    if (value.empty()) return usage_error("--shot-dir needs a directory");
-    options_.shot_dir = shown;
-  }
-  return std::nullopt;
-}
-
-std::optional<ParseResult> Parser::counted_render_option(std::string_view name, std::string_view value) {
-  struct Counted {
-    std::string_view name;
-    int low;
-    int high;
-    int RenderOptions::*field;
-  };
-  static constexpr Counted kCounted[] = {{"--turntable", 1, kMaxTurntableFrames, &RenderOptions::turntable_frames},
-                                         {"--fps", 1, kMaxFps, &RenderOptions::fps},
-                                         {"--scale", 1, kMaxScale, &RenderOptions::scale}};
-  for (const Counted& c : kCounted) {
-    if (c.name != name) continue;
-    auto count = parse_count(value, c.low, c.high);
-    if (!count) {
-      return usage_error(std::string(name) + " needs a whole number from " + std::to_string(c.low) + " to " +
-                         std::to_string(c.high) + ", not '" + std::string(value) + "'");
-    }
-    options_.render.*c.field = *count;
-    return std::nullopt;
-  }
-  return usage_error("unknown option '" + std::string(name) + "'");
 }
 
 // What a render needs beyond each option on its own: a model, an output
@@ -533,13 +457,12 @@ std::optional<ParseResult> Parser::counted_render_option(std::string_view name, 
 std::optional<ParseResult> Parser::check_render() const {
   const RenderOptions& render = options_.render;
   if (render.out.empty()) {
-    if (render_shaped_) return usage_error("--mode, --projection, --longitude, --latitude, --turntable, --fps, "
-                                           "--aspect and --scale need --render");
+    if (render_shaped_) return usage_error(render_shaping_names() + " need --render");
     return std::nullopt;
   }
   if (!options_.script.empty()) return usage_error("--render drives the program itself: no --script");
   // Quietly rendering at 1x would hide the mistake: a render's scale is a factor.
-  if (window_scaling_given_) {
+  if (options_.scaling != Scaling::automatic) {
     return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to 8");
   }
   if (options_.program_args.empty()) return usage_error("--render needs a MODEL");
@@ -575,35 +498,6 @@ std::optional<ParseResult> Parser::check_thumbnail() const {
   }
   if (!options_.render.out.empty() || render_shaped_ || options_.headless || !options_.script.empty()) {
     return usage_error("--thumbnail takes no --render, --headless or --script, nor their options");
-  }
-  return std::nullopt;
-}
-
-std::optional<ParseResult> Parser::render_option(std::string_view name, std::string_view value) {
-  const std::string shown(value);
-  RenderOptions& render = options_.render;
-  render_shaped_ = render_shaped_ || name != "--render";
-  if (name == "--render") {
-    if (value.empty()) return usage_error("--render needs an output file name");
-    render.out = shown;
-  } else if (name == "--mode") {
-    auto mode = find_choice(value, kModes);
-    if (!mode) return usage_error("--mode must be ega, cga-high, cga-low, hercules or all, not '" + shown + "'");
-    render.mode = *mode;
-  } else if (name == "--projection") {
-    auto projection = find_choice(value, kProjections);
-    if (!projection) return usage_error("--projection must be perspective or orthogonal, not '" + shown + "'");
-    render.projection = *projection;
-  } else if (name == "--longitude" || name == "--latitude") {
-    auto degrees = parse_degrees(value);
-    if (!degrees) return usage_error(std::string(name) + " needs degrees from -3600 to 3600, not '" + shown + "'");
-    (name == "--longitude" ? render.longitude_deg : render.latitude_deg) = *degrees;
-  } else if (name == "--aspect") {
-    auto aspect = find_choice(value, kAspects);
-    if (!aspect) return usage_error("--aspect must be native or 4:3, not '" + shown + "'");
-    render.aspect = *aspect;
-  } else {
-    return counted_render_option(name, value);
   }
   return std::nullopt;
 }

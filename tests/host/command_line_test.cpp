@@ -472,6 +472,68 @@ TEST(command_line, the_completions_offer_exactly_what_the_parser_takes) {
   }
 }
 
+// Every row's domain, as both parsers hold to it: its bounds and words are
+// taken, a value just outside them refused with the row's own message.
+struct DomainCase {
+  std::string value;
+  bool taken = false;
+};
+
+std::string bound_text(const cli::Range& range, double value) {
+  return range.whole ? std::to_string(static_cast<long long>(value)) : std::to_string(value);
+}
+
+std::vector<DomainCase> domain_cases(const cli::OptionRow& row) {
+  std::vector<DomainCase> cases = {{"?", false}};
+  if (row.kind == cli::ValueKind::choice) {
+    std::string_view words = row.choices;
+    for (size_t bar = 0; !words.empty(); words.remove_prefix(bar == std::string_view::npos ? words.size() : bar + 1)) {
+      bar = words.find('|');
+      cases.push_back({std::string(words.substr(0, bar)), true});
+    }
+  } else if (row.kind == cli::ValueKind::number) {
+    const cli::Range& r = row.range;
+    const double step = r.whole ? 1 : 0.5;
+    cases.push_back({bound_text(r, r.low), !r.above_low});
+    cases.push_back({bound_text(r, r.high), true});
+    cases.push_back({bound_text(r, r.low - step), false});
+    cases.push_back({bound_text(r, r.high + step), false});
+  } else {
+    cases = {{"", false}, {"x", true}};
+  }
+  return cases;
+}
+
+// The error a program gives for one option with `value`, and a file or two
+// after it.
+std::string host_error(const cli::OptionRow& row, const std::string& value) {
+  return host::parse_command_line({std::string(row.name) + "=" + value, "a.3d", "b.png"}).err;
+}
+std::string convert_error(const cli::OptionRow& row, const std::string& value) {
+  std::ostringstream out;
+  std::ostringstream err;
+  convert::run_convert_command({std::string(row.name) + "=" + value, "/nonexistent/a.obj", "b.3d"}, out, err);
+  return err.str();
+}
+
+TEST(command_line, every_rows_domain_is_enforced_with_its_own_message) {
+  for (auto [rows, error_of] :
+       {std::pair{host::option_rows(), &host_error}, std::pair{convert::option_rows(), &convert_error}}) {
+    for (const cli::OptionRow& row : rows) {
+      // --window reads its own WxH; a flag's "takes no value" is the bad-words test's.
+      if (row.kind == cli::ValueKind::none || (row.kind == cli::ValueKind::number && row.range.high < row.range.low))
+        continue;
+      for (const DomainCase& c : domain_cases(row)) {
+        SCOPED_TRACE(std::string(row.name) + "=" + c.value);
+        const std::string err = error_of(row, c.value);
+        // A word for --scale's number row is its choice row's to refuse.
+        const std::string refused = cli::refusal(*cli::find_row(rows, row.name, c.value), c.value);
+        EXPECT_EQ(err.find(refused) == std::string::npos, c.taken) << err;
+      }
+    }
+  }
+}
+
 // A word that looks like an option is no value, save a number or a choice
 // that starts with '-'; a value missing at the end is asked for.
 TEST(command_line, a_spaced_value_is_never_an_option) {
