@@ -42,9 +42,11 @@ ColorCard::ColorCard(PortBus& ports, MachineSignals& signals, bool fast_writes)
   ports.map(kColorSelect, kColorSelect, this);
 }
 
-// A number the table lacks (no caller passes one) keeps the mode there was.
+// A number the table lacks (the BIOS passes none) changes nothing.
 void ColorCard::set_mode(uint8_t mode) {
-  if (const VideoMode* row = bios_mode(mode)) mode_ = row;
+  const VideoMode* row = bios_mode(mode);
+  if (row == nullptr) return;
+  mode_ = row;
   uint16_t fill = text_mode() ? kTextBlank : 0;
   for (uint32_t i = 0; i < kColorTextBytes; i += 2) {
     text_memory_[i] = static_cast<uint8_t>(fill);
