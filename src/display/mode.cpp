@@ -3,6 +3,7 @@
 #include "platform/dos/bios.h"
 #include "platform/dos/pc.h"
 #include "platform/shared/video_memory.h"
+#include "platform/shared/video_modes.h"
 
 namespace korvantise {
 
@@ -30,19 +31,19 @@ constexpr uint16_t kTextBlank = 0x0720;
 }  // namespace
 
 void ega_enter() {
-  platform::bios_set_mode(0x10);
+  platform::bios_set_mode(platform::kEgaMode640x350);
   platform::bios_select_page(0);
 }
 
-void cga2_enter() { platform::bios_set_mode(0x06); }
-void cga4_enter() { platform::bios_set_mode(0x04); }
+void cga2_enter() { platform::bios_set_mode(platform::kCgaMode640x200); }
+void cga4_enter() { platform::bios_set_mode(platform::kCgaMode320x200); }
 
 void herc_enter() {
   herc_mode(1);
   herc_show_page(0);
 }
 
-void bios_leave() { platform::bios_set_mode(0x03); }
+void bios_leave() { platform::bios_set_mode(platform::kTextMode80x25); }
 void herc_leave() { herc_mode(0); }
 
 void herc_mode(int16_t graphics) {

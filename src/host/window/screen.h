@@ -16,6 +16,7 @@
 #include "host/window/frame_times.h"
 #include "host/window/scaler.h"
 #include "platform/machine/image.h"
+#include "platform/shared/video_modes.h"
 
 namespace host::window {
 
@@ -63,8 +64,9 @@ class Screen {
   std::vector<uint32_t> staging_;  // for surfaces whose pixels are not 0x00RRGGBB
   SDL_Surface* last_surface_ = nullptr;
   Box last_box_{};
-  int native_width_ = 640;
-  int native_height_ = 350;
+  // The boot mode's picture until the machine shows another.
+  int native_width_ = platform::known_mode(platform::kBootMode).width;
+  int native_height_ = platform::known_mode(platform::kBootMode).height;
   bool repaint_all_ = true;
   bool fullscreen_ = false;
   bool fullscreen_by_hand_ = false;

@@ -12,13 +12,21 @@ namespace platform {
 namespace {
 
 constexpr int kTextScreenBytes = kTextColumns * kTextRows * 2;
-constexpr int kCgaHeight = 200;
 constexpr uint16_t kTextBlank = 0x0720;
 
 // The colour number of pixel `bit` (7 leftmost) from the four plane bytes.
 inline int plane_color(uint32_t planes, int bit) {
   uint32_t column = planes >> bit;
   return static_cast<int>((column & 1) | ((column >> 7) & 2) | ((column >> 14) & 4) | ((column >> 21) & 8));
+}
+
+// How a mode's picture is read out of memory, from its row.
+enum class Scan : uint8_t { text, planes, cga_four_colors, cga_two_colors };
+
+constexpr Scan scan_of(const VideoMode& mode) {
+  if (mode.kind == ModeKind::text) return Scan::text;
+  if (mode.planes == 4) return Scan::planes;
+  return mode.bits_per_pixel == 2 ? Scan::cga_four_colors : Scan::cga_two_colors;
 }
 
 inline const uint8_t* cga_line(const uint8_t* memory, int y) { return memory + cga_line_start(y); }
@@ -34,10 +42,11 @@ ColorCard::ColorCard(PortBus& ports, MachineSignals& signals, bool fast_writes)
   ports.map(kColorSelect, kColorSelect, this);
 }
 
-bool ColorCard::supports_mode(uint8_t mode) { return mode == 0x03 || mode == 0x04 || mode == 0x06 || mode == 0x10; }
-
+// A number the table lacks (the BIOS passes none) changes nothing.
 void ColorCard::set_mode(uint8_t mode) {
-  mode_ = mode;
+  const VideoMode* row = bios_mode(mode);
+  if (row == nullptr) return;
+  mode_ = row;
   uint16_t fill = text_mode() ? kTextBlank : 0;
   for (uint32_t i = 0; i < kColorTextBytes; i += 2) {
     text_memory_[i] = static_cast<uint8_t>(fill);
@@ -51,7 +60,7 @@ void ColorCard::set_mode(uint8_t mode) {
   crtc_.fill(0);
   // The BIOS's colour select values: palette 1 at high intensity in 320 x 200,
   // a white foreground in 640 x 200.
-  color_select_ = mode == 0x06 ? 0x3F : 0x30;
+  color_select_ = mode_->number == kCgaMode640x200 ? 0x3F : 0x30;
   signals_.touch_picture();
 }
 
@@ -97,42 +106,12 @@ void ColorCard::write(uint32_t address, uint8_t value) {
   signals_.touch_picture();
 }
 
-uint8_t ColorCard::graphics_register() const {
-  switch (graphics_.index) {
-    case 0: return graphics_.set_reset;
-    case 1: return graphics_.enable_set_reset;
-    case 2: return graphics_.color_compare;
-    case 3: return graphics_.data_rotate;
-    case 4: return graphics_.read_map_select;
-    case 5: return graphics_.mode;
-    case 6: return graphics_.miscellaneous;
-    case 7: return graphics_.color_dont_care;
-    case 8: return graphics_.bit_mask;
-    default: return 0xFF;
-  }
-}
-
-void ColorCard::write_graphics_register(uint8_t value) {
-  switch (graphics_.index) {
-    case 0: graphics_.set_reset = value & 0x0F; break;
-    case 1: graphics_.enable_set_reset = value & 0x0F; break;
-    case 2: graphics_.color_compare = value & 0x0F; break;
-    case 3: graphics_.data_rotate = value & 0x1F; break;
-    case 4: graphics_.read_map_select = value & 0x03; break;
-    case 5: graphics_.mode = value; break;
-    case 6: graphics_.miscellaneous = value; break;
-    case 7: graphics_.color_dont_care = value & 0x0F; break;
-    case 8: graphics_.bit_mask = value; break;
-    default: break;
-  }
-}
-
 uint8_t ColorCard::in(uint16_t port) {
   switch (port) {
     case kSequencerIndex: return sequencer_.index;
-    case kSequencerData: return sequencer_.index == kMapMaskRegister ? sequencer_.map_mask : 0xFF;
+    case kSequencerData: return read_selected(kSequencerRegisters, sequencer_);
     case kGraphicsIndex: return graphics_.index;
-    case kGraphicsData: return graphics_register();
+    case kGraphicsData: return read_selected(kGraphicsRegisters, graphics_);
     case kCrtcIndex: return crtc_index_;
     case kCrtcData: return crtc_index_ < kCrtcRegisters ? crtc_[crtc_index_] : 0xFF;
     default: return 0xFF;
@@ -143,12 +122,12 @@ void ColorCard::out(uint16_t port, uint8_t value) {
   switch (port) {
     case kSequencerIndex: sequencer_.index = value; break;
     case kSequencerData:
-      if (sequencer_.index == kMapMaskRegister) sequencer_.map_mask = value & 0x0F;
+      write_selected(kSequencerRegisters, sequencer_, value);
       planes_.write_state_changed();
       break;
     case kGraphicsIndex: graphics_.index = value; break;
     case kGraphicsData:
-      write_graphics_register(value);
+      write_selected(kGraphicsRegisters, graphics_, value);
       planes_.write_state_changed();
       break;
     case kCrtcIndex: crtc_index_ = value; break;
@@ -169,11 +148,11 @@ void ColorCard::out16(uint16_t port, uint16_t value) {
   switch (port) {
     case kGraphicsIndex:
       graphics_.index = index;
-      write_graphics_register(data);
+      write_selected(kGraphicsRegisters, graphics_, data);
       break;
     case kSequencerIndex:
       sequencer_.index = index;
-      if (index == kMapMaskRegister) sequencer_.map_mask = data & 0x0F;
+      write_selected(kSequencerRegisters, sequencer_, data);
       break;
     default:
       out(port, index);
@@ -185,11 +164,11 @@ void ColorCard::out16(uint16_t port, uint16_t value) {
 }
 
 Image ColorCard::scanout(std::optional<TextCell> pointer) const {
-  switch (mode_) {
-    case 0x04: return scan_cga_low();
-    case 0x06: return scan_cga_high();
-    case 0x10: return scan_planes();
-    default: break;
+  switch (scan_of(*mode_)) {
+    case Scan::cga_four_colors: return scan_cga_low();
+    case Scan::cga_two_colors: return scan_cga_high();
+    case Scan::planes: return scan_planes();
+    case Scan::text: break;
   }
   // The start address counts character cells (words); a page that would run
   // past the card's 32 KB shows the last whole screen instead.
@@ -198,21 +177,24 @@ Image ColorCard::scanout(std::optional<TextCell> pointer) const {
 }
 
 std::vector<Rgb> ColorCard::scanout_colors() const {
-  switch (mode_) {
-    case 0x04: {
+  switch (scan_of(*mode_)) {
+    case Scan::cga_four_colors: {
       const std::array<Rgb, 4> colors = cga_low_colors();
       return {colors.begin(), colors.end()};
     }
-    case 0x06: return {Rgb{}, kStandardColors[color_select_ & 0x0F]};
-    default: return {kStandardColors.begin(), kStandardColors.end()};
+    case Scan::cga_two_colors: return {Rgb{}, kStandardColors[color_select_ & 0x0F]};
+    case Scan::text:
+    case Scan::planes: break;
   }
+  return {kStandardColors.begin(), kStandardColors.end()};
 }
 
 Image ColorCard::scan_planes() const {
-  Image image(kEgaWidth, kEgaHeight);
+  Image image(mode_->width, mode_->height);
+  const int line_bytes = mode_->line_bytes;
   uint16_t row_start = start_address();
-  for (int y = 0; y < kEgaHeight; ++y, row_start = static_cast<uint16_t>(row_start + kEgaLineBytes)) {
-    for (int column = 0; column < kEgaLineBytes; ++column) {
+  for (int y = 0; y < image.height; ++y, row_start = static_cast<uint16_t>(row_start + line_bytes)) {
+    for (int column = 0; column < line_bytes; ++column) {
       uint32_t planes = planes_.at(static_cast<uint16_t>(row_start + column));
       for (int bit = 7; bit >= 0; --bit) image.set(column * 8 + 7 - bit, y, kStandardColors[plane_color(planes, bit)]);
     }
@@ -222,11 +204,11 @@ Image ColorCard::scan_planes() const {
 
 // 640 x 200: one bit a pixel, lit in the colour select's foreground.
 Image ColorCard::scan_cga_high() const {
-  Image image(640, kCgaHeight);
+  Image image(mode_->width, mode_->height);
   Rgb lit = kStandardColors[color_select_ & 0x0F];
-  for (int y = 0; y < kCgaHeight; ++y) {
+  for (int y = 0; y < image.height; ++y) {
     const uint8_t* line = cga_line(text_memory_.data(), y);
-    for (int x = 0; x < 640; ++x)
+    for (int x = 0; x < image.width; ++x)
       if (line[x >> 3] & (0x80 >> (x & 7))) image.set(x, y, lit);
   }
   return image;
@@ -243,11 +225,11 @@ std::array<Rgb, 4> ColorCard::cga_low_colors() const {
 }
 
 Image ColorCard::scan_cga_low() const {
-  Image image(320, kCgaHeight);
+  Image image(mode_->width, mode_->height);
   const std::array<Rgb, 4> colors = cga_low_colors();
-  for (int y = 0; y < kCgaHeight; ++y) {
+  for (int y = 0; y < image.height; ++y) {
     const uint8_t* line = cga_line(text_memory_.data(), y);
-    for (int x = 0; x < 320; ++x) image.set(x, y, colors[(line[x >> 2] >> (6 - 2 * (x & 3))) & 3]);
+    for (int x = 0; x < image.width; ++x) image.set(x, y, colors[(line[x >> 2] >> (6 - 2 * (x & 3))) & 3]);
   }
   return image;
 }

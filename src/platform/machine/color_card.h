@@ -16,6 +16,7 @@
 #include "platform/machine/ports.h"
 #include "platform/machine/signals.h"
 #include "platform/machine/text_scanout.h"
+#include "platform/shared/video_modes.h"
 
 namespace platform {
 
@@ -29,11 +30,7 @@ class ColorCard final : public MemoryWindow, public PortDevice {
   static constexpr uint16_t kCrtcData = 0x3D5;
   static constexpr uint16_t kColorSelect = 0x3D9;
 
-  // Register numbers used by the BIOS and the scan-out.
-  static constexpr uint8_t kMapMaskRegister = 0x02;
-  static constexpr uint8_t kDataRotateRegister = 0x03;
-  static constexpr uint8_t kReadMapRegister = 0x04;
-  static constexpr uint8_t kBitMaskRegister = 0x08;
+  // The CRTC's start address registers, which page the display.
   static constexpr uint8_t kStartAddressHigh = 0x0C;
   static constexpr uint8_t kStartAddressLow = 0x0D;
 
@@ -41,13 +38,12 @@ class ColorCard final : public MemoryWindow, public PortDevice {
   // have changed.  `fast_writes` as MachineConfig::fast_video_writes.
   ColorCard(PortBus& ports, MachineSignals& signals, bool fast_writes = true);
 
-  // The modes this card runs: 03h, 04h, 06h and 10h.
-  static bool supports_mode(uint8_t mode);
-  // Called by the video BIOS mode set with a supported mode: clears display
-  // memory and loads the mode's register defaults.
+  // Called by the video BIOS mode set with a mode of its table (03h, 04h,
+  // 06h or 10h): clears display memory and loads the mode's register
+  // defaults.
   void set_mode(uint8_t mode);
-  uint8_t mode() const { return mode_; }
-  bool text_mode() const { return mode_ == 0x03; }
+  uint8_t mode() const { return mode_->number; }
+  bool text_mode() const { return mode_->kind == ModeKind::text; }
 
   // The planes behind A000h, which the memory bus reaches directly.
   EgaPlanes& planes() { return planes_; }
@@ -84,8 +80,6 @@ class ColorCard final : public MemoryWindow, public PortDevice {
  private:
   static constexpr int kCrtcRegisters = 0x19;
 
-  void write_graphics_register(uint8_t value);
-  uint8_t graphics_register() const;
   Image scan_planes() const;
   Image scan_cga_high() const;
   Image scan_cga_low() const;
@@ -93,7 +87,7 @@ class ColorCard final : public MemoryWindow, public PortDevice {
 
   MachineSignals& signals_;
   bool fast_writes_ = true;
-  uint8_t mode_ = 0x03;
+  const VideoMode* mode_ = &known_mode(kBootMode);
   std::vector<uint8_t> text_memory_;
   GraphicsController graphics_{};
   Sequencer sequencer_{};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -31,6 +32,69 @@ struct Sequencer {
   uint8_t index = 0;
   uint8_t map_mask = 0x0F;  // register 2: the planes a write reaches
 };
+
+// Register numbers, as written to the index ports (3CEh, 3C4h).
+inline constexpr uint8_t kSetResetRegister = 0x00;
+inline constexpr uint8_t kEnableSetResetRegister = 0x01;
+inline constexpr uint8_t kColorCompareRegister = 0x02;
+inline constexpr uint8_t kDataRotateRegister = 0x03;
+inline constexpr uint8_t kReadMapRegister = 0x04;
+inline constexpr uint8_t kGraphicsModeRegister = 0x05;
+inline constexpr uint8_t kMiscellaneousRegister = 0x06;
+inline constexpr uint8_t kColorDontCareRegister = 0x07;
+inline constexpr uint8_t kBitMaskRegister = 0x08;
+inline constexpr uint8_t kMapMaskRegister = 0x02;  // the sequencer's
+
+// A register of a block: its index, the field that holds it, and the bits a
+// write keeps (the register has no others, so they read back as 0).
+template <typename Block>
+struct RegisterField {
+  uint8_t index = 0;
+  uint8_t Block::*field = nullptr;
+  uint8_t write_mask = 0xFF;
+};
+
+inline constexpr RegisterField<GraphicsController> kGraphicsRegisters[] = {
+    {kSetResetRegister, &GraphicsController::set_reset, 0x0F},
+    {kEnableSetResetRegister, &GraphicsController::enable_set_reset, 0x0F},
+    {kColorCompareRegister, &GraphicsController::color_compare, 0x0F},
+    {kDataRotateRegister, &GraphicsController::data_rotate, 0x1F},
+    {kReadMapRegister, &GraphicsController::read_map_select, 0x03},
+    {kGraphicsModeRegister, &GraphicsController::mode, 0xFF},
+    {kMiscellaneousRegister, &GraphicsController::miscellaneous, 0xFF},
+    {kColorDontCareRegister, &GraphicsController::color_dont_care, 0x0F},
+    {kBitMaskRegister, &GraphicsController::bit_mask, 0xFF},
+};
+
+// The sequencer's other registers (reset, clocking, character map, memory
+// mode) change nothing the planes draw, so writes to them are dropped.
+inline constexpr RegisterField<Sequencer> kSequencerRegisters[] = {
+    {kMapMaskRegister, &Sequencer::map_mask, 0x0F},
+};
+
+// The field of `block` the block's index selects, with its write mask, or
+// null for an index with no register.
+template <typename Block, size_t N>
+const RegisterField<Block>* selected_register(const RegisterField<Block> (&table)[N], const Block& block) {
+  for (const RegisterField<Block>& reg : table)
+    if (reg.index == block.index) return &reg;
+  return nullptr;
+}
+
+// A write to the data port: the selected register keeps the bits its mask
+// allows; an index with no register takes nothing.
+template <typename Block, size_t N>
+void write_selected(const RegisterField<Block> (&table)[N], Block& block, uint8_t value) {
+  if (const RegisterField<Block>* reg = selected_register(table, block)) block.*(reg->field) = value & reg->write_mask;
+}
+
+// A read of the data port: the selected register, or FFh (an open bus) for
+// an index with no register.
+template <typename Block, size_t N>
+uint8_t read_selected(const RegisterField<Block> (&table)[N], const Block& block) {
+  const RegisterField<Block>* reg = selected_register(table, block);
+  return reg != nullptr ? block.*(reg->field) : 0xFF;
+}
 
 class EgaPlanes {
  public:

@@ -2,14 +2,14 @@
 
 #include "platform/machine/fonts.h"
 #include "platform/machine/palette.h"
-#include "platform/shared/text_screen.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kGlyphWidth = 8;
-constexpr int kGlyphHeight = 14;
+constexpr const VideoMode& kTextRow = known_mode(kTextMode80x25);
+constexpr int kGlyphWidth = kTextRow.width / kTextRow.columns;
+constexpr int kGlyphHeight = kTextRow.cell_lines;
 constexpr uint8_t kPointerMask = 0x77;
 
 void put_pixel(uint8_t* at, Rgb c) {
@@ -35,9 +35,9 @@ void draw_cell(Image& image, int column, int row, uint8_t code, uint8_t attribut
 
 Image render_text_screen(const uint8_t* text, std::optional<TextCell> pointer) {
   Image image(kTextScreenWidth, kTextScreenHeight);
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const uint8_t* cell = text + (row * kTextColumns + column) * 2;
+  for (int row = 0; row < kTextRow.rows; ++row) {
+    for (int column = 0; column < kTextRow.columns; ++column) {
+      const uint8_t* cell = text + (row * kTextRow.columns + column) * 2;
       uint8_t attribute = cell[1];
       if (pointer && pointer->column == column && pointer->row == row) attribute ^= kPointerMask;
       draw_cell(image, column, row, cell[0], attribute);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/machine/image.h"
+#include "platform/shared/video_modes.h"
 
 namespace platform {
 
@@ -14,8 +15,8 @@ struct TextCell {
   int row = 0;
 };
 
-inline constexpr int kTextScreenWidth = 640;
-inline constexpr int kTextScreenHeight = 350;
+inline constexpr int kTextScreenWidth = known_mode(kTextMode80x25).width;
+inline constexpr int kTextScreenHeight = known_mode(kTextMode80x25).height;
 
 // `text` is the card's B800h memory (character, attribute per cell, at least
 // 4,000 bytes).  Foreground is attribute bits 0-3, background bits 4-6;

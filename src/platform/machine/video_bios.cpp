@@ -9,19 +9,36 @@
 #include "platform/shared/bios_data.h"
 #include "platform/shared/text_screen.h"
 #include "platform/shared/video_memory.h"
+#include "platform/shared/video_modes.h"
 
 namespace platform {
 
 namespace {
 
-constexpr uint32_t kTextPageBytes = 0x1000;
-constexpr uint32_t kPlanePageBytes = 0x8000;
-constexpr int kPlaneCellLines = 14;  // mode 10h cells are 8 x 14
-constexpr int kCgaCellLines = 8;     // modes 04h and 06h: 8 x 8
+// The layouts the drawing routines are written for, from their modes' rows;
+// both CGA modes share theirs.
+constexpr const VideoMode& kTextRow = known_mode(kTextMode80x25);
+constexpr const VideoMode& kPlaneRow = known_mode(kEgaMode640x350);
+constexpr const VideoMode& kCgaRow = known_mode(kCgaMode640x200);
+constexpr uint32_t kTextPageBytes = kTextRow.page_bytes;
+constexpr uint32_t kPlanePageBytes = kPlaneRow.page_bytes;
+constexpr int kPlaneCellLines = kPlaneRow.cell_lines;
+constexpr int kCgaCellLines = kCgaRow.cell_lines;
 constexpr int kCgaBankBytes = 100 * kCgaLineBytes;  // 100 scan lines
 constexpr int kCgaCellRowBytes = kCgaCellLines / 2 * kCgaLineBytes;  // per bank
 constexpr int kPlaneCellRowBytes = kPlaneCellLines * kEgaLineBytes;
 constexpr uint8_t kMapMaskAll = 0x0F;
+
+// What the BIOS makes of a mode byte it did not set itself: 80 columns of
+// text on one page, which it neither scrolls nor pages.
+constexpr VideoMode kForeignMode{.kind = ModeKind::text, .columns = kTextColumns, .rows = kTextRows, .pages = 1};
+
+enum class CellDrawing : uint8_t { text, planes, cga };
+
+constexpr CellDrawing cell_drawing(const VideoMode& mode) {
+  if (mode.kind == ModeKind::text) return CellDrawing::text;
+  return mode.planes == 4 ? CellDrawing::planes : CellDrawing::cga;
+}
 
 // Physical address of scan line y of a CGA graphics mode.
 constexpr uint32_t cga_line(int y) { return kColorTextBase + cga_line_start(y); }
@@ -41,7 +58,7 @@ VideoBios::VideoBios(Memory& memory, PortBus& ports, ColorCard& card)
   uint8_t* rom = memory_.rom();
   for (int code = 0; code < 128; ++code)
     std::copy(kFont8x8[code], kFont8x8[code] + 8, rom + kRomFontOffset + 8 * code);
-  set_mode(0x03);
+  set_mode(kBootMode);
 }
 
 void VideoBios::call(Regs& regs) {
@@ -65,16 +82,15 @@ void VideoBios::write_register(uint16_t index_port, uint8_t index, uint8_t value
 }
 
 uint8_t VideoBios::mode() const { return read8(kBiosModeByte); }
-int VideoBios::columns() const { return mode() == 0x04 ? 40 : kTextColumns; }
+const VideoMode& VideoBios::row() const {
+  const VideoMode* known = bios_mode(mode());
+  return known != nullptr ? *known : kForeignMode;
+}
+
+int VideoBios::columns() const { return row().columns; }
 uint8_t VideoBios::active_page() const { return read8(kBiosActivePageByte); }
 
-int VideoBios::pages() const {
-  switch (mode()) {
-    case 0x03: return 8;
-    case 0x10: return 2;
-    default: return 1;
-  }
-}
+int VideoBios::pages() const { return row().pages; }
 
 VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
   uint32_t at = kBiosCursorWords + 2u * (page & 7);
@@ -83,7 +99,7 @@ VideoBios::Cursor VideoBios::cursor(uint8_t page) const {
 
 // Modes the card does not run are refused and leave everything as it was.
 void VideoBios::set_mode(uint8_t mode) {
-  if (!ColorCard::supports_mode(mode)) return;
+  if (bios_mode(mode) == nullptr) return;
   card_.set_mode(mode);
   write8(kBiosModeByte, mode);
   write8(kBiosColumnsWord, static_cast<uint8_t>(columns()));
@@ -110,10 +126,12 @@ void VideoBios::read_mode(Regs& regs) {
 }
 
 // The CRTC start address moves the display to the page: in text mode it
-// counts cells (a page is 2,000h of them), in mode 10h plane bytes.
+// counts cells (a page is 800h of them), in mode 10h plane bytes.
 void VideoBios::select_page(uint8_t page) {
   if (page >= pages() || pages() == 1) return;
-  uint16_t start = static_cast<uint16_t>(mode() == 0x10 ? page * kPlanePageBytes : page * kTextPageBytes / 2);
+  const VideoMode& shown = row();
+  const uint32_t unit_bytes = shown.kind == ModeKind::text ? 2 : 1;
+  uint16_t start = static_cast<uint16_t>(page * shown.page_bytes / unit_bytes);
   write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressHigh, static_cast<uint8_t>(start >> 8));
   write_register(ColorCard::kCrtcIndex, ColorCard::kStartAddressLow, static_cast<uint8_t>(start));
   write8(kBiosActivePageByte, page);
@@ -122,7 +140,7 @@ void VideoBios::select_page(uint8_t page) {
 // Function 06h in text mode on the active page; a line count of 0, or one
 // larger than the window, blanks the whole window.  The cursor stays.
 void VideoBios::scroll_up(const Regs& regs) {
-  if (mode() != 0x03) return;
+  if (bios_mode(mode()) == nullptr || row().kind != ModeKind::text) return;
   Cursor top_left{.row = regs.ch(), .column = regs.cl()};
   Cursor bottom_right{.row = static_cast<uint8_t>(std::min<int>(regs.dh(), kTextRows - 1)),
                       .column = static_cast<uint8_t>(std::min<int>(regs.dl(), kTextColumns - 1))};
@@ -171,11 +189,10 @@ void VideoBios::teletype(uint8_t code, uint8_t page, uint8_t color) {
 }
 
 void VideoBios::draw_cell(uint8_t page, Cursor at, uint8_t code, uint8_t color) {
-  switch (mode()) {
-    case 0x10: draw_plane_cell(page, at, code, color); break;
-    case 0x04:
-    case 0x06: draw_cga_cell(at, code, color); break;
-    default: draw_text_cell(page, at, code); break;
+  switch (cell_drawing(row())) {
+    case CellDrawing::planes: draw_plane_cell(page, at, code, color); break;
+    case CellDrawing::cga: draw_cga_cell(at, code, color); break;
+    case CellDrawing::text: draw_text_cell(page, at, code); break;
   }
 }
 
@@ -185,11 +202,10 @@ void VideoBios::new_line(uint8_t page, Cursor& at) {
     return;
   }
   at.row = kTextRows - 1;
-  switch (mode()) {
-    case 0x10: scroll_planes(page); break;
-    case 0x04:
-    case 0x06: scroll_cga(); break;
-    default: {
+  switch (cell_drawing(row())) {
+    case CellDrawing::planes: scroll_planes(page); break;
+    case CellDrawing::cga: scroll_cga(); break;
+    case CellDrawing::text: {
       uint8_t attribute = read8(kColorTextBase + page * kTextPageBytes + 2u * (at.row * kTextColumns + at.column % kTextColumns) + 1);
       scroll_text(page, 1, attribute, Cursor{}, Cursor{.row = kTextRows - 1, .column = kTextColumns - 1});
       break;
@@ -207,21 +223,21 @@ void VideoBios::draw_text_cell(uint8_t page, Cursor cell, uint8_t code) {
 void VideoBios::draw_plane_cell(uint8_t page, Cursor cell, uint8_t code, uint8_t color) {
   if (page >= pages()) return;
   uint32_t first = kPlaneWindowBase + page * kPlanePageBytes + cell.row * kPlaneCellRowBytes + cell.column;
-  write_register(ColorCard::kGraphicsIndex, 0x01, 0x00);  // set/reset disabled
-  write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
-  write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
-  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
+  write_register(ColorCard::kGraphicsIndex, kEnableSetResetRegister, 0x00);
+  write_register(ColorCard::kGraphicsIndex, kDataRotateRegister, 0x00);
+  write_register(ColorCard::kGraphicsIndex, kBitMaskRegister, 0xFF);
+  write_register(ColorCard::kSequencerIndex, kMapMaskRegister, kMapMaskAll);
   for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kEgaLineBytes, 0);
-  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, color & kMapMaskAll);
+  write_register(ColorCard::kSequencerIndex, kMapMaskRegister, color & kMapMaskAll);
   for (int line = 0; line < kPlaneCellLines; ++line) write8(first + line * kEgaLineBytes, kFont8x14[code][line]);
-  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
+  write_register(ColorCard::kSequencerIndex, kMapMaskRegister, kMapMaskAll);
 }
 
 // Modes 04h and 06h: one page of 8 x 8 cells; mode 06h copies the glyph
 // bytes as they are, mode 04h gives each lit pixel the colour's two bits.
 void VideoBios::draw_cga_cell(Cursor cell, uint8_t code, uint8_t color) {
-  bool two_bits = mode() == 0x04;
-  int cell_bytes = two_bits ? 2 : 1;
+  const int cell_bytes = row().bits_per_pixel;  // a glyph row's 8 pixels
+  const bool two_bits = cell_bytes == 2;
   for (int line = 0; line < kCgaCellLines; ++line) {
     uint32_t at = cga_line(cell.row * kCgaCellLines + line) + cell.column * cell_bytes;
     uint8_t glyph_row = kFont8x8[code][line];
@@ -240,15 +256,15 @@ void VideoBios::draw_cga_cell(Cursor cell, uint8_t code, uint8_t color) {
 void VideoBios::scroll_planes(uint8_t page) {
   uint32_t base = kPlaneWindowBase + page * kPlanePageBytes;
   constexpr int kMoved = (kTextRows - 1) * kPlaneCellRowBytes;
-  write_register(ColorCard::kGraphicsIndex, ColorCard::kDataRotateRegister, 0x00);
-  write_register(ColorCard::kGraphicsIndex, ColorCard::kBitMaskRegister, 0xFF);
+  write_register(ColorCard::kGraphicsIndex, kDataRotateRegister, 0x00);
+  write_register(ColorCard::kGraphicsIndex, kBitMaskRegister, 0xFF);
   for (uint8_t plane = 0; plane < 4; ++plane) {
-    write_register(ColorCard::kGraphicsIndex, ColorCard::kReadMapRegister, plane);
-    write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, static_cast<uint8_t>(1 << plane));
+    write_register(ColorCard::kGraphicsIndex, kReadMapRegister, plane);
+    write_register(ColorCard::kSequencerIndex, kMapMaskRegister, static_cast<uint8_t>(1 << plane));
     for (int i = 0; i < kMoved; ++i) write8(base + i, read8(base + i + kPlaneCellRowBytes));
   }
-  write_register(ColorCard::kGraphicsIndex, ColorCard::kReadMapRegister, 0);
-  write_register(ColorCard::kSequencerIndex, ColorCard::kMapMaskRegister, kMapMaskAll);
+  write_register(ColorCard::kGraphicsIndex, kReadMapRegister, 0);
+  write_register(ColorCard::kSequencerIndex, kMapMaskRegister, kMapMaskAll);
   for (int i = 0; i < kPlaneCellRowBytes; ++i) write8(base + kMoved + i, 0);
 }
 

@@ -12,6 +12,7 @@
 namespace platform {
 
 class ColorCard;
+struct VideoMode;
 class Memory;
 class PortBus;
 
@@ -38,6 +39,7 @@ class VideoBios {
   void read_mode(Regs& regs);
 
   uint8_t mode() const;
+  const VideoMode& row() const;  // the mode byte's row
   int columns() const;
   int pages() const;
   uint8_t active_page() const;

@@ -119,4 +119,19 @@ TEST(color_card, leaves_other_ports_unanswered_on_a_bare_bus) {
   EXPECT_EQ(bus.in8(0x3CF), 0x05);
 }
 
+// Each graphics controller register 0 to 8, written all ones through the
+// data port, keeps only the bits the EGA gives it; index 9 has no register.
+TEST(color_card, each_graphics_register_keeps_only_its_own_bits) {
+  constexpr uint8_t kKeptBits[] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+  platform::PortBus ports;
+  CountingSignals signals;
+  platform::ColorCard card(ports, signals);
+  for (uint8_t index = 0; index < std::size(kKeptBits); ++index) {
+    ports.out8(platform::ColorCard::kGraphicsIndex, index);
+    ports.out8(platform::ColorCard::kGraphicsData, 0xFF);
+    EXPECT_EQ(ports.in8(platform::ColorCard::kGraphicsData), kKeptBits[index]) << int{index};
+  }
+  EXPECT_EQ(card.graphics().read_map_select, 0x03);
+}
+
 }  // namespace
