@@ -537,7 +537,7 @@ std::optional<std::string> take_dos_name(HostOptions& options) {
   if (name.size() <= kMaxModelNameLength) return std::nullopt;
   const MeshTranslator translator(options.machine.dos_free_bytes, options.mesh);
   const platform::DosDirectory drive = platform::DosDirectory::read(options.machine.drive_dir, &translator);
-  if (const platform::DosDirEntry* entry = drive.find(name)) {
+  if (const platform::DosDirEntry* entry = drive.find_linux_name(name)) {
     name = entry->dos_name;
     return std::nullopt;
   }

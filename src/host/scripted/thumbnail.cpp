@@ -106,15 +106,10 @@ struct ModelOnDrive {
 ModelOnDrive model_on_drive(const std::string& file, const platform::FileTranslator* translator) {
   const fs::path path(file);
   ModelOnDrive model{path.has_parent_path() ? path.parent_path().string() : "", path.filename().string()};
-  // The entry of this very name: a lookup without regard to case could
-  // meet a neighbour whose name differs only in case.
   const platform::DosDirectory drive = platform::DosDirectory::read(model.dir, translator);
-  const auto& entries = drive.entries();
-  const auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [&](const platform::DosDirEntry& e) { return e.linux_name == model.name; });
   // A directory that cannot be listed leaves the name as it is, which the
   // program still opens when it is short enough.
-  if (entry != entries.end()) model.name = entry->dos_name;
+  if (const platform::DosDirEntry* entry = drive.find_linux_name(model.name)) model.name = entry->dos_name;
   return model;
 }
 

@@ -259,6 +259,12 @@ const DosDirEntry* DosDirectory::find(std::string_view name) const {
   return nullptr;
 }
 
+const DosDirEntry* DosDirectory::find_linux_name(std::string_view linux_name) const {
+  const auto entry = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const DosDirEntry& e) { return e.linux_name == linux_name; });
+  return entry == entries_.end() ? nullptr : &*entry;
+}
+
 std::optional<DosFile> resolve_dos_file(const std::string& drive_dir, const FileTranslator* translator,
                                         std::string_view dos_name) {
   if (dos_name.empty()) return std::nullopt;

@@ -51,6 +51,9 @@ class DosDirectory {
   // The entry a DOS program means by `name`: its DOS name (alias included),
   // else its Linux name, both without regard to case.  Null when none.
   const DosDirEntry* find(std::string_view name) const;
+  // The entry of exactly this Linux name, case included: a host naming a
+  // file it was given must not meet a neighbour that differs only in case.
+  const DosDirEntry* find_linux_name(std::string_view linux_name) const;
   std::filesystem::path path_of(const DosDirEntry& entry) const;
   // Bytes in the file now, clamped to 32 bits; only the entries a search
   // reports are asked, so a large directory is read without a stat a file.

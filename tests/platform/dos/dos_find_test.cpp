@@ -139,6 +139,21 @@ TEST_F(dos_find, names_that_cannot_be_found_resolve_to_nothing) {
   }
 }
 
+// A host looks up the file it was given by its exact Linux name: two long
+// names that differ only in case each find their own alias.
+TEST_F(dos_find, a_linux_name_finds_its_own_entry_and_not_a_neighbour_in_another_case) {
+  make_file("stanford-bunny_reconstructed_res2_v1.obj.3d");
+  make_file("Stanford-Bunny_reconstructed_res2_v1.obj.3d");
+  const platform::DosDirectory drive = platform::DosDirectory::read(on_drive("").string());
+  for (const char* name : {"stanford-bunny_reconstructed_res2_v1.obj.3d", "Stanford-Bunny_reconstructed_res2_v1.obj.3d"}) {
+    const platform::DosDirEntry* entry = drive.find_linux_name(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->linux_name, name);
+    EXPECT_EQ(contents(drive.path_of(*entry)), name);
+  }
+  EXPECT_EQ(drive.find_linux_name("STANFORD-BUNNY_RECONSTRUCTED_RES2_V1.OBJ.3D"), nullptr);
+}
+
 TEST_F(dos_find, aliases_skip_taken_names_and_stay_within_twelve_characters) {
   make_file("teapot~1.3d");
   for (int i = 0; i < 11; ++i) make_file("longname_number_" + std::to_string(10 + i) + ".3d");
