@@ -54,14 +54,7 @@ long long mickeys_for(double degrees) {
 
 // The driver's gestures as steps of the generated script.
 void add_gestures(Steps& steps, const driver::Gestures& gestures) {
-  for (const driver::Gesture& g : gestures) {
-    switch (g.kind) {
-      case driver::Gesture::Kind::move: steps.push_back({.verb = Verb::move, .x = g.x, .y = g.y}); break;
-      case driver::Gesture::Kind::press: steps.push_back({.verb = Verb::press, .buttons = g.buttons}); break;
-      case driver::Gesture::Kind::release: steps.push_back({.verb = Verb::release, .buttons = g.buttons}); break;
-      case driver::Gesture::Kind::motion: steps.push_back({.verb = Verb::motion, .x = g.x, .y = g.y}); break;
-    }
-  }
+  for (const driver::Gesture& g : gestures) steps.push_back(step_of(g));
 }
 
 std::string degrees_text(double radians) {
