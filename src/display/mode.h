@@ -6,13 +6,18 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/shared/video_memory.h"
+
 namespace korvantise {
 
 using CrtcTable = std::array<uint8_t, 12>;  // 6845 registers 0 to 11
 
-// 720 x 348: 45 character positions of 16 pixels, 87 rows of 4 scan lines.
-inline constexpr CrtcTable herc_graphics_crtc = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
-                                                 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
+// 720 x 348: 45 character positions of 16 pixels, 87 rows of 4 scan lines;
+// the registers that size the picture (R1, R6, R9) are named with the
+// card's memory layout, which the picture's size is made from.
+inline constexpr CrtcTable herc_graphics_crtc = {
+    0x35, platform::kHercGraphicsPositions, 0x2E, 0x07, 0x5B, 0x02,
+    platform::kHercGraphicsRows, 0x57, 0x02, platform::kHercGraphicsRowLines - 1, 0x00, 0x00};
 // 80 x 25 text of 14 scan lines, the cursor on lines 11 and 12.
 inline constexpr CrtcTable herc_text_crtc = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
                                              0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};

@@ -1,7 +1,5 @@
 #include "host/command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -10,9 +8,7 @@
 #include <system_error>
 
 #include "convert/convert.h"
-#include "core/file_field.h"
-#include "host/drive/installed_data.h"
-#include "host/drive/mesh_translator.h"
+#include "host/drive/model_place.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/picture_file.h"
 #include "host/scripted/script_verbs.h"
@@ -23,9 +19,6 @@ namespace host {
 
 namespace {
 
-// The program's file field holds no more; a longer name would be cut to
-// another file's name.
-constexpr size_t kMaxModelNameLength = korvantise::FileField::kCapacity;
 constexpr double kMaxSensitivity = 100.0;
 
 constexpr char kUsageHead[] =
@@ -301,6 +294,7 @@ class Parser {
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
   std::optional<ParseResult> check_render_models();
+  std::optional<std::string> place_the_model();
 
   const std::vector<std::string>& words_;
   size_t next_ = 0;  // the word after the one being read
@@ -328,7 +322,7 @@ ParseResult Parser::run() {
   if (auto refused = check_dashed_model()) return *refused;
   if (auto refused = check_render_models()) return *refused;
   if (options_.render.models.empty()) {
-    if (auto problem = place_model(options_)) return usage_error(*problem);
+    if (auto problem = place_the_model()) return usage_error(*problem);
   }
   if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
   if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
@@ -336,13 +330,8 @@ ParseResult Parser::run() {
   return {options_, 0, "", ""};
 }
 
-bool is_readable_directory(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), R_OK | X_OK) == 0;
-}
-
 std::optional<ParseResult> Parser::check_drive() const {
-  if (!options_.drive_given || is_readable_directory(options_.machine.drive_dir)) return std::nullopt;
+  if (!options_.drive_given || can_be_the_drive(options_.machine.drive_dir)) return std::nullopt;
   return usage_error("--drive needs a readable directory, not '" + options_.machine.drive_dir + "'");
 }
 
@@ -360,13 +349,6 @@ std::optional<ParseResult> Parser::check_dashed_model() const {
                      model + ")");
 }
 
-// Where a model is on the host: beside the drive when --drive names one,
-// else as named.
-std::filesystem::path host_path(const HostOptions& options, const std::string& model) {
-  if (!options.drive_given) return model;
-  return std::filesystem::path(options.machine.drive_dir) / model;
-}
-
 bool is_a_directory(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_directory(path, ec);
@@ -379,7 +361,7 @@ std::optional<ParseResult> Parser::check_render_models() {
   RenderOptions& render = options_.render;
   if (render.out.empty()) return std::nullopt;
   for (const std::string& model : options_.program_args) {
-    if (is_a_directory(host_path(options_, model))) {
+    if (is_a_directory(model_host_path(options_.machine.drive_dir, options_.drive_given, model))) {
       return usage_error(model + ": is a directory (--render pictures model and mesh files)");
     }
   }
@@ -396,6 +378,19 @@ std::optional<ParseResult> Parser::check_render_models() {
   }
   render.models = options_.program_args;
   return std::nullopt;
+}
+
+// The one MODEL of a run on the drive; a render of several models places
+// each as it comes to it.
+std::optional<std::string> Parser::place_the_model() {
+  std::vector<std::string>& args = options_.program_args;
+  ModelPlace place{.drive_dir = options_.machine.drive_dir, .drive_given = options_.drive_given};
+  if (!args.empty()) place.model = args.front();
+  auto problem = place_model(place, options_.machine.dos_free_bytes, options_.mesh);
+  options_.machine.drive_dir = place.drive_dir;
+  options_.model_file = place.host_path;
+  if (!args.empty()) args.front() = *place.model;
+  return problem;
 }
 
 // "--name=VALUE", or "--name VALUE" as GNU programs take it.
@@ -503,58 +498,6 @@ std::optional<ParseResult> Parser::check_thumbnail() const {
 }
 
 }  // namespace
-
-namespace {
-
-// The model's directory becomes the drive unless --drive names one, so that
-// FILE lists the models beside it and the program gets the bare name, as a
-// DOS program started in that directory would.  A directory that cannot be
-// the drive leaves the name as it is, for the program to report.
-//
-// With no model at all, the current directory is the drive when it holds a
-// model; otherwise, for an installed program, the installed samples, since a
-// program started from a menu runs in the home directory, where FILE would
-// list nothing to show.
-void drive_from_model(HostOptions& options) {
-  if (options.drive_given) return;
-  if (options.program_args.empty()) {
-    if (holds_a_model(options.machine.drive_dir)) return;
-    if (auto samples = installed_models_dir()) options.machine.drive_dir = *samples;
-    return;
-  }
-  std::filesystem::path model(options.program_args.front());
-  std::string name = model.filename().string();
-  if (!model.has_parent_path() || name.empty() || name == "." || name == "..") return;
-  if (!is_readable_directory(model.parent_path().string())) return;
-  options.machine.drive_dir = model.parent_path().string();
-  options.program_args.front() = name;
-}
-
-// A name longer than the program's file field is opened by the DOS name the
-// drive gives it, as a DOS user would type it.
-std::optional<std::string> take_dos_name(HostOptions& options) {
-  std::string& name = options.program_args.front();
-  if (name.size() <= kMaxModelNameLength) return std::nullopt;
-  const MeshTranslator translator(options.machine.dos_free_bytes, options.mesh);
-  const platform::DosDirectory drive = platform::DosDirectory::read(options.machine.drive_dir, &translator);
-  if (const platform::DosDirEntry* entry = drive.find_linux_name(name)) {
-    name = entry->dos_name;
-    return std::nullopt;
-  }
-  const std::string& dir = options.machine.drive_dir;
-  return "model file name longer than " + std::to_string(kMaxModelNameLength) + " characters: " + name +
-         "\nno such file on the drive (" + (dir.empty() ? std::string("the current directory") : dir) +
-         ") to open by its DOS name";
-}
-
-}  // namespace
-
-std::optional<std::string> place_model(HostOptions& options) {
-  if (!options.program_args.empty()) options.model_file = host_path(options, options.program_args.front()).string();
-  drive_from_model(options);
-  if (options.program_args.empty()) return std::nullopt;
-  return take_dos_name(options);
-}
 
 bool names_a_directory(const std::string& out) { return out.ends_with('/') || is_a_directory(out); }
 

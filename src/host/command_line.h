@@ -26,14 +26,6 @@ ParseResult parse_command_line(const std::vector<std::string>& words);
 // are made from the same rows).
 std::span<const cli::OptionRow> option_rows();
 
-// Puts MODEL (the first of program_args) where the program finds it: its
-// directory becomes the drive unless --drive names one, and a name too long
-// for the program becomes the DOS name the drive gives it.  With no MODEL,
-// the drive is the current directory when it holds a model file, else the
-// installed samples.  What is wrong when the program cannot be given the
-// model, else nothing.
-std::optional<std::string> place_model(HostOptions& options);
-
 // Whether --render=OUT names a directory to picture models in: one that is
 // there, or a name ending in '/'.
 bool names_a_directory(const std::string& out);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/main_cycle.h"
+#include "core/adapter.h"
+#include "core/option_records.h"
 #include "core/state.h"
 #include "platform/machine/color_card.h"
 #include "platform/dos/dos_memory.h"
@@ -15,6 +17,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/dos/pc.h"
+#include "platform/shared/text_screen.h"
 #include "support/test_support.h"
 
 namespace {
@@ -48,7 +51,7 @@ platform::MachineConfig config_with(std::ostringstream& out, uint32_t dos_free_b
 }
 
 uint8_t code_at(FreshPc& pc, int column, int row) {
-  return pc.machine.color_card().text_memory()[((row - 1) * 80 + (column - 1)) * 2];
+  return pc.machine.color_card().text_memory()[platform::text_cell_offset(column, row)];
 }
 
 std::string row_text(FreshPc& pc, int row, int from, int to) {
@@ -57,9 +60,15 @@ std::string row_text(FreshPc& pc, int row, int from, int to) {
   return text;
 }
 
-QueueHost::Step click_cell(int column, int row) {
-  return [column, row](platform::Machine& m) {
-    m.mouse().host_move_to((column - 1) * 8, (row - 1) * 8);
+// The mark of a spot of the options screen, where it places them.
+const korvantise::OptionSpot& spot(int16_t number) { return korvantise::kOptionSpots[static_cast<size_t>(number)]; }
+
+uint8_t mark_of(FreshPc& pc, int16_t number) { return code_at(pc, spot(number).column, spot(number).row); }
+
+QueueHost::Step click_spot(int16_t number) {
+  return [number](platform::Machine& m) {
+    m.mouse().host_move_to(platform::mouse_pixel_of_cell(spot(number).column),
+                           platform::mouse_pixel_of_cell(spot(number).row));
     m.mouse().host_set_buttons(1);
   };
 }
@@ -165,7 +174,7 @@ TEST(main_cycle, exit_hides_the_pointer_clears_the_screen_and_ends_with_0) {
   std::ostringstream out;
   FreshPc pc(config_with(out));
   QueueHost host;
-  host.push(click_cell(43, 21));
+  host.push(click_spot(korvantise::kSpotExit));
   ProgramRun run = run_main(pc, out, host);
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(pc.machine.mouse().pointer_shown());
@@ -178,9 +187,9 @@ TEST(main_cycle, show_without_a_file_asks_for_one_then_draws_the_page_again) {
   QueueHost host;
   std::string message_row;
   bool pointer_shown_at_message = true;
-  host.push(click_cell(13, 13));  // CGA low resolution
+  host.push(click_spot(korvantise::profile_id(korvantise::Adapter::cga_low)));
   host.push(release());
-  host.push(click_cell(22, 21));  // SHOW
+  host.push(click_spot(korvantise::kSpotShow));
   host.push([&](platform::Machine& m) {
     message_row = row_text(pc, 1, 1, 40);
     pointer_shown_at_message = m.mouse().pointer_shown();
@@ -194,9 +203,9 @@ TEST(main_cycle, show_without_a_file_asks_for_one_then_draws_the_page_again) {
   EXPECT_FALSE(pointer_shown_at_message);
   // The page again: CGA low resolution still chosen, SHOW not.
   EXPECT_EQ(code_at(pc, 1, 1), 218);
-  EXPECT_EQ(code_at(pc, 13, 11), 9);
-  EXPECT_EQ(code_at(pc, 13, 13), 254);
-  EXPECT_EQ(code_at(pc, 22, 21), 9);
+  EXPECT_EQ(mark_of(pc, korvantise::profile_id(korvantise::Adapter::ega_vga)), 9);
+  EXPECT_EQ(mark_of(pc, korvantise::profile_id(korvantise::Adapter::cga_low)), 254);
+  EXPECT_EQ(mark_of(pc, korvantise::kSpotShow), 9);
   EXPECT_TRUE(pc.machine.mouse().pointer_shown());
 }
 
@@ -204,18 +213,19 @@ TEST(main_cycle, clicks_on_choices_never_leave_the_page) {
   std::ostringstream out;
   FreshPc pc(config_with(out));
   QueueHost host;
-  for (int row : {11, 12, 13, 14}) {
-    host.push(click_cell(13, row));
+  for (korvantise::Adapter adapter : {korvantise::Adapter::ega_vga, korvantise::Adapter::cga_high,
+                                      korvantise::Adapter::cga_low, korvantise::Adapter::hercules}) {
+    host.push(click_spot(korvantise::profile_id(adapter)));
     host.push(release());
   }
-  host.push(click_cell(55, 12));
+  host.push(click_spot(korvantise::kSpotOrthogonal));
   host.push(release());
   ProgramRun run = run_main(pc, out, host);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(code_at(pc, 13, 14), 254);
-  EXPECT_EQ(code_at(pc, 55, 12), 254);
-  EXPECT_EQ(code_at(pc, 55, 11), 9);
+  EXPECT_EQ(mark_of(pc, korvantise::profile_id(korvantise::Adapter::hercules)), 254);
+  EXPECT_EQ(mark_of(pc, korvantise::kSpotOrthogonal), 254);
+  EXPECT_EQ(mark_of(pc, korvantise::kSpotPerspective), 9);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/dos/conio.h"
 #include "platform/dos/mouse.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/shared/text_screen.h"
 #include "support/test_support.h"
 #include "ui/options.h"
 
@@ -23,7 +24,7 @@ constexpr uint8_t kChosen = 254;
 constexpr uint8_t kOpen = 9;
 
 uint8_t code_at(FreshPc& pc, int column, int row) {
-  return pc.machine.color_card().text_memory()[((row - 1) * 80 + (column - 1)) * 2];
+  return pc.machine.color_card().text_memory()[platform::text_cell_offset(column, row)];
 }
 
 std::string text_at(FreshPc& pc, int column, int row, size_t length) {

@@ -99,13 +99,16 @@ PixelSet walk_pixels(int x1, int y1, int x2, int y2, std::optional<SurfaceSize> 
 
 void draw_on(Surface surface, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color, int page) {
   const platform::FarPtr& bitmap = korvantise::program.memory.offscreen;
+  const int page_index = page == 0 ? 0 : 1;
   switch (surface) {
-    case Surface::ega: korvantise::ega_line(x1, y1, x2, y2, color, page == 0 ? 0xA000 : 0xA800); break;
+    case Surface::ega:
+      korvantise::ega_line(x1, y1, x2, y2, color, korvantise::video_segments[korvantise::kEgaPageSegments + page_index]);
+      break;
     case Surface::cga2: korvantise::cga2_line(x1, y1, x2, y2, bitmap, kStride); break;
     case Surface::cga4: korvantise::cga4_line(x1, y1, x2, y2, color, bitmap, kStride); break;
     case Surface::herc:
       herc_graphics_on();
-      korvantise::herc_line(x1, y1, x2, y2, page == 0 ? 0xB000 : 0xB800);
+      korvantise::herc_line(x1, y1, x2, y2, korvantise::video_segments[korvantise::kHercPageSegments + page_index]);
       break;
   }
 }

@@ -1,5 +1,5 @@
 // The korvantise command line through the real binary: help and version,
-// refused words, the machine options and their fatal messages, scripts that
+// a refused command line, the machine options and their fatal messages, scripts that
 // cannot be used.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/cli_run.h"
+#include "host/command_line.h"
 #include "support/test_support.h"
 
 namespace {
@@ -28,21 +29,16 @@ TEST(cli, help_and_version_print_on_standard_output_and_exit_0) {
   EXPECT_EQ(version.out, "korvantise 0.1.0\n");
 }
 
-TEST(cli, refused_words_exit_2_with_a_message_and_run_nothing) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--headless", "--frobnicate"},
-      {"--headless", "--card=mda"},
-      {"--headless", "--memory=lots"},
-      {"--headless", "--sensitivity=0"},
-      {"--headless", "model_name_of_thirty_eight_characters.3d"},
-      {"--headless", "-x", "--script", "never_read.txt"},
-  };
-  for (const auto& words : cases) {
-    ProcessResult run = run_korvantise(words);
-    EXPECT_EQ(run.status, 2) << words.back();
-    EXPECT_EQ(run.out, "") << words.back();
-    EXPECT_EQ(run.err.rfind("korvantise: ", 0), 0u) << run.err;
-  }
+// Each refusal and its message is the parser's, tested there; the program
+// prints that refusal as it is and exits 2 without running.
+TEST(cli, a_refused_command_line_prints_the_parsers_refusal_and_exits_2) {
+  const std::vector<std::string> words = {"--headless", "--card=mda"};
+  const host::ParseResult parsed = host::parse_command_line(words);
+  ASSERT_EQ(parsed.exit_status, 2);
+  ProcessResult run = run_korvantise(words);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, parsed.err);
 }
 
 TEST(cli, machine_options_reach_each_fatal_message_with_status_1) {

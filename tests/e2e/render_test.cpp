@@ -302,27 +302,9 @@ TEST(render_e2e, failures_give_their_status_and_message_and_leave_no_file) {
       {{"--render=out.png", "--mode=all", "missing.3d"}, 1, "File error", true},
       {{"--render=no-such-dir/out.png"}, 2, "korvantise: no-such-dir/out.png: No such file or directory"},
       {{"--render=no-such-dir/f-%d.png", "--turntable=2"}, 2, "no-such-dir/f-0.png: No such file or directory"},
-      {{"--render=house.3d"}, 2, "--render writes .png and .gif files (or a directory of them), not 'house.3d'"},
-      {{"--render=out.jpg"}, 2, "--render writes .png and .gif files (or a directory of them), not 'out.jpg'"},
+      // The command line's refusals are the parser's (tested there); one
+      // shows that a refused one leaves the files as they were.
       {{"--render=out.png", "sub"}, 2, "korvantise: sub: is a directory", true},
-      {{"--render=out.png", "house.3d", "house.3d"}, 2, "is one picture for 2 models", true},
-      {{"--render=pics/", "a/house.3d"}, 2, "two models would both be pictured as pics/house.png"},
-      {{"--render=out.png", "--turntable=4"}, 2, "--turntable needs OUT ending in .gif"},
-      {{"--render=f-%s.png", "--turntable=4"}, 2, "'%' in OUT must be one %d"},
-      {{"--render=f-%d-%d.png"}, 2, "'%' in OUT must be one %d"},
-      {{"--render=out.png", "--mode=vga"}, 2, "--mode must be ega, cga-high"},
-      {{"--render=out.png", "--longitude=3601"}, 2, "--longitude needs degrees"},
-      {{"--render=out.png", "--latitude=nan"}, 2, "--latitude needs degrees"},
-      {{"--render=out.png", "--scale=9"}, 2, "--scale needs a whole number from 1 to 8"},
-      {{"--render=out.png", "--scale=fit"}, 2, "--scale=integer and --scale=fit are the window's"},
-      {{"--render=out.gif", "--fps=0"}, 2, "--fps needs a whole number from 1 to 100"},
-      {{"--render=out.gif", "--turntable=0"}, 2, "--turntable needs a whole number from 1 to 3600"},
-      {{"--render=out.png", "--aspect=16:9"}, 2, "--aspect must be native or 4:3"},
-      {{"--render=out.png", "--mode=all", "--aspect=native"}, 2, "--mode=all puts every adapter at 4:3"},
-      {{"--render=out.png", "--headless", "--script=s.txt"}, 2, "--render drives the program itself"},
-      {{"--render=out.png"}, 2, "--render needs a MODEL", true},
-      {{"--mode=ega"}, 2, "need --render"},
-      {{"--render="}, 2, "--render needs an output file name"},
   };
   std::ifstream source(testing_support::source_path(std::string("models/") + kModel), std::ios::binary);
   const std::string model((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());

@@ -88,9 +88,6 @@ TEST(thumbnail_e2e, what_cannot_be_shown_or_written_leaves_no_file) {
       {{"--thumbnail=64", "broken.3d", "t.png"}, 1, "broken.3d: cannot be shown"},
       {{"--thumbnail=64", "missing.3d", "t.png"}, 1, "missing.3d: cannot be shown"},
       {{"--thumbnail=64", testing_support::source_path("models/cube.3d"), "no-dir/t.png"}, 2, "no-dir/t.png"},
-      {{"--thumbnail=64", "broken.obj"}, 2, "needs a MODEL and an OUT.png"},
-      {{"--thumbnail=8", "broken.obj", "t.png"}, 2, "--thumbnail needs a size in pixels from 16 to 1024"},
-      {{"--thumbnail=64", "--render=r.png", "broken.obj", "t.png"}, 2, "--thumbnail takes no --render"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -98,7 +95,6 @@ TEST(thumbnail_e2e, what_cannot_be_shown_or_written_leaves_no_file) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "t.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "r.png"));
   }
 }
 

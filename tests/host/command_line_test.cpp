@@ -163,11 +163,18 @@ TEST(command_line, bad_words_are_refused_with_status_2) {
       {{"-x", "--headless"}, "unknown option '-x' (a model whose name starts with '-' follows '--'"},
       {{"--headless", "-", "--script=s.txt"}, "unknown option '-'"},
       {{"-" + long_name}, "follows '--'"},
+      {{"--headless", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--headless", "--card=mda"}, "--card must be vga, ega, cga, hercules or none, not 'mda'"},
+      {{"--headless", "--memory=lots"}, "--memory needs a byte count"},
+      {{"--headless", "--sensitivity=0"}, "--sensitivity needs a number"},
+      {{"--headless", "model_name_of_thirty_eight_characters.3d"}, "longer than 37 characters"},
+      {{"--headless", "-x", "--script", "never_read.txt"}, "unknown option '-x'"},
   };
   for (const Case& c : cases) {
     host::ParseResult result = host::parse_command_line(c.words);
     EXPECT_FALSE(result.options.has_value()) << c.says;
     EXPECT_EQ(result.exit_status, 2) << c.says;
+    EXPECT_EQ(result.err.rfind("korvantise: ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty());
   }
@@ -184,6 +191,51 @@ struct ModelDir {
   ~ModelDir() { std::filesystem::remove_all(path); }
   std::string path;
 };
+
+// What --render and --thumbnail refuse before anything runs: a picture
+// they cannot name or write, options that contradict them or each other.
+TEST(command_line, render_and_thumbnail_refusals_end_with_status_2) {
+  ModelDir dir;
+  struct Case {
+    Words words;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--render=house.3d", "house.3d"}, "--render writes .png and .gif files (or a directory of them), not 'house.3d'"},
+      {{"--render=out.jpg", "house.3d"}, "--render writes .png and .gif files (or a directory of them), not 'out.jpg'"},
+      {{"--drive=" + dir.path, "--render=out.png", "sub"}, "korvantise: sub: is a directory"},
+      {{"--render=out.png", "house.3d", "house.3d"}, "is one picture for 2 models"},
+      {{"--render=pics/", "a/house.3d", "house.3d"}, "two models would both be pictured as pics/house.png"},
+      {{"--render=out.png", "--turntable=4", "house.3d"}, "--turntable needs OUT ending in .gif"},
+      {{"--render=f-%s.png", "--turntable=4", "house.3d"}, "'%' in OUT must be one %d"},
+      {{"--render=f-%d-%d.png", "house.3d"}, "'%' in OUT must be one %d"},
+      {{"--render=out.png", "--mode=vga", "house.3d"}, "--mode must be ega, cga-high"},
+      {{"--render=out.png", "--longitude=3601", "house.3d"}, "--longitude needs degrees"},
+      {{"--render=out.png", "--latitude=nan", "house.3d"}, "--latitude needs degrees"},
+      {{"--render=out.png", "--scale=9", "house.3d"}, "--scale needs a whole number from 1 to 8"},
+      {{"--render=out.png", "--scale=fit", "house.3d"}, "--scale=integer and --scale=fit are the window's"},
+      {{"--render=out.gif", "--fps=0", "house.3d"}, "--fps needs a whole number from 1 to 100"},
+      {{"--render=out.gif", "--turntable=0", "house.3d"}, "--turntable needs a whole number from 1 to 3600"},
+      {{"--render=out.png", "--aspect=16:9", "house.3d"}, "--aspect must be native or 4:3"},
+      {{"--render=out.png", "--mode=all", "--aspect=native", "house.3d"}, "--mode=all puts every adapter at 4:3"},
+      {{"--render=out.png", "--headless", "--script=s.txt", "house.3d"}, "--render drives the program itself"},
+      {{"--render=out.png"}, "--render needs a MODEL"},
+      {{"--mode=ega", "house.3d"}, "need --render"},
+      {{"--render=", "house.3d"}, "--render needs an output file name"},
+      {{"--thumbnail=64", "broken.obj"}, "needs a MODEL and an OUT.png"},
+      {{"--thumbnail=8", "broken.obj", "t.png"}, "--thumbnail needs a size in pixels from 16 to 1024"},
+      {{"--thumbnail=64", "--render=r.png", "broken.obj", "t.png"}, "--thumbnail takes no --render"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const host::ParseResult result = host::parse_command_line(c.words);
+    EXPECT_FALSE(result.options.has_value());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err.rfind("korvantise: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+}
 
 TEST(command_line, the_drive_is_the_models_directory_unless_drive_names_one) {
   ModelDir dir;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/option_records.h"
 #include "core/state.h"
 #include "platform/dos/pc.h"
 #include "model/arena.h"
@@ -18,6 +19,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/shared/text_screen.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,7 +52,7 @@ struct LoadRun {
     make_arena(arena_size);
     pc.machine.set_host(&host);
     host.push([](platform::Machine& m) { m.keyboard().host_press(0x1C0D); });
-    spots[korvantise::kSpotFile] = korvantise::OptionSpot{17, 17, 3};
+    spots[korvantise::kSpotFile] = korvantise::kOptionSpots[korvantise::kSpotFile];
   }
 
   void load(const std::string& name, int16_t perspective = 0) {
@@ -73,7 +75,7 @@ struct LoadRun {
   std::string screen_row(int row) const {
     std::string text;
     for (int column = 1; column <= 80; ++column)
-      text += static_cast<char>(pc.machine.color_card().text_memory()[((row - 1) * 80 + column - 1) * 2]);
+      text += static_cast<char>(pc.machine.color_card().text_memory()[platform::text_cell_offset(column, row)]);
     return text;
   }
   bool screen_blank_except(int row) const {

@@ -2,10 +2,13 @@
 // every vertex projects onto the picture area at any angle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/option_records.h"
 #include "core/state.h"
 #include "model/arena.h"
 #include "model/loader.h"
@@ -21,7 +24,15 @@ using korvantise::program;
 using namespace model_testing;
 
 constexpr uint16_t kDefaultArena = 56'400;
-const char* const kSamples[] = {"cube.3d", "tetra.3d", "house.3d", "axes.3d", "sphere.3d", "torus.3d", "wave.3d"};
+// Every sample the package installs: each .3d file of models/.
+std::vector<std::string> samples() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::source_path("models"))) {
+    if (entry.path().extension() == ".3d") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // x from the left edge of the picture area to the surface's width, y the
 // surface's rows.
@@ -34,7 +45,7 @@ struct SampleRun {
   explicit SampleRun(int16_t profile, uint16_t arena_size = kDefaultArena) : pc(copying(out)) {
     use_profile(profile);
     make_arena(arena_size);
-    spots[korvantise::kSpotFile] = korvantise::OptionSpot{17, 17, 3};
+    spots[korvantise::kSpotFile] = korvantise::kOptionSpots[korvantise::kSpotFile];
   }
   static platform::MachineConfig copying(std::ostream& out) {
     platform::MachineConfig config;
@@ -54,7 +65,7 @@ struct SampleRun {
   int16_t result = 99;
 };
 
-class Sample : public ::testing::TestWithParam<const char*> {};
+class Sample : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Sample, loads_and_stays_on_every_surface) {
   for (int16_t profile = kEga; profile <= kHercules; ++profile) {
@@ -84,9 +95,9 @@ TEST_P(Sample, loads_and_stays_on_every_surface) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, Sample, ::testing::ValuesIn(kSamples),
+INSTANTIATE_TEST_SUITE_P(Models, Sample, ::testing::ValuesIn(samples()),
                          [](const auto& test_case) {
-                           std::string name = test_case.param;
+                           const std::string& name = test_case.param;
                            return name.substr(0, name.find('.'));
                          });
 

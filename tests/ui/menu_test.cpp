@@ -147,8 +147,8 @@ TEST(menu, zero_entries_is_the_two_frame_lines_and_never_picks) {
         [&](platform::Machine&) {
           EXPECT_EQ(row_text(12, 27, 40), edge('\xDA', '\xC4', '\xBF'));
           EXPECT_EQ(row_text(13, 27, 40), edge('\xC0', '\xC4', '\xD9'));
-          EXPECT_EQ(char_at(27, 14), run.before_[(13 * 80 + 26) * 2]);
-          EXPECT_EQ(char_at(27, 11), run.before_[(10 * 80 + 26) * 2]);
+          EXPECT_EQ(char_at(27, 14), run.before_[static_cast<size_t>(platform::text_cell_offset(27, 14))]);
+          EXPECT_EQ(char_at(27, 11), run.before_[static_cast<size_t>(platform::text_cell_offset(27, 11))]);
         },
         mouse_at(30, press_row, 1)));
     run.host_.push(mouse_at(30, press_row));
@@ -223,7 +223,7 @@ TEST(menu, attribute_recolours_a_rectangle_and_keeps_its_characters) {
   std::vector<uint8_t> after = ui_testing::screen_bytes();
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      size_t at = static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
+      size_t at = static_cast<size_t>(platform::text_cell_offset(column, row));
       bool inside = column >= 3 && column <= 5 && row >= 2 && row <= 4;
       EXPECT_EQ(after[at], run.before_[at]);
       EXPECT_EQ(after[at + 1], inside ? 0xC7 : run.before_[at + 1]) << column << "," << row;

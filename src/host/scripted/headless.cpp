@@ -234,18 +234,23 @@ std::optional<LineError> parse_line(const Words& words, int line, Steps& steps) 
   return LineError{"unknown verb '" + shown_text(words[0]) + "'"};
 }
 
-void apply_input(platform::Machine& machine, const ScriptStep& step) {
-  platform::MouseDriver& mouse = machine.mouse();
-  switch (step.verb) {
-    case Verb::move: mouse.host_move_to(step.x, step.y); break;
-    case Verb::press: mouse.host_set_buttons(static_cast<uint16_t>(mouse.buttons() | step.buttons)); break;
-    case Verb::release: mouse.host_set_buttons(static_cast<uint16_t>(mouse.buttons() & ~step.buttons)); break;
-    case Verb::motion: mouse.host_add_motion(step.x, step.y); break;
-    case Verb::key: machine.keyboard().host_press(kKeyPressed); break;
-    case Verb::screen:
-    case Verb::snap:
-    case Verb::capture: break;
+// The mouse steps are the driver's gestures, so that a script's gesture
+// reaches the machine's mouse the one way every host's does.
+constexpr std::pair<Verb, driver::Gesture::Kind> kMouseVerbs[] = {{Verb::move, driver::Gesture::Kind::move},
+                                                                  {Verb::press, driver::Gesture::Kind::press},
+                                                                  {Verb::release, driver::Gesture::Kind::release},
+                                                                  {Verb::motion, driver::Gesture::Kind::motion}};
+
+std::optional<driver::Gesture> gesture_of(const ScriptStep& step) {
+  for (const auto& [verb, kind] : kMouseVerbs) {
+    if (step.verb == verb) return driver::Gesture{.kind = kind, .x = step.x, .y = step.y, .buttons = step.buttons};
   }
+  return std::nullopt;
+}
+
+void apply_input(platform::Machine& machine, const ScriptStep& step) {
+  if (auto gesture = gesture_of(step)) driver::apply(machine, *gesture);
+  if (step.verb == Verb::key) machine.keyboard().host_press(kKeyPressed);
 }
 
 bool is_snapshot(const ScriptStep& step) {
@@ -290,6 +295,14 @@ std::optional<std::string> read_at_most(int fd, size_t limit) {
 }
 
 }  // namespace
+
+ScriptStep step_of(const driver::Gesture& gesture) {
+  ScriptStep step{.x = gesture.x, .y = gesture.y, .buttons = gesture.buttons};
+  for (const auto& [verb, kind] : kMouseVerbs) {
+    if (gesture.kind == kind) step.verb = verb;
+  }
+  return step;
+}
 
 std::optional<Script> parse_script(std::string_view text, const std::string& name, std::string& error) {
   if (text.size() > kMaxScriptBytes) {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/driver/option_clicks.h"
 #include "host/host_options.h"
 #include "host/pictures/aspect.h"
 #include "host/scripted/script_runner.h"
@@ -49,6 +50,11 @@ struct Script {
   std::string name;
   std::vector<ScriptStep> steps;
 };
+
+// A driver's gesture as a step of a generated script (its move, press,
+// release or motion); the headless host hands it back to the driver to
+// reach the machine's mouse.
+ScriptStep step_of(const driver::Gesture& gesture);
 
 // The whole script, or nothing with "NAME:LINE: message" in `error`; a
 // message about a line shows at most 40 bytes of it, control bytes escaped.

@@ -21,6 +21,7 @@
 #include "convert/convert.h"
 #include "core/option_records.h"
 #include "host/command_line.h"
+#include "host/drive/model_place.h"
 #include "host/driver/option_clicks.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/gif.h"
@@ -53,14 +54,7 @@ long long mickeys_for(double degrees) {
 
 // The driver's gestures as steps of the generated script.
 void add_gestures(Steps& steps, const driver::Gestures& gestures) {
-  for (const driver::Gesture& g : gestures) {
-    switch (g.kind) {
-      case driver::Gesture::Kind::move: steps.push_back({.verb = Verb::move, .x = g.x, .y = g.y}); break;
-      case driver::Gesture::Kind::press: steps.push_back({.verb = Verb::press, .buttons = g.buttons}); break;
-      case driver::Gesture::Kind::release: steps.push_back({.verb = Verb::release, .buttons = g.buttons}); break;
-      case driver::Gesture::Kind::motion: steps.push_back({.verb = Verb::motion, .x = g.x, .y = g.y}); break;
-    }
-  }
+  for (const driver::Gesture& g : gestures) steps.push_back(step_of(g));
 }
 
 std::string degrees_text(double radians) {
@@ -439,14 +433,17 @@ int render_batch(const HostOptions& options, const ProgramMain& program_main, st
   std::filesystem::create_directory(options.render.out, ec);
   std::vector<std::string> failed;
   for (const std::string& model : options.render.models) {
-    HostOptions one = options;
-    one.render.models.clear();
-    one.render.out = picture_in_directory(options.render, model);
-    one.program_args = {model};
+    ModelPlace place{.drive_dir = options.machine.drive_dir, .drive_given = options.drive_given, .model = model};
     int status = 1;
-    if (auto problem = place_model(one)) {
+    if (auto problem = place_model(place, options.machine.dos_free_bytes, options.mesh)) {
       errors << "korvantise: " << *problem << "\n";
     } else {
+      HostOptions one = options;
+      one.render.models.clear();
+      one.render.out = picture_in_directory(options.render, model);
+      one.machine.drive_dir = place.drive_dir;
+      one.program_args = {*place.model};
+      one.model_file = place.host_path;
       if (auto note = missing_model_note(one)) errors << *note;
       status = render_model(one, program_main, out, errors, progress);
     }

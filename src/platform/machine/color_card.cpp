@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kTextScreenBytes = kTextColumns * kTextRows * 2;
 constexpr uint16_t kTextBlank = 0x0720;
 
 // The colour number of pixel `bit` (7 leftmost) from the four plane bytes.

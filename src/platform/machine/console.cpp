@@ -72,7 +72,7 @@ Console::Console(Memory& memory, Keyboard& keyboard, ConsoleCopies copies)
 }
 
 uint32_t Console::cell_address(int column, int row) {
-  return kColorTextBase + static_cast<uint32_t>(((row - 1) * kTextColumns + (column - 1)) * 2);
+  return kColorTextBase + static_cast<uint32_t>(text_cell_offset(column, row));
 }
 
 bool Console::on_screen(int column, int row) {

@@ -43,7 +43,7 @@ bool HerculesCard::owns_upper_page() const {
 }
 
 // A register left at 0 still gives a one-pixel raster, never an empty picture.
-int HerculesCard::raster_width() const { return std::max(1, crtc_[kHorizontalDisplayed] * 16); }
+int HerculesCard::raster_width() const { return std::max(1, crtc_[kHorizontalDisplayed] * kHercPositionPixels); }
 
 int HerculesCard::raster_height() const {
   return std::max(1, (crtc_[kVerticalDisplayed] & 0x7F) * ((crtc_[kMaximumScanLine] & 0x1F) + 1));
@@ -55,10 +55,10 @@ Image HerculesCard::scanout(MonoTint tint) const {
   Image image(raster_width(), raster_height());
   Rgb lit = lit_color(tint);
   int lines_per_row = (crtc_[kMaximumScanLine] & 0x1F) + 1;
-  int row_bytes = crtc_[kHorizontalDisplayed] * 2;
+  int row_bytes = crtc_[kHorizontalDisplayed] * kHercPositionBytes;
   const uint8_t* page = memory_.data() + ((mode_control_ & kHercPageOneBit) ? kHercPageBytes : 0);
   for (int y = 0; y < image.height; ++y) {
-    int line_start = ((y % lines_per_row) & 3) * kHercBankBytes + (y / lines_per_row) * row_bytes;
+    int line_start = ((y % lines_per_row) % kHercBanks) * kHercBankBytes + (y / lines_per_row) * row_bytes;
     for (int x = 0; x < image.width; ++x) {
       uint8_t byte = page[(line_start + (x >> 3)) & kPageMask];
       if (byte & (0x80 >> (x & 7))) image.set(x, y, lit);

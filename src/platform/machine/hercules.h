@@ -47,7 +47,8 @@ class HerculesCard final : public MemoryWindow, public PortDevice {
   uint8_t* memory() { return memory_.data(); }
 
   // The graphics raster the CRTC describes: 16 pixels a character position,
-  // (maximum scan line + 1) scan lines a character row.
+  // (maximum scan line + 1) scan lines a character row.  The size of the
+  // picture comes from these registers alone, as the program programs them.
   int raster_width() const;
   int raster_height() const;
 

@@ -155,9 +155,9 @@ void VideoBios::scroll_text(uint8_t page, int lines, uint8_t attribute, Cursor t
   for (int row = top_left.row; row <= bottom_right.row; ++row) {
     int source = row + lines;
     for (int column = top_left.column; column <= bottom_right.column; ++column) {
-      uint32_t cell = base + 2u * (row * kTextColumns + column);
+      uint32_t cell = base + text_cell_offset(column + 1, row + 1);
       bool blank = source > bottom_right.row;
-      uint32_t from = base + 2u * (source * kTextColumns + column);
+      uint32_t from = base + text_cell_offset(column + 1, source + 1);
       write8(cell, blank ? ' ' : read8(from));
       write8(cell + 1, blank ? attribute : read8(from + 1));
     }
@@ -206,7 +206,7 @@ void VideoBios::new_line(uint8_t page, Cursor& at) {
     case CellDrawing::planes: scroll_planes(page); break;
     case CellDrawing::cga: scroll_cga(); break;
     case CellDrawing::text: {
-      uint8_t attribute = read8(kColorTextBase + page * kTextPageBytes + 2u * (at.row * kTextColumns + at.column % kTextColumns) + 1);
+      uint8_t attribute = read8(kColorTextBase + page * kTextPageBytes + text_cell_offset(at.column % kTextColumns + 1, at.row + 1) + 1);
       scroll_text(page, 1, attribute, Cursor{}, Cursor{.row = kTextRows - 1, .column = kTextColumns - 1});
       break;
     }
@@ -214,7 +214,7 @@ void VideoBios::new_line(uint8_t page, Cursor& at) {
 }
 
 void VideoBios::draw_text_cell(uint8_t page, Cursor cell, uint8_t code) {
-  write8(kColorTextBase + page * kTextPageBytes + 2u * (cell.row * kTextColumns + cell.column), code);
+  write8(kColorTextBase + page * kTextPageBytes + text_cell_offset(cell.column + 1, cell.row + 1), code);
 }
 
 // Mode 10h: the cell is cleared in all planes, then the glyph written into

@@ -1,5 +1,6 @@
 // The colour text screen as the program and the machine both count it:
-// 80 x 25 cells, 1-based in the console calls, and the mouse driver's
+// 80 x 25 cells, 1-based in the console calls, laid out a row after
+// another, and the mouse driver's
 // virtual screen over it, 8 x 8 virtual pixels a cell.
 #pragma once
 
@@ -7,6 +8,15 @@ namespace platform {
 
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
+// A cell is two bytes of the text page: its character, then its attribute.
+inline constexpr int kTextCellBytes = 2;
+inline constexpr int kTextScreenBytes = kTextColumns * kTextRows * kTextCellBytes;
+
+// Offset in a text page of the character of the cell at `column`, `row`
+// (1-based); its attribute is the byte after.
+constexpr int text_cell_offset(int column, int row) {
+  return ((row - 1) * kTextColumns + (column - 1)) * kTextCellBytes;
+}
 
 inline constexpr int kMouseCellPixels = 8;
 

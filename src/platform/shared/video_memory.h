@@ -43,13 +43,23 @@ constexpr uint16_t cga_line_start(int y) {
   return static_cast<uint16_t>((y & 1) * kCgaOddBank + (y >> 1) * kCgaLineBytes);
 }
 
-// Hercules graphics: each 32 KB page is four banks of 8 KB, and scan line y
-// is line y div 4 of bank y mod 4, 90 bytes (720 pixels) long.
+// Hercules graphics: in graphics mode a 6845 character position is two
+// bytes, 16 pixels, and the low two bits of the row's scan line pick one of
+// four 8 KB banks of the 32 KB page.  Graphics as programs program the CRTC
+// for it: 45 positions (R1), 87 rows (R6) of 4 scan lines (R9 + 1), so scan
+// line y is line y div 4 of bank y mod 4, 90 bytes (720 pixels) long.  The
+// picture's size is what those registers make of it.
+inline constexpr int kHercPositionBytes = 2;
+inline constexpr int kHercPositionPixels = 8 * kHercPositionBytes;
+inline constexpr int kHercBanks = 4;
+inline constexpr uint8_t kHercGraphicsPositions = 45;
+inline constexpr uint8_t kHercGraphicsRows = 87;
+inline constexpr uint8_t kHercGraphicsRowLines = kHercBanks;
 inline constexpr uint16_t kHercBankBytes = 0x2000;
-inline constexpr uint16_t kHercPageBytes = 4 * kHercBankBytes;
-inline constexpr uint16_t kHercLineBytes = 90;
-inline constexpr int16_t kHercWidth = 720;
-inline constexpr int16_t kHercHeight = 348;
+inline constexpr uint16_t kHercPageBytes = kHercBanks * kHercBankBytes;
+inline constexpr uint16_t kHercLineBytes = kHercGraphicsPositions * kHercPositionBytes;
+inline constexpr int16_t kHercWidth = kHercGraphicsPositions * kHercPositionPixels;
+inline constexpr int16_t kHercHeight = kHercGraphicsRows * kHercGraphicsRowLines;
 
 // The Hercules card's ports: 6845 CRTC index and data, mode control,
 // status and the configuration switch.
@@ -69,7 +79,7 @@ inline constexpr uint8_t kHercUpperPageBit = 0x02;
 
 // Offset in its page of the first byte of scan line y.
 constexpr uint16_t herc_line_start(int y) {
-  return static_cast<uint16_t>(kHercBankBytes * (y % 4) + kHercLineBytes * (y / 4));
+  return static_cast<uint16_t>(kHercBankBytes * (y % kHercBanks) + kHercLineBytes * (y / kHercBanks));
 }
 
 // The same place one scan line down: in the next bank, or, from the last

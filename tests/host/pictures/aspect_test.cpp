@@ -5,6 +5,8 @@
 #include <set>
 #include <tuple>
 
+#include "platform/shared/video_modes.h"
+
 namespace {
 
 TEST(aspect, four_by_three_sizes_of_every_mode) {
@@ -36,7 +38,9 @@ platform::Image striped(int width, int height) {
 }
 
 TEST(aspect, every_source_row_and_column_survives_in_order) {
-  for (auto [w, h] : {std::pair{640, 350}, {640, 200}, {320, 200}, {720, 348}}) {
+  for (const platform::VideoMode& mode : platform::kVideoModes) {
+    const int w = mode.width;
+    const int h = mode.height;
     const platform::Image out = host::scale_picture(striped(w, h), host::Aspect::four_by_three);
     int last_row = 0;
     for (int y = 0; y < out.height; ++y) {

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/shared/video_modes.h"
+
 namespace {
 
 using host::Scaling;
@@ -18,7 +20,12 @@ using host::window::RowSpan;
 struct Mode {
   int width, height;
 };
-constexpr Mode kModes[] = {{640, 350}, {640, 200}, {320, 200}, {720, 348}};
+// The pictures the machine scans out: every video mode's size.
+std::vector<Mode> modes() {
+  std::vector<Mode> sizes;
+  for (const platform::VideoMode& mode : platform::kVideoModes) sizes.push_back({mode.width, mode.height});
+  return sizes;
+}
 
 // Every row a colour of its own, every column too: output pixels tell which
 // source pixels they came from.
@@ -56,7 +63,7 @@ std::vector<int> row_runs(const Scaled& picture, int x) {
 }
 
 TEST(scaler, integer_scale_repeats_every_row_alike_at_four_by_three) {
-  for (Mode mode : kModes) {
+  for (Mode mode : modes()) {
     for (auto [width, height] : {std::pair{960, 720}, std::pair{2560, 1440}, std::pair{1366, 768}}) {
       Box box = host::window::plan_picture(mode.width, mode.height, width, height, Scaling::integer);
       ASSERT_EQ(box.height % mode.height, 0) << mode.width << "x" << mode.height << " in " << width << "x" << height;
@@ -93,7 +100,7 @@ TEST(scaler, automatic_fits_the_window_when_the_rows_fit_only_once) {
 // the runs differ by one at most, and each edge between two source rows is
 // blended into one output pixel at most.
 TEST(scaler, fit_is_whole_pixels_with_one_blended_pixel_at_most_per_edge) {
-  for (Mode mode : kModes) {
+  for (Mode mode : modes()) {
     for (int out : {mode.height + 1, mode.height * 2 + 37, 1440}) {
       std::vector<host::window::AxisTap> taps = host::window::sharp_axis(mode.height, out);
       std::vector<int> pure(static_cast<size_t>(mode.height), 0);

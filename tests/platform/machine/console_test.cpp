@@ -10,6 +10,8 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/dos/pc.h"
+#include "platform/shared/text_screen.h"
+#include "platform/shared/video_modes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 using platform::Console;
 using testing_support::FreshPc;
 
-constexpr uint16_t kTextSegment = 0xB800;
+constexpr uint16_t kTextSegment = platform::known_mode(platform::kTextMode80x25).segment;
 constexpr uint8_t kAttribute = 0x1E;
 
 struct Cell {
@@ -26,21 +28,23 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-using Screen = std::array<Cell, 80 * 25>;
+using Screen = std::array<Cell, platform::kTextColumns * platform::kTextRows>;
 
 Cell cell_at(int column, int row) {
-  auto offset = static_cast<uint16_t>(((row - 1) * 80 + (column - 1)) * 2);
+  auto offset = static_cast<uint16_t>(platform::text_cell_offset(column, row));
   return {platform::peekb(kTextSegment, offset), platform::peekb(kTextSegment, static_cast<uint16_t>(offset + 1))};
+}
+
+Cell& at(Screen& screen, int column, int row) {
+  return screen[static_cast<size_t>(platform::text_cell_offset(column, row) / platform::kTextCellBytes)];
 }
 
 Screen snapshot() {
   Screen screen;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) screen[static_cast<size_t>((row - 1) * 80 + column - 1)] = cell_at(column, row);
+  for (int row = 1; row <= platform::kTextRows; ++row)
+    for (int column = 1; column <= platform::kTextColumns; ++column) at(screen, column, row) = cell_at(column, row);
   return screen;
 }
-
-Cell& at(Screen& screen, int column, int row) { return screen[static_cast<size_t>((row - 1) * 80 + column - 1)]; }
 
 // Every row starts with its own letter, so a scroll shows.
 void fill_rows() {
@@ -167,7 +171,7 @@ TEST(console, start_up_takes_the_attribute_under_the_bios_cursor_without_blink) 
   for (const Case& c : cases) {
     FreshPc pc;
     platform::pokew(0x0040, 0x0050, platform::Regs::pack(c.row, c.column));
-    auto offset = static_cast<uint16_t>((c.row * 80 + c.column) * 2 + 1);
+    auto offset = static_cast<uint16_t>(platform::text_cell_offset(c.column + 1, c.row + 1) + 1);
     platform::pokeb(kTextSegment, offset, c.attribute);
     Console console(pc.machine.memory(), pc.machine.keyboard(), {});
     EXPECT_EQ(console.attribute(), c.expected);

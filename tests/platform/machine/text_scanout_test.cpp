@@ -8,6 +8,7 @@
 #include "platform/machine/fonts.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/text_scanout.h"
+#include "platform/shared/text_screen.h"
 #include "support/test_support.h"
 
 namespace {
@@ -19,10 +20,11 @@ using platform::TextCell;
 constexpr uint8_t kFullBlock = 219;
 
 struct TextScreen {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(80 * 25 * 2, 0);
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(platform::kTextScreenBytes, 0);
   void set(int column, int row, uint8_t code, uint8_t attribute) {  // 0-based
-    bytes[static_cast<size_t>((row * 80 + column) * 2)] = code;
-    bytes[static_cast<size_t>((row * 80 + column) * 2 + 1)] = attribute;
+    const auto at = static_cast<size_t>(platform::text_cell_offset(column + 1, row + 1));
+    bytes[at] = code;
+    bytes[at + 1] = attribute;
   }
 };
 

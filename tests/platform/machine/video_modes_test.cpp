@@ -90,7 +90,9 @@ TEST(video_modes, each_row_is_a_consistent_layout) {
 }
 
 // The Hercules card's picture comes from its CRTC registers, which the
-// program sets for graphics with the standard 720 x 348 table.
+// program sets for graphics with the standard 720 x 348 table.  The table
+// is written out as published, not read from the program, so that a wrong
+// size in the row and the program's table alike still shows.
 TEST(video_modes, hercules_row_is_the_picture_of_the_programmed_card) {
   FreshPc pc;
   constexpr uint8_t kGraphicsCrtc[] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
