@@ -15,6 +15,7 @@
 #include "convert/option_table.h"
 #include "convert/files/reader_sandbox.h"
 #include "host/drive/mesh_translator.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ TEST(command_line, help_and_version_print_and_exit_zero) {
                              "--no-mouse-driver", "--sensitivity=", "--version", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // All of it, line by line: the man page is made from it, and the rows'
+  // ranges and defaults are written into it.
+  EXPECT_TRUE(testing_support::matches_golden_text(
+      testing_support::source_path("tests/host/golden/korvantise_help.txt"), help.out));
   host::ParseResult version = host::parse_command_line({"--version"});
   EXPECT_FALSE(version.options.has_value());
   EXPECT_EQ(version.exit_status, 0);
