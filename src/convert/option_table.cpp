@@ -9,6 +9,7 @@ namespace cli {
 namespace {
 
 constexpr size_t kIndent = 2;
+constexpr size_t kHelpWidth = 80;
 
 std::string label(const OptionRow& row) {
   std::string text(row.name);
@@ -27,6 +28,34 @@ void add_help_lines(std::string& out, std::string_view help, size_t help_column)
     help.remove_prefix(end + 1);
     out.append(help_column, ' ');
   }
+}
+
+// A bound as --help and the refusals word it: the bounds are whole.
+std::string bound(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// What --help says after an option's help: "(1 to 8, default 1)",
+// "(at most 589824, default 560000)", or nothing.
+std::string range_and_default(const OptionRow& row) {
+  const Range& range = row.range;
+  std::string text;
+  if (row.kind == ValueKind::number && range.high >= range.low && !range.unstated) {
+    if (range.above_low) text = "more than " + bound(range.low) + " and at most " + bound(range.high);
+    else if (range.whole && range.low == 0) text = "at most " + bound(range.high);
+    else text = bound(range.low) + " to " + bound(range.high);
+  }
+  if (!row.default_value.empty()) text += (text.empty() ? "default " : ", default ") + std::string(row.default_value);
+  return text.empty() ? text : "(" + text + ")";
+}
+
+// The help with its range and default, on its last line if they fit.
+std::string full_help(const OptionRow& row, size_t help_column) {
+  std::string help(row.help);
+  const std::string aside = range_and_default(row);
+  if (aside.empty()) return help;
+  if (help.empty()) return aside;
+  const size_t last_line = help.rfind('\n') + 1;  // npos + 1 is 0
+  const bool fits = help_column + help.size() - last_line + 1 + aside.size() <= kHelpWidth;
+  return help + (fits ? " " : "\n") + aside;
 }
 
 bool looks_like_number(std::string_view word) {
@@ -65,9 +94,6 @@ std::string short_help(std::string_view help) {
   if (text.size() > kMaxChars) text = text.substr(0, text.rfind(' ', kMaxChars));
   return text;
 }
-
-// A bound as the refusal words it: the bounds are whole.
-std::string bound(double value) { return std::to_string(static_cast<long long>(value)); }
 
 std::string domain(const OptionRow& row) {
   if (row.kind == ValueKind::choice) {
@@ -190,6 +216,44 @@ std::vector<Completion> completions(std::span<const OptionRow> rows) {
   return merged;
 }
 
+namespace {
+
+constexpr std::string_view kKindNames[] = {"none", "number", "file", "directory", "choice"};
+
+// The rows' words need no escapes but these.
+std::string json_string(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string json_number(double value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string rows_json(std::span<const OptionRow> rows) {
+  std::string json = "[";
+  for (const OptionRow& row : rows) {
+    if (json.size() > 1) json += ",";
+    json += "{\"name\":" + json_string(row.name) + ",\"kind\":" + json_string(kKindNames[size_t(row.kind)]);
+    json += ",\"choices\":[";
+    const std::vector<std::string> words = split_choices(row.choices);
+    for (size_t i = 0; i < words.size(); ++i) json += (i > 0 ? "," : "") + json_string(words[i]);
+    json += "],\"low\":" + json_number(row.range.low) + ",\"high\":" + json_number(row.range.high);
+    json += std::string(",\"whole\":") + (row.range.whole ? "true" : "false");
+    json += ",\"default\":" + json_string(row.default_value) + "}";
+  }
+  return json + "]";
+}
+
 std::string format_option_rows(std::span<const OptionRow> rows, size_t help_column) {
   std::string out;
   for (const OptionRow& row : rows) {
@@ -203,7 +267,7 @@ std::string format_option_rows(std::span<const OptionRow> rows, size_t help_colu
     } else {
       out.append(help_column - left.size(), ' ');
     }
-    add_help_lines(out, row.help, help_column);
+    add_help_lines(out, full_help(row, help_column), help_column);
   }
   return out;
 }
