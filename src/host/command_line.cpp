@@ -15,7 +15,7 @@
 #include "host/drive/mesh_translator.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/picture_file.h"
-#include "host/scripted/script_verbs.h"
+#include "host/script_verbs.h"
 #include "host/scripted/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
 

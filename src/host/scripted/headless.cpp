@@ -14,7 +14,7 @@
 #include "host/pictures/picture_file.h"
 #include "host/process/process_streams.h"
 #include "host/scripted/screen_dump.h"
-#include "host/scripted/script_verbs.h"
+#include "host/script_verbs.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
