@@ -216,44 +216,6 @@ std::vector<Completion> completions(std::span<const OptionRow> rows) {
   return merged;
 }
 
-namespace {
-
-constexpr std::string_view kKindNames[] = {"none", "number", "file", "directory", "choice"};
-
-// The rows' words need no escapes but these.
-std::string json_string(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-std::string json_number(double value) {
-  std::string text = std::to_string(value);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.ends_with('.')) text.pop_back();
-  return text;
-}
-
-}  // namespace
-
-std::string rows_json(std::span<const OptionRow> rows) {
-  std::string json = "[";
-  for (const OptionRow& row : rows) {
-    if (json.size() > 1) json += ",";
-    json += "{\"name\":" + json_string(row.name) + ",\"kind\":" + json_string(kKindNames[size_t(row.kind)]);
-    json += ",\"choices\":[";
-    const std::vector<std::string> words = split_choices(row.choices);
-    for (size_t i = 0; i < words.size(); ++i) json += (i > 0 ? "," : "") + json_string(words[i]);
-    json += "],\"low\":" + json_number(row.range.low) + ",\"high\":" + json_number(row.range.high);
-    json += std::string(",\"whole\":") + (row.range.whole ? "true" : "false");
-    json += ",\"default\":" + json_string(row.default_value) + "}";
-  }
-  return json + "]";
-}
-
 std::string format_option_rows(std::span<const OptionRow> rows, size_t help_column) {
   std::string out;
   for (const OptionRow& row : rows) {
