@@ -39,18 +39,19 @@ using cli::ValueKind;
 constexpr OptionRow kOptionRows[] = {
     mesh_row("--crease",
              "leave out edges between faces that meet at less than DEG\n"
-             "degrees (0 to 180, default 1: flat faces lose their diagonals)"),
+             "degrees, such as flat faces' diagonals"),
     mesh_row("--all-edges", "keep every edge"),
     mesh_row("--up",
              "the file's up: +x, -x, +y, -y, +z or -z (z is +z); default:\n"
              "what the file says, else its format's convention"),
     mesh_row("--front", "the way the model's front faces in the file, likewise"),
     mesh_row("--color",
-             "draw everything in colour N (1 to 15) instead of the\n"
-             "materials' and vertices' own nearest EGA colours"),
+             "instead of the materials' and vertices' own nearest EGA\n"
+             "colours, draw everything in colour N"),
     cli::number("--memory", "BYTES", {.low = 0, .high = platform::kMaxDosFreeBytes, .whole = true}, "a byte count",
-                "fit the viewer started with this much free memory (as its\n"
-                "--memory; default 560000)"),
+                "fit the viewer started with this much free memory, as its\n"
+                "--memory")
+        .defaulting_to(kDefaultMemory),
     cli::flag("--force", "overwrite OUTPUT if it exists"),
     cli::flag("--help", "show this help and exit"),
     cli::flag("--version", "show the version and exit"),

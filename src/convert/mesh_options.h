@@ -1,7 +1,8 @@
 // The options that say how a mesh is drawn, shared by korvantise-convert and
 // korvantise (for meshes it opens): --crease, --all-edges, --color, --up and
 // --front.  One parser, so that both commands take the same words and say
-// the same about a wrong one (the page's controls give only valid values).
+// the same about a wrong one; the page builds its controls from the same
+// rows, so that it offers only what both take.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "convert/core/convert_mesh.h"
 #include "convert/option_table.h"
+#include "platform/machine/config.h"
 
 namespace convert {
 
@@ -18,10 +20,17 @@ namespace convert {
 inline constexpr cli::OptionRow kMeshRows[] = {
     cli::choice("--up", "+x|-x|+y|-y|+z|-z", "", "AXIS", "an axis"),
     cli::choice("--front", "+x|-x|+y|-y|+z|-z", "", "AXIS", "an axis"),
-    cli::number("--crease", "DEG", {.low = 0, .high = 180}, "an angle", "", " degrees"),
+    cli::number("--crease", "DEG", {.low = 0, .high = 180}, "an angle", "", " degrees").defaulting_to("1"),
     cli::flag("--all-edges", ""),
     cli::number("--color", "N", {.low = 1, .high = 15, .whole = true}, "a colour number", ""),
 };
+
+static_assert(cli::states(kMeshRows[2].default_value, EdgeOptions{}.crease_degrees),
+              "--crease's row states the converter's own default");
+
+// --memory's default as both commands state it: the viewer's own.
+inline constexpr std::string_view kDefaultMemory = "560000";
+static_assert(cli::states(kDefaultMemory, platform::kDefaultDosFreeBytes), "--memory's default is the viewer's");
 
 // The row of `name`, one of them, with the help its program words for it.
 constexpr cli::OptionRow mesh_row(std::string_view name, std::string_view help) {

@@ -9,6 +9,7 @@ namespace cli {
 namespace {
 
 constexpr size_t kIndent = 2;
+constexpr size_t kHelpWidth = 80;
 
 std::string label(const OptionRow& row) {
   std::string text(row.name);
@@ -27,6 +28,34 @@ void add_help_lines(std::string& out, std::string_view help, size_t help_column)
     help.remove_prefix(end + 1);
     out.append(help_column, ' ');
   }
+}
+
+// A bound as --help and the refusals word it: the bounds are whole.
+std::string bound(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// What --help says after an option's help: "(1 to 8, default 1)",
+// "(at most 589824, default 560000)", or nothing.
+std::string range_and_default(const OptionRow& row) {
+  const Range& range = row.range;
+  std::string text;
+  if (row.kind == ValueKind::number && range.high >= range.low && !range.unstated) {
+    if (range.above_low) text = "more than " + bound(range.low) + " and at most " + bound(range.high);
+    else if (range.whole && range.low == 0) text = "at most " + bound(range.high);
+    else text = bound(range.low) + " to " + bound(range.high);
+  }
+  if (!row.default_value.empty()) text += (text.empty() ? "default " : ", default ") + std::string(row.default_value);
+  return text.empty() ? text : "(" + text + ")";
+}
+
+// The help with its range and default, on its last line if they fit.
+std::string full_help(const OptionRow& row, size_t help_column) {
+  std::string help(row.help);
+  const std::string aside = range_and_default(row);
+  if (aside.empty()) return help;
+  if (help.empty()) return aside;
+  const size_t last_line = help.rfind('\n') + 1;  // npos + 1 is 0
+  const bool fits = help_column + help.size() - last_line + 1 + aside.size() <= kHelpWidth;
+  return help + (fits ? " " : "\n") + aside;
 }
 
 bool looks_like_number(std::string_view word) {
@@ -65,9 +94,6 @@ std::string short_help(std::string_view help) {
   if (text.size() > kMaxChars) text = text.substr(0, text.rfind(' ', kMaxChars));
   return text;
 }
-
-// A bound as the refusal words it: the bounds are whole.
-std::string bound(double value) { return std::to_string(static_cast<long long>(value)); }
 
 std::string domain(const OptionRow& row) {
   if (row.kind == ValueKind::choice) {
@@ -203,7 +229,7 @@ std::string format_option_rows(std::span<const OptionRow> rows, size_t help_colu
     } else {
       out.append(help_column - left.size(), ' ');
     }
-    add_help_lines(out, row.help, help_column);
+    add_help_lines(out, full_help(row, help_column), help_column);
   }
   return out;
 }

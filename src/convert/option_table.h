@@ -5,6 +5,7 @@
 // of them can drift from the others.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <optional>
@@ -22,12 +23,14 @@ enum class ValueKind { none, number, file, directory, choice };
 // The numbers a ValueKind::number takes: from `low` to `high`, or above
 // `low` when low itself is refused; whole ones only when `whole`.  Left
 // empty (high below low) for a value its program reads itself (--window's
-// WxH).
+// WxH).  --help states it after the option's help, unless `unstated`: bounds
+// that only keep a value within reason (--fps, --longitude) would crowd it.
 struct Range {
   double low = 0;
   double high = -1;
   bool whole = false;
   bool above_low = false;
+  bool unstated = false;
 };
 
 // An option: how --help shows it, what a shell offers after it, and the
@@ -46,6 +49,16 @@ struct OptionRow {
   // name" or "a directory".
   std::string_view needs{};
   std::string_view also{};     // a refusal's words after the domain (" degrees")
+  // The value the option has when it is not given, as --help states it
+  // after the help ("20", "vga"); empty where there is none, or where the
+  // help words what happens instead (--drive's MODEL's directory).
+  std::string_view default_value{};
+
+  constexpr OptionRow defaulting_to(std::string_view stated) const {
+    OptionRow row = *this;
+    row.default_value = stated;
+    return row;
+  }
 };
 
 // The rows, built by kind so that a row states only what its kind uses.
@@ -76,6 +89,36 @@ constexpr size_t word_count(std::string_view words) {
   return count;
 }
 
+// The place of `word` among `words` ('|' between them), or their count
+// when it is none of them.
+constexpr size_t word_place(std::string_view words, std::string_view word) {
+  size_t place = 0;
+  for (size_t start = 0; start <= words.size(); ++place) {
+    const size_t bar = std::min(words.find('|', start), words.size());
+    if (words.substr(start, bar - start) == word) return place;
+    start = bar + 1;
+  }
+  return word_count(words);
+}
+
+// Whether `text`, a default as --help states it ("560000", "1.0"), is
+// `value`: for a row's check against the constant its program starts with.
+constexpr bool states(std::string_view text, double value) {
+  double number = 0;
+  double scale = 1;
+  bool fraction = false;
+  for (char c : text) {
+    if (c == '.' && !fraction) {
+      fraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (fraction) scale /= 10;
+    number = fraction ? number + (c - '0') * scale : number * 10 + (c - '0');
+  }
+  return !text.empty() && number == value;
+}
+
 // A value read by its row: the number, or the choice's place among the
 // row's words (in the order of the enum it stands for), or why it is
 // refused.
@@ -102,8 +145,15 @@ std::string listed(std::span<const std::string_view> words, std::string_view las
 
 // The option list as --help prints it: the option in a column of its own,
 // its help beside it from `help_column` on (or below it when the option is
-// too wide).
+// too wide), then its range and default, "(1 to 8, default 1)", on the
+// help's last line where they fit in 80 columns, else on a line of their
+// own.
 std::string format_option_rows(std::span<const OptionRow> rows, size_t help_column);
+
+// The rows as a JSON array, for a page that builds its controls from them:
+// each row's name, kind ("number", "choice", ...), choices (words), low,
+// high and whole (numbers), and default.
+std::string rows_json(std::span<const OptionRow> rows);
 
 // Whether any row named `name` takes a value.
 bool takes_value(std::span<const OptionRow> rows, std::string_view name);

@@ -11,7 +11,7 @@
 #include "host/drive/model_place.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/picture_file.h"
-#include "host/scripted/script_verbs.h"
+#include "host/script_verbs.h"
 #include "host/scripted/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
 
@@ -37,8 +37,12 @@ static_assert(kThumbnailSeconds == 5 && kThumbnailMemoryBytes == uint64_t{512} <
 // The options, one row each (an option with two meanings, such as --scale,
 // has a row for each): --help, the man page and the shell completions are
 // all made from this table.
-constexpr cli::Range kDegrees{.low = -kMaxRenderAngleDeg, .high = kMaxRenderAngleDeg};
-constexpr cli::Range wholes(int low, int high) { return {.low = double(low), .high = double(high), .whole = true}; }
+// The angles' and the render's frame counts' bounds only keep a render
+// within reason: --help leaves them out.
+constexpr cli::Range kDegrees{.low = -kMaxRenderAngleDeg, .high = kMaxRenderAngleDeg, .unstated = true};
+constexpr cli::Range wholes(int low, int high, bool unstated = false) {
+  return {.low = double(low), .high = double(high), .whole = true, .unstated = unstated};
+}
 
 constexpr OptionRow kOptionRows[] = {
     cli::path("--drive", "DIR", ValueKind::directory,
@@ -60,32 +64,33 @@ constexpr OptionRow kOptionRows[] = {
               "a directory (DIR/) for NAME.png of each MODEL",
               "an output file name"),
     // A choice's words are its enum's values, in order.
-    cli::choice("--mode", "ega|cga-high|cga-low|hercules|all", "render: the adapter (default ega); all: a 2 x 2 sheet"),
-    cli::choice("--projection", "perspective|orthogonal", "render: the projection (default perspective)"),
-    cli::number("--longitude", "DEG", kDegrees, "degrees", "render: the view's longitude (default 0)"),
-    cli::number("--latitude", "DEG", kDegrees, "degrees", "render: the view's latitude (default 0)"),
-    cli::number("--turntable", "N", wholes(1, kMaxTurntableFrames), "a whole number",
+    cli::choice("--mode", "ega|cga-high|cga-low|hercules|all", "render: the adapter; all: a 2 x 2 sheet")
+        .defaulting_to("ega"),
+    cli::choice("--projection", "perspective|orthogonal", "render: the projection").defaulting_to("perspective"),
+    cli::number("--longitude", "DEG", kDegrees, "degrees", "render: the view's longitude").defaulting_to("0"),
+    cli::number("--latitude", "DEG", kDegrees, "degrees", "render: the view's latitude").defaulting_to("0"),
+    cli::number("--turntable", "N", wholes(1, kMaxTurntableFrames, true), "a whole number",
                 "render: N frames of one turn of longitude"),
-    cli::number("--fps", "N", wholes(1, kMaxFps), "a whole number",
-                "render: frames a second of an animated GIF (default 20)"),
-    cli::choice("--aspect", "native|4:3", "render: the mode's own pixels, or 4:3 (default)"),
-    cli::number("--scale", "N", wholes(1, kMaxScale), "a whole number",
-                "render: enlarge by a whole factor, 1 to 8 (default 1)"),
+    cli::number("--fps", "N", wholes(1, kMaxFps, true), "a whole number", "render: frames a second of an animated GIF")
+        .defaulting_to("20"),
+    cli::choice("--aspect", "native|4:3", "render: the mode's own pixels, or 4:3").defaulting_to("4:3"),
+    cli::number("--scale", "N", wholes(1, kMaxScale), "a whole number", "render: enlarge by a whole factor")
+        .defaulting_to("1"),
     cli::number("--thumbnail", "SIZE", wholes(kMinThumbnailPx, kMaxThumbnailPx), "a size in pixels",
-                "followed by MODEL OUT.png: a SIZE x SIZE picture of\n"
-                "MODEL at a three-quarter view (16 to 1024), for file\n"
-                "managers; exit 1 and no file when MODEL cannot be shown,\n"
-                "is over 128 MB, or takes over 5 s or 512 MB to show"),
+                "followed by MODEL OUT.png: MODEL at a three-quarter\n"
+                "view for file managers; exit 1 and no file when MODEL\n"
+                "cannot be shown, is over 128 MB, or takes over 5 s or\n"
+                "512 MB to show; SIZE x SIZE pixels"),
     cli::number("--memory", "BYTES", wholes(0, platform::kMaxDosFreeBytes), "a byte count",
-                "free DOS memory when the program starts (default 560000,\n"
-                "at most 589824)"),
-    cli::choice("--card", "vga|ega|cga|hercules|none", "what adapter detection reports (default vga)"),
-    cli::choice("--mono", "white|green|amber", "tint of the Hercules picture (default white)"),
+                "free DOS memory when the program starts")
+        .defaulting_to(convert::kDefaultMemory),
+    cli::choice("--card", "vga|ega|cga|hercules|none", "what adapter detection reports").defaulting_to("vga"),
+    cli::choice("--mono", "white|green|amber", "tint of the Hercules picture").defaulting_to("white"),
     cli::flag("--no-mouse", "a mouse driver whose reset finds no mouse"),
     cli::flag("--no-mouse-driver", "no mouse driver at all"),
     cli::number("--sensitivity", "X", {.low = 0, .high = kMaxSensitivity, .above_low = true}, "a number",
-                "window: mickeys per pixel of pointer motion, more than 0\n"
-                "and at most 100 (default 1.0)"),
+                "window: mickeys per pixel of pointer motion")
+        .defaulting_to("1.0"),
     // Scaling's values after automatic.
     cli::choice("--scale", "integer|fit",
                 "window: whole multiples of the mode's rows, bordered,\n"
@@ -107,9 +112,9 @@ constexpr OptionRow kOptionRows[] = {
     convert::mesh_row("--front", "meshes: the way the file's model faces, likewise"),
     convert::mesh_row("--crease",
                       "meshes: leave out edges between faces meeting at less\n"
-                      "than DEG degrees (0 to 180, default 1)"),
+                      "than DEG degrees"),
     convert::mesh_row("--all-edges", "meshes: keep every edge"),
-    convert::mesh_row("--color", "meshes: draw everything in colour N (1 to 15)"),
+    convert::mesh_row("--color", "meshes: draw everything in colour N"),
     cli::flag("--help", "show this help and exit"),
     cli::flag("--version", "show the version and exit"),
     cli::flag("--", "end of options: what follows is MODEL and its arguments"),
@@ -152,7 +157,6 @@ constexpr char kUsageExamples[] =
     "line or script or an output that cannot be written, 3 when a script ends while\n"
     "the program waits for input.\n";
 
-static_assert(platform::kMaxDosFreeBytes == 589'824, "--memory's help quotes this bound");
 
 // "  NAME ARGUMENTS" padded to the help column, then the verb's help.
 std::string script_verb_lines() {
@@ -191,6 +195,28 @@ constexpr size_t words_of(std::string_view name) {
   }
   return 0;
 }
+// A row's default, as --help states it, is the value a run takes without
+// the option: checked here where the options can be built at compile time.
+constexpr const OptionRow& row_named(std::string_view name) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.name == name) return row;
+  }
+  return kOptionRows[0];
+}
+constexpr size_t default_place(std::string_view name) {
+  return cli::word_place(row_named(name).choices, row_named(name).default_value);
+}
+constexpr bool states_default(std::string_view name, double value) {
+  return cli::states(row_named(name).default_value, value);
+}
+static_assert(default_place("--mode") == size_t(RenderOptions{}.mode) &&
+                  default_place("--projection") == size_t(RenderOptions{}.projection) &&
+                  default_place("--aspect") == size_t(RenderOptions{}.aspect) &&
+                  states_default("--longitude", RenderOptions{}.longitude_deg) &&
+                  states_default("--latitude", RenderOptions{}.latitude_deg) &&
+                  states_default("--fps", RenderOptions{}.fps) && states_default("--scale", RenderOptions{}.scale),
+              "a render row's default is the render's own (the machine's are tested)");
+
 // chosen() takes a choice's place among its row's words for its enum value:
 // a word for every value, in the enum's order.
 static_assert(words_of("--mode") == size_t(RenderMode::all) + 1 &&

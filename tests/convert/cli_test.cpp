@@ -199,7 +199,8 @@ TEST(cli, help_and_version_go_to_standard_output) {
   ScratchDir dir;
   testing_support::ProcessResult help = convert_test::run_converter({"--help"}, dir.path.string());
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvantise-convert [OPTION]... INPUT OUTPUT.3d\n", 0), 0u);
+  EXPECT_TRUE(testing_support::matches_golden_text(
+      testing_support::source_path("tests/convert/golden/korvantise-convert_help.txt"), help.out));
   EXPECT_EQ(help.err, "");
   testing_support::ProcessResult version = convert_test::run_converter({"--version"}, dir.path.string());
   EXPECT_EQ(version.status, 0);

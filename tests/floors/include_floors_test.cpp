@@ -31,7 +31,7 @@ constexpr Room kRooms[] = {
     {"host/scripted/", 75},               // headless runs by script, --render, --thumbnail
     {"host/command_line.", 70},           // the command line read into options
     {"host/host_options.", 69},           // the options' records, which the parser fills and the hosts read
-    {"host/scripted/script_verbs.", 68},  // the script verbs' table, which --help prints
+    {"host/script_verbs.", 68},           // the script verbs' table, which --help prints and the parser reads
     {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
     {"host/drive/", 65},                  // what the DOS drive shows: mesh files as models, the installed samples
@@ -167,6 +167,10 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"host/main.cpp", "host/window/window_host.h", true},
       {"host/window/session.h", "host/host_options.h", true},
       {"host/host_options.h", "host/command_line.h", false},               // the records know no parser
+      {"host/command_line.cpp", "host/script_verbs.h", true},
+      {"host/scripted/headless.cpp", "host/script_verbs.h", true},
+      {"host/command_line.cpp", "host/scripted/headless.h", false},        // the parser knows no run
+      {"host/command_line.cpp", "host/scripted/script_verbs.h", false},    // nor anything beside one
       {"host/drive/mesh_translator.cpp", "host/process/process_streams.h", false},  // one floor
       {"host/render.cpp", "host/window/screen.h", false},
       {"convert/core/budget.cpp", "platform/machine/dos_state.h", true},

@@ -15,6 +15,7 @@
 #include "convert/option_table.h"
 #include "convert/files/reader_sandbox.h"
 #include "host/drive/mesh_translator.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -78,6 +79,42 @@ TEST(command_line, defaults_are_a_vga_machine_with_a_mouse) {
   EXPECT_DOUBLE_EQ(result.options->sensitivity, 1.0);
 }
 
+// A default --help states is a value its option takes, and the value a run
+// gets without it (those of --render are checked where the rows are).
+TEST(command_line, the_defaults_help_states_are_the_runs_own) {
+  std::vector<cli::OptionRow> rows(host::option_rows().begin(), host::option_rows().end());
+  rows.insert(rows.end(), convert::option_rows().begin(), convert::option_rows().end());
+  for (const cli::OptionRow& row : rows) {
+    if (row.default_value.empty()) continue;
+    EXPECT_FALSE(cli::read_value(row, row.default_value).refusal) << row.name << " " << row.default_value;
+  }
+  Words stated;
+  for (std::string_view name : {"--card", "--mono", "--sensitivity", "--memory", "--crease"}) {
+    stated.push_back(std::string(name) + "=" + std::string(cli::find_row(host::option_rows(), name)->default_value));
+  }
+  const host::HostOptions given = *host::parse_command_line(stated).options;
+  const host::HostOptions none = *host::parse_command_line({}).options;
+  EXPECT_EQ(given.machine.card, none.machine.card);
+  EXPECT_EQ(given.machine.mono_tint, none.machine.mono_tint);
+  EXPECT_EQ(given.sensitivity, none.sensitivity);
+  EXPECT_EQ(given.machine.dos_free_bytes, none.machine.dos_free_bytes);
+  EXPECT_TRUE(convert::same_drawing(given.mesh, none.mesh));
+}
+
+// What the page builds its mesh controls from.
+TEST(command_line, rows_as_json_give_each_rows_words_bounds_and_default) {
+  const std::string json = cli::rows_json(convert::kMeshRows);
+  EXPECT_EQ(json.front(), '[');
+  EXPECT_EQ(json.back(), ']');
+  for (const char* row :
+       {R"({"name":"--up","kind":"choice","choices":["+x","-x","+y","-y","+z","-z"],"low":0,"high":-1,"whole":false,"default":""})",
+        R"({"name":"--crease","kind":"number","choices":[],"low":0,"high":180,"whole":false,"default":"1"})",
+        R"({"name":"--all-edges","kind":"none",)",
+        R"({"name":"--color","kind":"number","choices":[],"low":1,"high":15,"whole":true,"default":""})"}) {
+    EXPECT_NE(json.find(row), std::string::npos) << row << "\n" << json;
+  }
+}
+
 TEST(command_line, script_takes_the_next_word_or_an_equals_value) {
   for (const Words& words : {Words{"--headless", "--script", "--odd name"}, Words{"--headless", "--script=--odd name"}}) {
     host::ParseResult result = host::parse_command_line(words);
@@ -109,6 +146,10 @@ TEST(command_line, help_and_version_print_and_exit_zero) {
                              "--no-mouse-driver", "--sensitivity=", "--version", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // All of it, line by line: the man page is made from it, and the rows'
+  // ranges and defaults are written into it.
+  EXPECT_TRUE(testing_support::matches_golden_text(
+      testing_support::source_path("tests/host/golden/korvantise_help.txt"), help.out));
   host::ParseResult version = host::parse_command_line({"--version"});
   EXPECT_FALSE(version.options.has_value());
   EXPECT_EQ(version.exit_status, 0);

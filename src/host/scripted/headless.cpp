@@ -5,16 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <iostream>
 #include <tuple>
 #include <utility>
 
+#include "convert/convert.h"
 #include "host/pictures/output_file.h"
 #include "host/pictures/picture_file.h"
 #include "host/process/process_streams.h"
 #include "host/scripted/screen_dump.h"
-#include "host/scripted/script_verbs.h"
+#include "host/script_verbs.h"
 #include "platform/machine/color_card.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
@@ -61,10 +61,8 @@ std::vector<std::string_view> words_of(std::string_view line) {
 }
 
 std::optional<int> parse_int(std::string_view text, int low, int high) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < low || value > high) return std::nullopt;
+  const std::optional<int> value = cli::parse_number<int>(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 

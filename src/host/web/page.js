@@ -150,11 +150,15 @@ window.korvantise = korvantise;
     });
   }
 
-  // The options of the desktop's converter, with its defaults.
+  // The rows of the mesh options by name (korvShowMeshOptions).
+  var meshRows = {};
+
+  // The options of the desktop's converter, with its bounds and defaults.
   function conversionOptions() {
+    var row = meshRows["--crease"];
     var crease = Number(document.getElementById("crease").value);
     return {
-      creaseDegrees: isFinite(crease) ? Math.min(180, Math.max(0, crease)) : 1,
+      creaseDegrees: isFinite(crease) ? Math.min(row.high, Math.max(row.low, crease)) : Number(row.default),
       allEdges: document.getElementById("all-edges").checked,
       color: Number(document.getElementById("colour").value) || 0,
       up: document.getElementById("up").value,
@@ -368,15 +372,36 @@ window.korvantise = korvantise;
     });
   };
 
-  var EGA_COLOURS = ["blue", "green", "cyan", "red", "magenta", "brown", "light grey", "dark grey", "light blue",
-                     "light green", "light cyan", "light red", "light magenta", "yellow", "white"];
-  var colourChoice = document.getElementById("colour");
-  EGA_COLOURS.forEach(function (colour, i) {
+  // The EGA's colours by number; --color takes them from blue (1) on.
+  var EGA_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey", "dark grey",
+                     "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"];
+
+  function addOption(select, value, text) {
     var option = document.createElement("option");
-    option.value = String(i + 1);
-    option.textContent = (i + 1) + " " + colour;
-    colourChoice.appendChild(option);
-  });
+    option.value = value;
+    option.textContent = text;
+    select.appendChild(option);
+  }
+
+  // The mesh options' controls take their bounds, default and words from
+  // the rows both desktop commands read these options by, as the program
+  // starts and before any mesh is converted: the page offers only what
+  // korvantise-convert takes.
+  Module.korvShowMeshOptions = function (rows) {
+    rows.forEach(function (row) { meshRows[row.name] = row; });
+    var crease = document.getElementById("crease");
+    crease.min = meshRows["--crease"].low;
+    crease.max = meshRows["--crease"].high;
+    crease.value = meshRows["--crease"].default;
+    ["up", "front"].forEach(function (id) {
+      var select = document.getElementById(id);
+      meshRows["--" + id].choices.forEach(function (word) { addOption(select, word, word); });
+    });
+    var colour = meshRows["--color"];
+    for (var n = colour.low; n <= colour.high; ++n) {
+      addOption(document.getElementById("colour"), String(n), n + " " + EGA_COLOURS[n]);
+    }
+  };
 
   // The Fullscreen API where the browser has it (Safari on the iPhone has
   // none): either way the page shows the picture alone, filling the window.

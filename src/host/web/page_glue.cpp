@@ -53,6 +53,10 @@ EM_JS(void, korv_js_show_samples, (const char* names), {
   Module.korvShowSamples(UTF8ToString(names));
 });
 
+EM_JS(void, korv_js_show_mesh_options, (const char* rows), {
+  Module.korvShowMeshOptions(JSON.parse(UTF8ToString(rows)));
+});
+
 EM_ASYNC_JS(void, korv_js_add_fetched_model, (), {
   await Module.korvAddFetchedModel();
 });
@@ -80,6 +84,7 @@ std::string model_asked_for() {
 }
 
 void show_samples(const std::string& names) { korv_js_show_samples(names.c_str()); }
+void show_mesh_options(const std::string& rows) { korv_js_show_mesh_options(rows.c_str()); }
 void add_fetched_model() { korv_js_add_fetched_model(); }
 
 void download_png(const std::uint8_t* rgba, int width, int height) { korv_js_download_png(rgba, width, height); }

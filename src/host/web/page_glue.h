@@ -32,6 +32,9 @@ void program_ended(int status);
 std::string model_asked_for();
 // Offers these models (names, one a line) as links that open each.
 void show_samples(const std::string& names);
+// Builds the mesh options' controls from their rows (a JSON array, as
+// cli::rows_json writes it).
+void show_mesh_options(const std::string& rows);
 // Puts the model the page fetched for ?model=URL before the program started
 // on the DOS drive, through the same judge as a dropped file; a mesh file is
 // converted first, and the program's start waits for it.

@@ -14,7 +14,8 @@ endforeach()
 # The parts the page shares with the window, which need no display: the live
 # session with its button feed, frame pacer and quiet polls, and the mapping
 # of points onto the driver's screen; and the clicks that drive the program,
-# which the rehearsal shares with --render.
+# which the rehearsal shares with --render.  The option rows as JSON too: the
+# page's mesh controls are built from the converter's rows of those options.
 add_executable(korvantise_web
   src/host/web/web_main.cpp
   src/host/web/page_host.cpp
@@ -23,6 +24,7 @@ add_executable(korvantise_web
   src/host/web/dropped_file.cpp
   src/host/web/touch_gesture.cpp
   src/host/web/rehearsal.cpp
+  src/convert/option_json.cpp
   src/host/scripted/script_runner.cpp
   src/host/pictures/aspect.cpp
   src/host/process/process_streams.cpp

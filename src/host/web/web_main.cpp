@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/main_cycle.h"
+#include "convert/convert.h"
 #include "core/file_field.h"
 #include "host/process/process_streams.h"
 #include "host/web/dropped_file.h"
@@ -229,6 +230,8 @@ int main() {
   // The drive is also the current directory, for the parts of the machine
   // that resolve names against the process's own.
   chdir(kDriveDir);
+  // Before anything else, so that no mesh is converted by controls still empty.
+  host::web::page::show_mesh_options(cli::rows_json(convert::kMeshRows));
   platform::MachineConfig config;
   config.drive_dir = kDriveDir;
   const double rehearsal_start = emscripten_get_now();

@@ -1,4 +1,4 @@
-#include "host/scripted/script_verbs.h"
+#include "host/script_verbs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The verbs of a headless script, one row each: the script parser finds a
 // line's verb here, --help lists them from here, and a test holds the table
-// of verbs in docs/user/headless.md to exactly these rows.  Data only, so
-// that the command line, below the scripted runs, can print it.
+// of verbs in docs/user/headless.md to exactly these rows.  Data only, and
+// beside the command line rather than with the scripted runs above it, so
+// that both include it.
 #pragma once
 
 #include <string_view>
