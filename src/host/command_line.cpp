@@ -484,7 +484,8 @@ std::optional<ParseResult> Parser::check_render() const {
   if (!options_.script.empty()) return usage_error("--render drives the program itself: no --script");
   // Quietly rendering at 1x would hide the mistake: a render's scale is a factor.
   if (options_.scaling != Scaling::automatic) {
-    return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to 8");
+    return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to " +
+                       std::to_string(kMaxScale));
   }
   if (options_.program_args.empty()) return usage_error("--render needs a MODEL");
   if (!render.models.empty()) return check_render_mode();
