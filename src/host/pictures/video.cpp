@@ -1,0 +1,258 @@
+#include "host/pictures/video.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+namespace host {
+
+namespace {
+
+struct VideoKind {
+  std::string_view ending;
+  const char* format;   // FFmpeg's muxer
+  const char* encoder;  // FFmpeg's encoder
+  const char* codec;    // for messages
+  const char* options;  // the encoder's, "key=value:..."
+};
+// x264's veryfast preset keeps a 1080p turntable near the speed of a GIF;
+// the lines are hard edges on black, which a low CRF keeps clean.  libvpx's
+// own default is a slow best-quality pass; cpu-used 5 with rows in parallel
+// is its usual quick setting.
+constexpr VideoKind kKinds[] = {
+    {".mp4", "mp4", "libx264", "H.264", "preset=veryfast:crf=18"},
+    {".webm", "webm", "libvpx-vp9", "VP9", "deadline=good:cpu-used=5:row-mt=1:crf=30:b=0"},
+};
+constexpr int kIoBufferBytes = 64 * 1024;
+constexpr int kKeyframeSeconds = 5;
+
+const VideoKind* kind_of(const std::string& path) {
+  for (const VideoKind& kind : kKinds) {
+    if (path.size() < kind.ending.size()) continue;
+    const std::string_view end = std::string_view(path).substr(path.size() - kind.ending.size());
+    bool same = true;
+    for (size_t i = 0; i < end.size(); ++i) {
+      same = same && std::tolower(static_cast<unsigned char>(end[i])) == kind.ending[i];
+    }
+    if (same) return &kind;
+  }
+  return nullptr;
+}
+
+std::string error_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+bool is_video_name(const std::string& path) { return kind_of(path) != nullptr; }
+
+std::optional<std::string> missing_video_encoder(const std::string& path) {
+  const VideoKind* kind = kind_of(path);
+  if (!kind) return std::nullopt;
+  if (avcodec_find_encoder_by_name(kind->encoder) && av_guess_format(kind->format, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  return std::string("FFmpeg's libraries on this machine have no ") + kind->codec + " encoder (" + kind->encoder +
+         ") or no " + kind->format + " writer, which " + std::string(kind->ending) + " videos need";
+}
+
+VideoWriter::~VideoWriter() { release(); }
+
+bool VideoWriter::open(int fd, const std::string& name, int width, int height, int fps, std::string& error) {
+  release();
+  name_ = name;
+  fd_ = fd;
+  write_errno_ = 0;
+  width_ = width;
+  height_ = height;
+  next_pts_ = 0;
+  // The libraries' notes would only garble the command's own output; a
+  // failure is reported with its reason instead.
+  av_log_set_level(AV_LOG_QUIET);
+  if (auto missing = missing_video_encoder(name)) {
+    error = name + ": " + *missing;
+    return false;
+  }
+  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) {
+    error = name + ": a video's sides must be even";
+    return false;
+  }
+  const int status = avformat_alloc_output_context2(&format_, nullptr, kind_of(name)->format, nullptr);
+  if (status < 0 || !format_) return failed("cannot start the file", status, error);
+  return open_encoder(fps, error) && open_output(error);
+}
+
+bool VideoWriter::open_encoder(int fps, std::string& error) {
+  const VideoKind& kind = *kind_of(name_);
+  const AVCodec* codec = avcodec_find_encoder_by_name(kind.encoder);
+  codec_ = avcodec_alloc_context3(codec);
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (!codec_ || !frame_ || !packet_) return failed("out of memory", AVERROR(ENOMEM), error);
+  codec_->width = width_;
+  codec_->height = height_;
+  codec_->time_base = {1, fps};
+  codec_->framerate = {fps, 1};
+  codec_->gop_size = fps * kKeyframeSeconds;
+  codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec_->color_range = AVCOL_RANGE_MPEG;
+  codec_->colorspace = AVCOL_SPC_BT709;
+  codec_->color_primaries = AVCOL_PRI_BT709;
+  codec_->color_trc = AVCOL_TRC_BT709;
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  av_dict_parse_string(&options, kind.options, "=", ":", 0);
+  int status = avcodec_open2(codec_, codec, &options);
+  av_dict_free(&options);
+  if (status < 0) return failed("cannot start the encoder", status, error);
+  frame_->format = AV_PIX_FMT_YUV420P;
+  frame_->width = width_;
+  frame_->height = height_;
+  status = av_frame_get_buffer(frame_, 0);
+  if (status < 0) return failed("out of memory", status, error);
+  // RGB as it is to BT.709's limited-range YUV, the colours tagged so.
+  convert_ = sws_getContext(width_, height_, AV_PIX_FMT_RGB24, width_, height_, AV_PIX_FMT_YUV420P,
+                            SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (!convert_) return failed("cannot convert the colours", AVERROR(EINVAL), error);
+  sws_setColorspaceDetails(convert_, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                           1 << 16, 1 << 16);
+  return true;
+}
+
+bool VideoWriter::open_output(std::string& error) {
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  if (buffer) io_ = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, write_packet, seek);
+  if (!io_) {
+    av_free(buffer);
+    return failed("out of memory", AVERROR(ENOMEM), error);
+  }
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  stream_ = avformat_new_stream(format_, nullptr);
+  if (!stream_) return failed("out of memory", AVERROR(ENOMEM), error);
+  int status = avcodec_parameters_from_context(stream_->codecpar, codec_);
+  if (status < 0) return failed("cannot start the file", status, error);
+  stream_->time_base = codec_->time_base;
+  stream_->avg_frame_rate = codec_->framerate;
+  stream_->r_frame_rate = codec_->framerate;
+  status = avformat_write_header(format_, nullptr);
+  if (status < 0) return failed("cannot start the file", status, error);
+  return true;
+}
+
+bool VideoWriter::add(const platform::Image& picture, std::string& error) {
+  if (!codec_) return failed("not started", AVERROR(EINVAL), error);
+  if (picture.width != width_ || picture.height != height_) {
+    error = name_ + ": a frame of another size";
+    return false;
+  }
+  const int status = av_frame_make_writable(frame_);
+  if (status < 0) return failed("out of memory", status, error);
+  const uint8_t* planes[1] = {picture.rgb.data()};
+  const int strides[1] = {3 * width_};
+  sws_scale(convert_, planes, strides, 0, height_, frame_->data, frame_->linesize);
+  frame_->pts = next_pts_++;
+  return encode(frame_, error);
+}
+
+// Sends a frame (none: the end) and writes every packet the encoder has
+// ready, each one frame long.
+bool VideoWriter::encode(const AVFrame* frame, std::string& error) {
+  int status = avcodec_send_frame(codec_, frame);
+  if (status < 0) return failed("cannot encode a frame", status, error);
+  for (;;) {
+    status = avcodec_receive_packet(codec_, packet_);
+    if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+    if (status < 0) return failed("cannot encode a frame", status, error);
+    if (packet_->duration <= 0) packet_->duration = 1;
+    av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+    packet_->stream_index = stream_->index;
+    status = av_interleaved_write_frame(format_, packet_);
+    if (status < 0) return failed("cannot write a frame", status, error);
+  }
+}
+
+bool VideoWriter::close(std::string& error) {
+  if (!codec_ || !format_) return true;
+  bool ok = encode(nullptr, error);
+  if (ok) {
+    const int status = av_write_trailer(format_);
+    ok = status >= 0 || failed("cannot finish the file", status, error);
+  }
+  if (ok) {
+    avio_flush(io_);
+    ok = (io_->error >= 0 && write_errno_ == 0) || failed("cannot write", io_->error, error);
+  }
+  release();
+  return ok;
+}
+
+// A write the descriptor refused says why in the system's words (a full
+// disk, say); anything else in FFmpeg's.
+bool VideoWriter::failed(const char* what, int code, std::string& error) {
+  if (write_errno_ != 0) {
+    error = name_ + ": " + std::strerror(write_errno_);
+  } else {
+    error = name_ + ": " + what + " (" + error_text(code) + ")";
+  }
+  return false;
+}
+
+void VideoWriter::release() {
+  sws_freeContext(convert_);
+  convert_ = nullptr;
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+  avcodec_free_context(&codec_);
+  if (format_) format_->pb = nullptr;
+  avformat_free_context(format_);
+  format_ = nullptr;
+  stream_ = nullptr;
+  if (io_) av_freep(&io_->buffer);
+  avio_context_free(&io_);
+}
+
+template <typename Byte>
+int VideoWriter::write_packet(void* opaque, Byte* bytes, int size) {
+  auto* self = static_cast<VideoWriter*>(opaque);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(self->fd_, bytes + done, static_cast<size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      self->write_errno_ = n < 0 ? errno : EIO;
+      return AVERROR(self->write_errno_);
+    }
+    done += static_cast<int>(n);
+  }
+  return size;
+}
+
+int64_t VideoWriter::seek(void* opaque, int64_t offset, int whence) {
+  const int fd = static_cast<VideoWriter*>(opaque)->fd_;
+  if (whence & AVSEEK_SIZE) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? static_cast<int64_t>(status.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+}  // namespace host
