@@ -25,8 +25,8 @@ struct Box {
 struct Framing {
   Aspect aspect = Aspect::four_by_three;
   int scale = 1;
-  std::optional<PictureSize> size;  // fitted into this, centred on black
-  std::optional<Box> box;           // the native pixels kept (else all)
+  std::optional<PictureSize> size{};  // fitted into this, centred on black
+  std::optional<Box> box{};           // the native pixels kept (else all)
   int min_lines = 0;                // a whole factor more, to at least this many rows
   int max_side = 0;                 // ... as long as neither side passes this (0: no bound)
   bool even = false;                // the canvas's sides rounded up to even, with black
