@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "host/pictures/gif.h"
+
 namespace host {
 
 namespace {
@@ -29,13 +32,13 @@ struct VideoKind {
   const char* codec;    // for messages
   const char* options;  // the encoder's, "key=value:..."
 };
-// x264's veryfast preset keeps a 1080p turntable near the speed of a GIF;
-// the lines are hard edges on black, which a low CRF keeps clean.  libvpx's
-// own default is a slow best-quality pass; cpu-used 5 with rows in parallel
-// is its usual quick setting.
+// The quickest settings of each encoder: a turntable of a wireframe is
+// lines on black that move a little from frame to frame, cheap to code
+// well, and a 1080p MP4 should take no more than a few times a GIF.  A low
+// CRF keeps the lines' edges clean.
 constexpr VideoKind kKinds[] = {
-    {".mp4", "mp4", "libx264", "H.264", "preset=veryfast:crf=18"},
-    {".webm", "webm", "libvpx-vp9", "VP9", "deadline=good:cpu-used=5:row-mt=1:crf=30:b=0"},
+    {".mp4", "mp4", "libx264", "H.264", "preset=ultrafast:crf=18"},
+    {".webm", "webm", "libvpx-vp9", "VP9", "deadline=realtime:cpu-used=8:row-mt=1:crf=30:b=0"},
 };
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr int kKeyframeSeconds = 5;
@@ -127,12 +130,47 @@ bool VideoWriter::open_encoder(int fps, std::string& error) {
   frame_->height = height_;
   status = av_frame_get_buffer(frame_, 0);
   if (status < 0) return failed("out of memory", status, error);
-  // RGB as it is to BT.709's limited-range YUV, the colours tagged so.
-  convert_ = sws_getContext(width_, height_, AV_PIX_FMT_RGB24, width_, height_, AV_PIX_FMT_YUV420P,
-                            SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-  if (!convert_) return failed("cannot convert the colours", AVERROR(EINVAL), error);
-  sws_setColorspaceDetails(convert_, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+  return true;
+}
+
+// The frames are drawn from a palette of a few colours, so libswscale
+// converts the palette, once (each colour a 2 x 2 block, whose chroma is
+// then its own), and each frame's planes are looked up from its indices.
+// RGB as it is to BT.709's limited range, the colours tagged so.
+bool VideoWriter::set_palette(const std::vector<platform::Rgb>& colors, std::string& error) {
+  std::vector<platform::Rgb> palette = distinct_colors(colors);
+  if (std::find(palette.begin(), palette.end(), platform::Rgb{}) == palette.end()) palette.push_back({});
+  palette.resize(std::min<size_t>(palette.size(), 256));
+  if (palette == palette_) return true;
+  const int n = static_cast<int>(palette.size());
+  std::vector<uint8_t> rgb(static_cast<size_t>(n) * 12);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    for (size_t corner = 0; corner < 4; ++corner) {
+      const size_t at = ((corner / 2) * static_cast<size_t>(n) * 2 + i * 2 + corner % 2) * 3;
+      rgb[at] = palette[i].r;
+      rgb[at + 1] = palette[i].g;
+      rgb[at + 2] = palette[i].b;
+    }
+  }
+  SwsContext* convert = sws_getContext(2 * n, 2, AV_PIX_FMT_RGB24, 2 * n, 2, AV_PIX_FMT_YUV420P,
+                                       SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (!convert) return failed("cannot convert the colours", AVERROR(EINVAL), error);
+  sws_setColorspaceDetails(convert, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
                            1 << 16, 1 << 16);
+  std::vector<uint8_t> y(static_cast<size_t>(n) * 4), u(static_cast<size_t>(n)), v(static_cast<size_t>(n));
+  const uint8_t* source[1] = {rgb.data()};
+  const int source_stride[1] = {6 * n};
+  uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  const int strides[3] = {2 * n, n, n};
+  sws_scale(convert, source, source_stride, 0, 2, planes, strides);
+  sws_freeContext(convert);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    luma_[i] = y[2 * i];
+    blue_[i] = u[i];
+    red_[i] = v[i];
+    if (palette[i] == platform::Rgb{}) black_ = static_cast<uint8_t>(i);
+  }
+  palette_ = std::move(palette);
   return true;
 }
 
@@ -157,19 +195,75 @@ bool VideoWriter::open_output(std::string& error) {
   return true;
 }
 
-bool VideoWriter::add(const platform::Image& picture, std::string& error) {
+bool VideoWriter::add(const platform::Image& native, const ScaleMap& map, const std::vector<platform::Rgb>& colors,
+                      std::string& error) {
   if (!codec_) return failed("not started", AVERROR(EINVAL), error);
-  if (picture.width != width_ || picture.height != height_) {
+  if (map.canvas().width != width_ || map.canvas().height != height_) {
     error = name_ + ": a frame of another size";
     return false;
   }
+  if (!set_palette(colors, error)) return false;
   const int status = av_frame_make_writable(frame_);
   if (status < 0) return failed("out of memory", status, error);
-  const uint8_t* planes[1] = {picture.rgb.data()};
-  const int strides[1] = {3 * width_};
-  sws_scale(convert_, planes, strides, 0, height_, frame_->data, frame_->linesize);
+  fill_luma(native, map);
+  fill_chroma();
   frame_->pts = next_pts_++;
   return encode(frame_, error);
+}
+
+// The canvas's indices and Y, row by row; a row from the same source row
+// as the one above is copied, as most rows of an enlarged picture are.
+void VideoWriter::fill_luma(const platform::Image& native, const ScaleMap& map) {
+  const auto width = static_cast<size_t>(width_);
+  indices_.resize(width * static_cast<size_t>(height_));
+  row_sources_.assign(static_cast<size_t>(height_), -1);
+  source_row_.resize(static_cast<size_t>(native.width));
+  ColorIndex index(palette_);
+  for (int y = 0; y < height_; ++y) {
+    const int picture_y = y - map.top();
+    const bool inside = picture_y >= 0 && picture_y < map.size().height;
+    const int source_y = inside ? map.source_y(picture_y) : -1;
+    row_sources_[static_cast<size_t>(y)] = source_y;
+    uint8_t* row = indices_.data() + static_cast<size_t>(y) * width;
+    uint8_t* luma = frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0];
+    if (y > 0 && source_y == row_sources_[static_cast<size_t>(y - 1)]) {
+      std::memcpy(row, row - width, width);
+      std::memcpy(luma, luma - frame_->linesize[0], width);
+      continue;
+    }
+    std::fill(row, row + width, black_);
+    if (inside) {
+      index.index_row(native.rgb.data() + static_cast<size_t>(source_y) * static_cast<size_t>(native.width) * 3,
+                      native.width, source_row_.data());
+      for (int x = 0; x < map.size().width; ++x) {
+        row[x + map.left()] = source_row_[static_cast<size_t>(map.source_x(x))];
+      }
+    }
+    for (size_t x = 0; x < width; ++x) luma[x] = luma_[row[x]];
+  }
+}
+
+// Each 2 x 2 block's U and V, the mean of its pixels'; a pair of rows like
+// the pair above is copied.
+void VideoWriter::fill_chroma() {
+  const auto width = static_cast<size_t>(width_);
+  for (int j = 0; j < height_ / 2; ++j) {
+    uint8_t* blue = frame_->data[1] + static_cast<ptrdiff_t>(j) * frame_->linesize[1];
+    uint8_t* red = frame_->data[2] + static_cast<ptrdiff_t>(j) * frame_->linesize[2];
+    const auto top = static_cast<size_t>(2 * j);
+    if (j > 0 && row_sources_[top] == row_sources_[top - 2] && row_sources_[top + 1] == row_sources_[top - 1]) {
+      std::memcpy(blue, blue - frame_->linesize[1], width / 2);
+      std::memcpy(red, red - frame_->linesize[2], width / 2);
+      continue;
+    }
+    const uint8_t* upper = indices_.data() + top * width;
+    const uint8_t* lower = upper + width;
+    for (size_t i = 0; i < width / 2; ++i) {
+      const uint8_t a = upper[2 * i], b = upper[2 * i + 1], c = lower[2 * i], d = lower[2 * i + 1];
+      blue[i] = static_cast<uint8_t>((blue_[a] + blue_[b] + blue_[c] + blue_[d] + 2) / 4);
+      red[i] = static_cast<uint8_t>((red_[a] + red_[b] + red_[c] + red_[d] + 2) / 4);
+    }
+  }
 }
 
 // Sends a frame (none: the end) and writes every packet the encoder has
@@ -216,8 +310,7 @@ bool VideoWriter::failed(const char* what, int code, std::string& error) {
 }
 
 void VideoWriter::release() {
-  sws_freeContext(convert_);
-  convert_ = nullptr;
+  palette_.clear();
   av_frame_free(&frame_);
   av_packet_free(&packet_);
   avcodec_free_context(&codec_);

@@ -6,9 +6,13 @@
 // once whole), which the MP4 muxer seeks back in to finish its index.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/pictures/aspect.h"
 #include "platform/machine/image.h"
 
 struct AVCodecContext;
@@ -17,7 +21,6 @@ struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 
 namespace host {
 
@@ -39,13 +42,19 @@ class VideoWriter {
   // frames a second, on the seekable descriptor `fd` (which stays open).
   // False, with "NAME: reason" in `error`, when it cannot.
   bool open(int fd, const std::string& name, int width, int height, int fps, std::string& error);
-  // The next frame, an RGB picture of the size given to open().
-  bool add(const platform::Image& frame, std::string& error);
+  // The next frame: `native` scaled and placed as `map` says (its canvas is
+  // the size given to open()), in `colors` (a colour not among them is drawn
+  // as the first; black, of the border, is added).
+  bool add(const platform::Image& native, const ScaleMap& map, const std::vector<platform::Rgb>& colors,
+           std::string& error);
   // Drains the encoder and finishes the file.
   bool close(std::string& error);
 
  private:
   bool open_encoder(int fps, std::string& error);
+  bool set_palette(const std::vector<platform::Rgb>& colors, std::string& error);
+  void fill_luma(const platform::Image& native, const ScaleMap& map);
+  void fill_chroma();
   bool open_output(std::string& error);
   bool encode(const AVFrame* frame, std::string& error);
   bool failed(const char* what, int code, std::string& error);
@@ -63,7 +72,16 @@ class VideoWriter {
   AVStream* stream_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
-  SwsContext* convert_ = nullptr;
+
+  // The palette's colours, and each one's Y, U and V.
+  std::vector<platform::Rgb> palette_;
+  std::array<uint8_t, 256> luma_{};
+  std::array<uint8_t, 256> blue_{};
+  std::array<uint8_t, 256> red_{};
+  uint8_t black_ = 0;                 // the border's palette index
+  std::vector<uint8_t> indices_;      // the canvas's palette indices, row by row
+  std::vector<int> row_sources_;      // each canvas row's source row (-1: border)
+  std::vector<uint8_t> source_row_;   // one native row's palette indices
 
   template <typename Byte>
   static int write_packet(void* opaque, Byte* bytes, int size);

@@ -220,15 +220,15 @@ class FrameSink {
     return gif_.add(std::move(native.image), error);
   }
 
-  // Each frame is encoded as it comes: nothing of a long turntable is kept.
+  // Each frame is encoded as it comes: nothing of a long turntable is kept,
+  // and the writer scales it itself, straight into the video's planes.
   bool add_to_video(const Picture& native, int frame, std::string& error) {
     const PictureSize canvas = map_.canvas();
     if (frame == 0 &&
         !video_writer_.open(::fileno(file_.stream()), options_.out, canvas.width, canvas.height, options_.fps, error)) {
       return false;
     }
-    scale_into(native.image, map_, canvas_);
-    return video_writer_.add(canvas_, error);
+    return video_writer_.add(native.image, map_, native.colors, error);
   }
 
   bool add_numbered(const platform::Image& picture, const std::vector<platform::Rgb>& colors, int frame,
