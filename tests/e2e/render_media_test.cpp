@@ -3,6 +3,7 @@
 // no read-out, MP4 and WebM as ffprobe reads them, and the refusals.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -354,6 +355,25 @@ TEST(render_media_e2e, refusals_name_the_problem_and_leave_no_file) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path)) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{kModel});
   }
+}
+
+// A program whose video module is not beside it (nor installed beside its
+// bin/) says so before it runs the program, and writes nothing; its other
+// pictures need no module.
+TEST(render_media_e2e, a_program_without_its_video_module_says_so_and_still_writes_pictures) {
+  ScratchDir dir;
+  std::filesystem::copy_file(KORV_BINARY, dir.file("korvantise"));
+  ASSERT_EQ(render(dir, {"--render=warm.png"}).status, 0);  // copies the model
+  const std::string run = "cd '" + dir.path.string() + "' && ./korvantise --render=o.mp4 house.3d >out.txt 2>err.txt";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(dir.read("err.txt").find("korvantise: o.mp4: korvantise's video module is not installed"),
+            std::string::npos)
+      << dir.read("err.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("o.mp4")));
+  const std::string still = "cd '" + dir.path.string() + "' && ./korvantise --render=o.png house.3d >out.txt 2>&1";
+  EXPECT_EQ(std::system(still.c_str()), 0) << dir.read("out.txt");
 }
 
 }  // namespace
