@@ -20,6 +20,8 @@ set(KORV_ICON_MODEL "${CMAKE_SOURCE_DIR}/models/house.3d" CACHE FILEPATH "The sa
 set(KORV_DATA_OUT ${CMAKE_BINARY_DIR}/data)
 
 install(TARGETS korvantise korvantise-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The video module, where the program looks for it: lib/korvantise beside its bin/.
+install(TARGETS korv_video LIBRARY DESTINATION lib/korvantise)
 # The samples, found by the installed program beside its bin/ (installed_data.h).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/models/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvantise/models
         FILES_MATCHING PATTERN "*.3d")

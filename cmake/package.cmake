@@ -54,7 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "korvantise shows 3D models as coloured wireframes the way a DOS viewer of
 the late 1980s did, on EGA/VGA, CGA or Hercules, turned with the mouse. It
 opens its own .3d model files and the mesh files Assimp reads (OBJ, STL,
-PLY, OFF, glTF, 3DS, COLLADA, FBX and more), renders stills and turntable GIFs
+PLY, OFF, glTF, 3DS, COLLADA, FBX and more), renders stills, turntable GIFs and videos
 without a window, and draws thumbnails of model files for file managers.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

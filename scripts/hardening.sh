@@ -14,4 +14,5 @@ hardening_flag() {
 hardening=(
   "-DCMAKE_CXX_FLAGS=$(hardening_flag CPPFLAGS) $(hardening_flag CXXFLAGS)"
   "-DCMAKE_EXE_LINKER_FLAGS=$(hardening_flag LDFLAGS)"
+  "-DCMAKE_MODULE_LINKER_FLAGS=$(hardening_flag LDFLAGS)"  # the video module
 )

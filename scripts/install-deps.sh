@@ -9,12 +9,13 @@ set -euo pipefail
 viewer=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libassimp-dev libmeshoptimizer-dev libstb-dev nlohmann-json3-dev libseccomp-dev
   console-setup-linux
 )
 rest=(
   ccache clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev assimp-utils
+  libgtest-dev libgmock-dev libbenchmark-dev assimp-utils ffmpeg
   xvfb xauth xdotool python3 python3-xlib time procps
   emscripten chromium
   help2man dpkg-dev file lintian desktop-file-utils appstream man-db

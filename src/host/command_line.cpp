@@ -11,6 +11,7 @@
 #include "host/drive/model_place.h"
 #include "host/pictures/frame_names.h"
 #include "host/pictures/picture_file.h"
+#include "host/pictures/video.h"
 #include "host/script_verbs.h"
 #include "host/scripted/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
@@ -61,7 +62,8 @@ constexpr OptionRow kOptionRows[] = {
     cli::path("--render", "OUT", ValueKind::file,
               "picture MODEL without a window: OUT.png, OUT.gif, or\n"
               "a name with %d (frame-%03d.png) for one PNG a frame;\n"
-              "a directory (DIR/) for NAME.png of each MODEL",
+              "a directory (DIR/) for NAME.png of each MODEL; a video,\n"
+              "OUT.mp4 (H.264) or OUT.webm (VP9)",
               "an output file name"),
     // A choice's words are its enum's values, in order.
     cli::choice("--mode", "ega|cga-high|cga-low|hercules|all", "render: the adapter; all: a 2 x 2 sheet")
@@ -71,11 +73,20 @@ constexpr OptionRow kOptionRows[] = {
     cli::number("--latitude", "DEG", kDegrees, "degrees", "render: the view's latitude").defaulting_to("0"),
     cli::number("--turntable", "N", wholes(1, kMaxTurntableFrames, true), "a whole number",
                 "render: N frames of one turn of longitude"),
-    cli::number("--fps", "N", wholes(1, kMaxFps, true), "a whole number", "render: frames a second of an animated GIF")
+    cli::number("--fps", "N", wholes(1, kMaxFps, true), "a whole number",
+                "render: frames a second of an animated GIF or a video")
         .defaulting_to("20"),
     cli::choice("--aspect", "native|4:3", "render: the mode's own pixels, or 4:3").defaulting_to("4:3"),
     cli::number("--scale", "N", wholes(1, kMaxScale), "a whole number", "render: enlarge by a whole factor")
         .defaulting_to("1"),
+    // Two sides, each read by this row's range.
+    cli::number("--size", "WxH", wholes(kMinRenderSide, kMaxRenderSide), "a size WxH, each side",
+                "render: the picture as large as fits in W x H pixels,\n"
+                "sharp, centred on black; not with --scale; a side"),
+    // Crop's values after none.
+    cli::choice("--crop", "model",
+                "render: cut every frame to one box round the model's\n"
+                "lines, leaving out the read-out"),
     cli::number("--thumbnail", "SIZE", wholes(kMinThumbnailPx, kMaxThumbnailPx), "a size in pixels",
                 "followed by MODEL OUT.png: MODEL at a three-quarter\n"
                 "view for file managers; exit 1 and no file when MODEL\n"
@@ -224,7 +235,7 @@ static_assert(words_of("--mode") == size_t(RenderMode::all) + 1 &&
                   words_of("--aspect") == size_t(Aspect::four_by_three) + 1 &&
                   words_of("--card") == size_t(platform::Card::none) + 1 &&
                   words_of("--mono") == size_t(platform::MonoTint::amber) + 1 &&
-                  words_of("--scale") == size_t(Scaling::fit),
+                  words_of("--scale") == size_t(Scaling::fit) && words_of("--crop") == size_t(Crop::model),
               "a choice row has a word for each of its enum's values");
 
 template <typename Enum>
@@ -232,6 +243,27 @@ Enum chosen(const cli::Reading& reading, size_t first = 0) {
   return static_cast<Enum>(reading.choice + first);
 }
 int whole(const cli::Reading& reading) { return static_cast<int>(reading.number); }
+
+// "WxH" as two whole numbers, or nothing.
+std::optional<PictureSize> two_sides(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto width = cli::parse_number<int>(text.substr(0, x));
+  auto height = cli::parse_number<int>(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return PictureSize{*width, *height};
+}
+
+// A WxH row's value: each side must be a value of the row's own range.
+cli::Reading read_sides(const OptionRow& row, std::string_view text) {
+  cli::Reading reading{.row = &row, .text = text};
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos || cli::read_value(row, text.substr(0, x)).refusal ||
+      cli::read_value(row, text.substr(x + 1)).refusal) {
+    reading.refusal = cli::refusal(row, text);
+  }
+  return reading;
+}
 
 using R = const cli::Reading&;
 constexpr Setter kSetters[] = {
@@ -251,6 +283,8 @@ constexpr Setter kSetters[] = {
     {"--fps", ValueKind::number, true, [](HostOptions& o, R r) { o.render.fps = whole(r); }},
     {"--aspect", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.aspect = chosen<Aspect>(r); }},
     {"--scale", ValueKind::number, true, [](HostOptions& o, R r) { o.render.scale = whole(r); }},
+    {"--size", ValueKind::number, true, [](HostOptions& o, R r) { o.render.size = two_sides(r.text); }},
+    {"--crop", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.crop = chosen<Crop>(r, 1); }},
     {"--thumbnail", ValueKind::number, false, [](HostOptions& o, R r) { o.thumbnail_px = whole(r); }},
     {"--memory", ValueKind::number, false,
      [](HostOptions& o, R r) { o.machine.dos_free_bytes = static_cast<uint32_t>(r.number); }},
@@ -317,6 +351,8 @@ class Parser {
   std::optional<ParseResult> check_render_mode() const;
   std::optional<ParseResult> check_thumbnail() const;
   bool render_shaped_ = false;  // an option that shapes a render was given
+  bool scale_given_ = false;    // --scale=N, even at its default
+  std::optional<ParseResult> check_render_size() const;
   std::optional<ParseResult> check_drive() const;
   std::optional<ParseResult> check_dashed_model() const;
   std::optional<ParseResult> check_render_models();
@@ -455,11 +491,15 @@ std::optional<ParseResult> Parser::take(const OptionRow& row, std::optional<std:
                        "reader sandbox: " + std::string(sandbox) + "\n"};
   }
   if (row.name == "--window") return window_size(*value);
-  const cli::Reading reading = value ? cli::read_value(row, *value) : cli::Reading{.row = &row};
+  const bool sides = row.name == "--size";
+  const cli::Reading reading = !value ? cli::Reading{.row = &row}
+                               : sides ? read_sides(row, *value)
+                                       : cli::read_value(row, *value);
   if (reading.refusal) return usage_error(*reading.refusal);
   const Setter* setter = setter_of(row);
   if (!setter) return usage_error("unknown option '" + std::string(row.name) + "'");
   render_shaped_ = render_shaped_ || setter->shapes_render;
+  scale_given_ = scale_given_ || (row.name == "--scale" && row.kind == ValueKind::number);
   setter->set(options_, reading);
   return std::nullopt;
 }
@@ -493,12 +533,21 @@ std::optional<ParseResult> Parser::check_render() const {
   if (pattern == NamePattern::malformed) {
     return usage_error("--render: '%' in OUT must be one %d (or %03d, ...) or %%: " + render.out);
   }
-  if (!is_picture_name(numbered_name(render.out, 0))) {
-    return usage_error(std::string("--render writes ") + kPictureKinds + " files (or a directory of them), not '" +
-                       render.out + "'");
+  const bool video = is_video_name(render.out);
+  if (video && pattern == NamePattern::numbered) {
+    return usage_error("--render: a video is one file, with no %d in its name: " + render.out);
   }
-  if (render.turntable_frames > 0 && pattern == NamePattern::plain && !is_gif_name(render.out)) {
-    return usage_error("--turntable needs OUT ending in .gif, or a name with %d for one PNG a frame");
+  if (!video && !is_picture_name(numbered_name(render.out, 0))) {
+    return usage_error(std::string("--render writes ") + kPictureKinds + " files (or a directory of them), not '" +
+                       render.out + "' (videos: .mp4 and .webm)");
+  }
+  if (render.turntable_frames > 0 && pattern == NamePattern::plain && !is_gif_name(render.out) && !video) {
+    return usage_error("--turntable needs OUT ending in .gif, .mp4 or .webm, or a name with %d for one PNG a frame");
+  }
+  // yuv420p halves the colour both ways, so a video's sides are even.
+  if (video && render.size && (render.size->width % 2 != 0 || render.size->height % 2 != 0)) {
+    return usage_error("--size of a video needs even sides, not " + std::to_string(render.size->width) + "x" +
+                       std::to_string(render.size->height));
   }
   return check_render_mode();
 }
@@ -506,6 +555,15 @@ std::optional<ParseResult> Parser::check_render() const {
 std::optional<ParseResult> Parser::check_render_mode() const {
   if (options_.render.mode == RenderMode::all && options_.render.aspect == Aspect::native) {
     return usage_error("--mode=all puts every adapter at 4:3: no --aspect=native");
+  }
+  return check_render_size();
+}
+
+// The size and the cut decide the picture's pixels themselves.
+std::optional<ParseResult> Parser::check_render_size() const {
+  if (options_.render.size && scale_given_) return usage_error("--size and --scale both set the size: one of them");
+  if (options_.render.crop == Crop::model && options_.render.mode == RenderMode::all) {
+    return usage_error("--crop=model cuts one adapter's pictures: not with --mode=all");
   }
   return std::nullopt;
 }

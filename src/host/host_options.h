@@ -24,6 +24,9 @@ struct WindowSize {
   int height = 0;
 };
 
+// --crop: the whole picture, or the box the model's lines take up.
+enum class Crop { none, model };
+
 // The adapters as the options screen lists them, and all four on one sheet.
 enum class RenderMode { ega, cga_high, cga_low, hercules, all };
 enum class Projection { perspective, orthogonal };
@@ -39,6 +42,8 @@ struct RenderOptions {
   int fps = 20;
   Aspect aspect = Aspect::four_by_three;
   int scale = 1;
+  std::optional<PictureSize> size;  // --size=WxH: fitted into it, centred on black
+  Crop crop = Crop::none;
   // OUT names a directory: every MODEL, each pictured there as
   // picture_in_directory names it.
   std::vector<std::string> models;
@@ -48,6 +53,8 @@ inline constexpr double kMaxRenderAngleDeg = 3600.0;
 inline constexpr int kMaxTurntableFrames = 3600;
 inline constexpr int kMaxFps = 100;
 inline constexpr int kMaxScale = 8;
+inline constexpr int kMinRenderSide = 16;
+inline constexpr int kMaxRenderSide = 7680;
 
 inline constexpr int kMinThumbnailPx = 16;
 inline constexpr int kMaxThumbnailPx = 1024;

@@ -370,6 +370,8 @@ TEST(render_e2e, a_signal_leaves_no_temporary_file_and_the_output_as_it_was) {
       {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGHUP},
       {{"--render=out.gif", "--mode=all", "--turntable=3600"}, SIGKILL},
       {{"--render=out-%04d.png", "--turntable=3600"}, SIGKILL},
+      {{"--render=out.mp4", "--turntable=3600"}, SIGINT},
+      {{"--render=out.webm", "--turntable=3600"}, SIGKILL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front() + " " + std::to_string(c.signal));

@@ -444,7 +444,8 @@ std::string describe(const host::HostOptions& o) {
   };
   s << o.headless << ' ' << o.thumbnail_px << ' ' << o.script << '|' << r.out << ' ' << static_cast<int>(r.mode) << ' '
     << static_cast<int>(r.projection) << ' ' << r.longitude_deg << ' ' << r.latitude_deg << ' ' << r.turntable_frames
-    << ' ' << r.fps << ' ' << static_cast<int>(r.aspect) << ' ' << r.scale << '|' << o.machine.drive_dir << ' '
+    << ' ' << r.fps << ' ' << static_cast<int>(r.aspect) << ' ' << r.scale << ' ' << (r.size ? r.size->width : 0)
+    << 'x' << (r.size ? r.size->height : 0) << ' ' << static_cast<int>(r.crop) << '|' << o.machine.drive_dir << ' '
     << o.machine.dos_free_bytes << ' ' << static_cast<int>(o.machine.card) << ' '
     << static_cast<int>(o.machine.mono_tint) << ' ' << static_cast<int>(o.machine.mouse) << '|' << o.sensitivity << ' '
     << static_cast<int>(o.scaling) << ' ' << (o.window_size ? o.window_size->width : 0) << 'x'
@@ -478,6 +479,8 @@ std::vector<Sample> samples(const std::string& drive) {
           {"--fps", "25", {"--render=a.gif"}},
           {"--aspect", "native", render},
           {"--scale", "3", render},
+          {"--size", "1280x720", render},
+          {"--crop", "model", render},
           {"--scale", "fit"},
           {"--thumbnail", "64", {}, {"m.3d", "o.png"}},
           {"--memory", "9000"},
@@ -591,6 +594,10 @@ std::vector<DomainCase> domain_cases(const cli::OptionRow& row) {
     cases.push_back({bound_text(r, r.high), true});
     cases.push_back({bound_text(r, r.low - step), false});
     cases.push_back({bound_text(r, r.high + step), false});
+    // A size's range is each side's.
+    if (row.value == "WxH") {
+      for (DomainCase& c : cases) c.value += c.value == "?" ? "" : "x" + c.value;
+    }
   } else {
     cases = {{"", false}, {"x", true}};
   }

@@ -10,7 +10,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 DESTDIR="$scratch/dest" cmake --install "$build" --prefix /opt/korv >/dev/null
 prefix="$scratch/dest/opt/korv"
-for file in bin/korvantise bin/korvantise-convert share/korvantise/models/cube.3d \
+for file in bin/korvantise bin/korvantise-convert lib/korvantise/korvantise-video.so share/korvantise/models/cube.3d \
             share/applications/korvantise.desktop share/mime/packages/korvantise.xml \
             share/thumbnailers/korvantise.thumbnailer share/icons/hicolor/16x16/apps/korvantise.png \
             share/icons/hicolor/256x256/apps/korvantise.png share/bash-completion/completions/korvantise \

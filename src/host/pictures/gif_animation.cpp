@@ -54,49 +54,67 @@ bool GifAnimation::open(std::FILE* stream, const std::string& name, const ScaleM
   index_ = ColorIndex(colors);
   previous_ = platform::Image(native_width, native_height);
   started_ = false;
-  return gif_.open(stream, name, map.size().width, map.size().height, colors, animated, delay_cs, error);
+  return gif_.open(stream, name, map.canvas().width, map.canvas().height, colors, animated, delay_cs, error);
 }
 
 // A picture like the one before still needs a frame, to keep its time on
-// screen: one unchanged pixel.
+// screen: one unchanged pixel.  The source rectangle is then taken back
+// from the output one, as a cut picture leaves part of a change unshown.
 bool GifAnimation::add(platform::Image native, std::string& error) {
   if (native.width != previous_.width || native.height != previous_.height) {
     error = name_ + ": a frame of another size";
     return false;
   }
-  PixelRect source = started_ ? changed_rect(previous_, native) : PixelRect{0, 0, native.width, native.height};
-  const Span columns = map_.columns_from({source.left, source.left + source.width});
-  const Span rows = map_.rows_from({source.top, source.top + source.height});
+  const PixelRect changed = started_ ? changed_rect(previous_, native) : PixelRect{0, 0, native.width, native.height};
+  const Span columns = map_.columns_from({changed.left, changed.left + changed.width});
+  const Span rows = map_.rows_from({changed.top, changed.top + changed.height});
   PixelRect out{columns.first, rows.first, columns.size(), rows.size()};
-  if (source.empty() || out.empty()) {
-    out = {0, 0, 1, 1};
-    source = {map_.source_x(0), map_.source_y(0), 1, 1};
-  }
-  scale_indices(native, source, out);
+  if (changed.empty() || out.empty()) out = {0, 0, 1, 1};
+  const int source_left = map_.source_x(out.left);
+  const int source_top = map_.source_y(out.top);
+  const PixelRect source{source_left, source_top, map_.source_x(out.left + out.width - 1) - source_left + 1,
+                         map_.source_y(out.top + out.height - 1) - source_top + 1};
+  const bool first = !started_;
   previous_ = std::move(native);
   started_ = true;
-  return gif_.add_patch(out, patch_, error);
+  if (first && map_.has_border()) return add_bordered(source, out, error);
+  scale_indices(previous_, source, out, patch_, static_cast<std::size_t>(out.width));
+  return gif_.add_patch({out.left + map_.left(), out.top + map_.top(), out.width, out.height}, patch_, error);
 }
 
-// The output rectangle `out` as palette indices into patch_, from the
-// source rectangle `source` that it is scaled from.  Each source row is
-// indexed once, straight into the output when the columns are not scaled;
-// a repeated row is copied.
-void GifAnimation::scale_indices(const platform::Image& native, const PixelRect& source, const PixelRect& out) {
+// The first frame covers the canvas: the border in black, the picture in it.
+bool GifAnimation::add_bordered(const PixelRect& source, const PixelRect& out, std::string& error) {
+  const PictureSize canvas = map_.canvas();
+  const uint8_t black_rgb[3] = {0, 0, 0};
+  uint8_t black = 0;
+  index_.index_row(black_rgb, 1, &black);
+  const std::size_t stride = static_cast<std::size_t>(canvas.width);
+  border_patch_.assign(stride * static_cast<std::size_t>(canvas.height), black);
+  scale_indices(previous_, source, out, border_patch_,
+                stride, static_cast<std::size_t>(map_.top()) * stride + static_cast<std::size_t>(map_.left()));
+  return gif_.add_patch({0, 0, canvas.width, canvas.height}, border_patch_, error);
+}
+
+// The output rectangle `out` as palette indices into `into` (rows
+// `stride` apart, from `at`), from the source rectangle `source` that it
+// is scaled from.  Each source row is indexed once, straight into the
+// output when the columns are not scaled; a repeated row is copied.
+void GifAnimation::scale_indices(const platform::Image& native, const PixelRect& source, const PixelRect& out,
+                                 std::vector<uint8_t>& into, std::size_t stride, std::size_t at) {
   const std::size_t out_width = static_cast<std::size_t>(out.width);
-  const bool same_columns = map_.size().width == native.width;
-  patch_.resize(out_width * static_cast<std::size_t>(out.height));
+  const bool same_columns = map_.columns_identity();
+  into.resize(std::max(into.size(), at + stride * static_cast<std::size_t>(out.height - 1) + out_width));
   source_row_.resize(static_cast<std::size_t>(source.width));
   for (int y = 0; y < out.height; ++y) {
-    uint8_t* row = patch_.data() + static_cast<std::size_t>(y) * out_width;
+    uint8_t* row = into.data() + at + static_cast<std::size_t>(y) * stride;
     const int source_y = map_.source_y(out.top + y);
     if (y > 0 && source_y == map_.source_y(out.top + y - 1)) {
-      std::memcpy(row, row - out_width, out_width);
+      std::memcpy(row, row - stride, out_width);
       continue;
     }
-    const std::size_t at = (static_cast<std::size_t>(source_y) * static_cast<std::size_t>(native.width) +
-                            static_cast<std::size_t>(source.left)) * 3;
-    index_.index_row(native.rgb.data() + at, source.width, same_columns ? row : source_row_.data());
+    const std::size_t from = (static_cast<std::size_t>(source_y) * static_cast<std::size_t>(native.width) +
+                              static_cast<std::size_t>(source.left)) * 3;
+    index_.index_row(native.rgb.data() + from, source.width, same_columns ? row : source_row_.data());
     if (same_columns) continue;
     for (int x = 0; x < out.width; ++x) {
       row[x] = source_row_[static_cast<std::size_t>(map_.source_x(out.left + x) - source.left)];

@@ -23,7 +23,9 @@ PixelRect changed_rect(const platform::Image& before, const platform::Image& aft
 class GifAnimation {
  public:
   // Starts the GIF for pictures of native_width x native_height, written
-  // as `map` scales them; the other arguments are GifWriter::open's.
+  // as `map` scales and places them (its canvas is the GIF's size; a
+  // border is black, which `colors` should hold); the other arguments are
+  // GifWriter::open's.
   bool open(std::FILE* stream, const std::string& name, const ScaleMap& map, int native_width, int native_height,
             const std::vector<platform::Rgb>& colors, bool animated, int delay_cs, std::string& error);
   // The next frame, a picture of the native size.
@@ -31,7 +33,9 @@ class GifAnimation {
   bool close(std::string& error) { return gif_.close(error); }
 
  private:
-  void scale_indices(const platform::Image& native, const PixelRect& source, const PixelRect& out);
+  bool add_bordered(const PixelRect& source, const PixelRect& out, std::string& error);
+  void scale_indices(const platform::Image& native, const PixelRect& source, const PixelRect& out,
+                     std::vector<uint8_t>& into, std::size_t stride, std::size_t at = 0);
 
   GifWriter gif_;
   std::string name_;
@@ -41,6 +45,7 @@ class GifAnimation {
   bool started_ = false;
   std::vector<uint8_t> source_row_;
   std::vector<uint8_t> patch_;
+  std::vector<uint8_t> border_patch_;
 };
 
 }  // namespace host

@@ -24,10 +24,13 @@
 #include "host/drive/model_place.h"
 #include "host/driver/option_clicks.h"
 #include "host/pictures/frame_names.h"
+#include "host/pictures/framing.h"
 #include "host/pictures/gif.h"
 #include "host/pictures/gif_animation.h"
+#include "host/pictures/model_box.h"
 #include "host/pictures/output_file.h"
 #include "host/pictures/picture_file.h"
+#include "host/pictures/video.h"
 #include "platform/machine/fonts.h"
 
 namespace host {
@@ -127,29 +130,66 @@ size_t unnamed_frames_allowed() {
   return static_cast<size_t>(std::min<rlim_t>(256, limit.rlim_cur / 4));
 }
 
-// Where the frames go: one PNG or GIF still, an animated GIF, or one file a
-// frame.  Everything is written into files of its own and named as the
-// outputs only by commit(), once every frame is in.
+// A video's frames are enlarged by a whole factor to at least this many
+// lines: yuv420p keeps one colour for every 2 x 2 pixels, which would smear
+// a line one pixel wide into its neighbours.
+constexpr int kVideoMinLines = 720;
+
+// How the options frame the pictures, and the box to cut them to.
+Framing framing_of(const RenderOptions& options, std::optional<Box> box) {
+  Framing framing{.aspect = options.mode == RenderMode::all ? Aspect::native : options.aspect,
+                  .scale = options.scale,
+                  .size = options.size,
+                  .box = box};
+  if (is_video_name(options.out) && !options.size) {
+    framing.min_lines = kVideoMinLines;
+    framing.max_side = kMaxRenderSide;
+    framing.even = true;
+  }
+  return framing;
+}
+
+// Where the frames go: one PNG or GIF still, an animated GIF, a video, or
+// one file a frame.  Everything is written into files of its own and named
+// as the outputs only by commit(), once every frame is in.
 class FrameSink {
  public:
-  FrameSink(const RenderOptions& options, Aspect aspect)
-      : options_(options), aspect_(aspect), numbered_(name_pattern(options.out) == NamePattern::numbered) {}
+  explicit FrameSink(const RenderOptions& options)
+      : options_(options),
+        framing_(framing_of(options, std::nullopt)),
+        numbered_(name_pattern(options.out) == NamePattern::numbered),
+        video_(is_video_name(options.out)) {}
 
   // Claims the output before the program runs, so that an output that
-  // cannot be written is known at once.
+  // cannot be written, or a video this machine cannot encode, is known at
+  // once.
   bool open(std::string& error) {
+    if (video_) {
+      if (auto missing = missing_video_encoder(options_.out)) {
+        error = options_.out + ": " + *missing;
+        return false;
+      }
+    }
     if (numbered_) return probe_.open(numbered_name(options_.out, 0), error);
     return file_.open(numbered_name(options_.out, 0), error);
   }
 
+  // The box every frame is cut to (nothing: the whole picture), before the
+  // first frame.
+  void crop_to(std::optional<Box> box) { framing_ = framing_of(options_, box); }
+
   bool add(Picture native, int frame, std::string& error) {
+    if (frame == 0) map_ = frame_map(native.image.width, native.image.height, framing_);
+    if (map_.has_border()) native.colors.push_back(platform::Rgb{});
+    if (video_) return add_to_video(native, frame, error);
     if (!numbered_ && is_gif_name(options_.out)) return add_to_gif(std::move(native), frame, error);
-    const platform::Image picture = scale_picture(native.image, aspect_, options_.scale);
-    if (numbered_) return add_numbered(picture, native.colors, frame, error);
-    return write_picture_to(file_.stream(), options_.out, picture, native.colors, error);
+    scale_into(native.image, map_, canvas_);
+    if (numbered_) return add_numbered(canvas_, native.colors, frame, error);
+    return write_picture_to(file_.stream(), options_.out, canvas_, native.colors, error);
   }
 
   bool commit(std::string& error) {
+    if (video_) return video_writer_.close(error) && file_.commit(error);
     if (!numbered_) return (!is_gif_name(options_.out) || gif_.close(error)) && file_.commit(error);
     // Every target is looked at before the first rename, so that a failure
     // leaves every earlier file as it was.
@@ -166,13 +206,23 @@ class FrameSink {
   bool add_to_gif(Picture native, int frame, std::string& error) {
     if (frame == 0) {
       const int delay_cs = static_cast<int>(std::lround(100.0 / options_.fps));
-      const ScaleMap map(native.image.width, native.image.height, aspect_, options_.scale);
-      if (!gif_.open(file_.stream(), options_.out, map, native.image.width, native.image.height,
+      if (!gif_.open(file_.stream(), options_.out, map_, native.image.width, native.image.height,
                      distinct_colors(native.colors), options_.turntable_frames > 0, delay_cs, error)) {
         return false;
       }
     }
     return gif_.add(std::move(native.image), error);
+  }
+
+  // Each frame is encoded as it comes: nothing of a long turntable is kept,
+  // and the writer scales it itself, straight into the video's planes.
+  bool add_to_video(const Picture& native, int frame, std::string& error) {
+    const PictureSize canvas = map_.canvas();
+    if (frame == 0 &&
+        !video_writer_.open(::fileno(file_.stream()), options_.out, canvas.width, canvas.height, options_.fps, error)) {
+      return false;
+    }
+    return video_writer_.add(native.image, map_, native.colors, error);
   }
 
   bool add_numbered(const platform::Image& picture, const std::vector<platform::Rgb>& colors, int frame,
@@ -189,11 +239,15 @@ class FrameSink {
   }
 
   const RenderOptions& options_;
-  Aspect aspect_;
+  Framing framing_;
+  ScaleMap map_;
+  platform::Image canvas_;
   bool numbered_ = false;
+  bool video_ = false;
   PendingFile file_;
   PendingFile probe_;
   GifAnimation gif_;
+  VideoWriter video_writer_;
   std::vector<PendingFile> frames_;
   size_t unnamed_frames_ = unnamed_frames_allowed();
 };
@@ -334,6 +388,24 @@ struct RenderRun {
                        [&](Picture p, int frame, std::string& error) { return sink.add(std::move(p), frame, error); });
   }
 
+  // The box is known only once every frame is in, so the frames wait,
+  // packed, to be cut.
+  int run_cropped(FrameSink& sink) {
+    std::vector<PackedPicture> frames;
+    ModelBox box;
+    const int status = run_adapter(options.render.mode, [&](Picture p, int, std::string&) {
+      box.add(p.image);
+      frames.push_back(pack(p));
+      return true;
+    });
+    if (status != 0) return status;
+    sink.crop_to(box.box());
+    for (size_t k = 0; k < frames.size(); ++k) {
+      if (!add(sink, unpack(frames[k]), k)) return 2;
+    }
+    return 0;
+  }
+
   int run_all(FrameSink& sink) {
     std::array<std::vector<PackedPicture>, 4> frames;
     for (size_t q = 0; q < kAdapters.size(); ++q) {
@@ -346,13 +418,16 @@ struct RenderRun {
     for (size_t k = 0; k < plan.motions.size(); ++k) {
       std::array<Picture, 4> natives;
       for (size_t q = 0; q < natives.size(); ++q) natives[q] = unpack(frames[q].at(k));
-      std::string error;
-      if (!sink.add(compose_sheet(natives), static_cast<int>(k), error)) {
-        errors << "korvantise: " << error << "\n";
-        return 2;
-      }
+      if (!add(sink, compose_sheet(natives), k)) return 2;
     }
     return 0;
+  }
+
+  bool add(FrameSink& sink, Picture picture, size_t frame) {
+    std::string error;
+    if (sink.add(std::move(picture), static_cast<int>(frame), error)) return true;
+    errors << "korvantise: " << error << "\n";
+    return false;
   }
 
   void report_angles() {
@@ -382,13 +457,15 @@ int render_one(const HostOptions& options, const std::function<void()>& program,
   const RenderOptions& render = options.render;
   RenderRun run{options, program, out, errors, plan_frames(render),
                 Progress(progress, std::max(1, render.turntable_frames))};
-  FrameSink sink(render, render.mode == RenderMode::all ? Aspect::native : render.aspect);
+  FrameSink sink(render);
   std::string error;
   if (!sink.open(error)) {
     errors << "korvantise: " << error << "\n";
     return 2;
   }
-  const int status = render.mode == RenderMode::all ? run.run_all(sink) : run.run_one(sink);
+  const int status = render.mode == RenderMode::all ? run.run_all(sink)
+                     : render.crop == Crop::model   ? run.run_cropped(sink)
+                                                    : run.run_one(sink);
   run.progress.done();
   if (status != 0) return status;
   if (!sink.commit(error)) {

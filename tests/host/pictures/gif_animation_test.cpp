@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "host/pictures/framing.h"
+
 namespace {
 
 const std::vector<platform::Rgb> kPalette = {{0, 0, 0}, {0x55, 0xFF, 0x55}, {0xAA, 0x00, 0xAA}, {0xFF, 0xFF, 0xFF}};
@@ -134,6 +136,47 @@ TEST(gif_animation, every_shown_frame_is_the_whole_scaled_picture) {
     EXPECT_EQ(decoded.rects[2], (host::PixelRect{0, 0, 1, 1}));
     EXPECT_EQ(decoded.rects[3].left, 0);
     EXPECT_EQ(decoded.rects[3].top, 0);
+  }
+}
+
+// A cut picture, and one on a black canvas: the viewer shows the framed
+// picture in every frame, and a change outside the cut stores one pixel.
+TEST(gif_animation, framed_pictures_show_whole_in_every_frame) {
+  const host::Framing framings[] = {
+      {.aspect = host::Aspect::four_by_three, .scale = 2, .box = host::Box{{5, 20}, {4, 15}}},
+      {.aspect = host::Aspect::native, .size = host::PictureSize{90, 50}},
+      {.aspect = host::Aspect::native, .size = host::PictureSize{40, 70}, .box = host::Box{{0, 16}, {10, 20}}},
+  };
+  for (const host::Framing& framing : framings) {
+    SCOPED_TRACE(framing.size ? framing.size->width : 0);
+    std::vector<platform::Image> natives = {sprinkled(32, 20, 4)};
+    natives.push_back(natives.back());
+    natives.back().set(31, 0, kPalette[2]);  // outside every box
+    natives.push_back(natives.back());
+    natives.back().set(6, 12, kPalette[3]);
+    natives.back().set(10, 14, kPalette[1]);
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(file);
+    const host::ScaleMap map = host::frame_map(32, 20, framing);
+    host::GifAnimation gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(file.get(), "t.gif", map, 32, 20, kPalette, true, 5, error)) << error;
+    for (const platform::Image& native : natives) ASSERT_TRUE(gif.add(native, error)) << error;
+    ASSERT_TRUE(gif.close(error)) << error;
+    std::fflush(file.get());
+
+    const Decoded decoded = decode(file.get());
+    ASSERT_EQ(decoded.frames.size(), natives.size());
+    for (size_t k = 0; k < natives.size(); ++k) {
+      platform::Image expected;
+      host::scale_into(natives[k], map, expected);
+      EXPECT_EQ(decoded.frames[k].rgb, expected.rgb) << "frame " << k;
+    }
+    EXPECT_EQ(decoded.rects[0], (host::PixelRect{0, 0, map.canvas().width, map.canvas().height}));
+    if (framing.box) {
+      EXPECT_EQ(decoded.rects[1].width * decoded.rects[1].height, 1);
+    }
   }
 }
 
