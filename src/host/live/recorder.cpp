@@ -1,0 +1,147 @@
+#include "host/live/recorder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/shared/pc_input.h"
+
+namespace host::live {
+
+namespace {
+
+using platform::MouseButton;
+
+constexpr std::pair<MouseButton, const char*> kButtonNames[] = {
+    {MouseButton::left, "left"}, {MouseButton::right, "right"}, {MouseButton::middle, "middle"}};
+
+int64_t whole_ms(Recorder::Clock::duration since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+// A pause as `wait` lines, none longer than a script allows.
+std::string wait_lines(int64_t ms) {
+  std::string lines;
+  do {
+    const int64_t part = std::min(ms, kLongestScriptWaitMs);
+    lines += "wait " + std::to_string(part) + "\n";
+    ms -= part;
+  } while (ms > 0);
+  return lines;
+}
+
+int clamped(int value) { return std::clamp(value, -kMostScriptMickeys, kMostScriptMickeys); }
+
+}  // namespace
+
+void Recorder::start(platform::Machine& machine, Clock::time_point now, const std::string& header, FrameOut frames) {
+  recording_ = Track{.text = header + untimed_, .start = now, .frames = std::move(frames)};
+  picture(*recording_, now);
+  if (recording_->frames) recording_->frames(machine, 0);
+}
+
+std::optional<Recorder::Stopped> Recorder::stop(Clock::time_point now) {
+  if (!recording_) return std::nullopt;
+  Stopped stopped{.end_ms = end_ms(*recording_, now)};
+  stopped.script = finish(*recording_, now);
+  recording_.reset();
+  return stopped;
+}
+
+Recorder::Clock::duration Recorder::elapsed(Clock::time_point now) const {
+  return recording_ ? now - recording_->start : Clock::duration{};
+}
+
+void Recorder::start_session(Clock::time_point now, const std::string& header) {
+  session_ = Track{.text = header + untimed_, .start = now};
+}
+
+std::optional<std::string> Recorder::stop_session(Clock::time_point now) {
+  if (!session_) return std::nullopt;
+  std::string script = finish(*session_, now);
+  session_.reset();
+  return script;
+}
+
+// A group is what the program reads at one request for the mouse state or
+// a key and the motion requests after it.
+void Recorder::request_began(platform::InputRequest what) {
+  if (what != platform::InputRequest::mouse_motion) end_group();
+}
+
+void Recorder::moved_to(Point to) {
+  if (pointer_ && pointer_->x == to.x && pointer_->y == to.y) return;
+  pointer_ = to;
+  add_line("pixel " + std::to_string(to.x) + " " + std::to_string(to.y));
+}
+
+void Recorder::added_motion(Point mickeys) {
+  motion_.x += mickeys.x;
+  motion_.y += mickeys.y;
+}
+
+void Recorder::set_buttons(uint16_t word) {
+  for (const auto& [button, name] : kButtonNames) {
+    const uint16_t bit = platform::bit(button);
+    if ((word & bit) == (buttons_ & bit)) continue;
+    add_line(std::string(word & bit ? "press " : "release ") + name);
+  }
+  buttons_ = word;
+}
+
+void Recorder::pressed_key(uint16_t) { add_line("key"); }
+
+void Recorder::presented(platform::Machine& machine, Clock::time_point when) {
+  if (session_) picture(*session_, when);
+  if (!recording_) return;
+  picture(*recording_, when);
+  if (recording_->frames) recording_->frames(machine, *recording_->last_picture_ms);
+}
+
+// Motion stays in its place among the other steps of its group.
+void Recorder::add_line(const std::string& line) {
+  flush_motion();
+  group_ += line;
+  group_ += '\n';
+}
+
+void Recorder::flush_motion() {
+  while (motion_.x != 0 || motion_.y != 0) {
+    const Point part{clamped(motion_.x), clamped(motion_.y)};
+    group_ += "motion " + std::to_string(part.x) + " " + std::to_string(part.y) + "\n";
+    motion_.x -= part.x;
+    motion_.y -= part.y;
+  }
+}
+
+void Recorder::end_group() {
+  flush_motion();
+  if (group_.empty()) return;
+  untimed_ += group_;
+  if (recording_) recording_->since_picture += group_;
+  if (session_) session_->since_picture += group_;
+  group_.clear();
+}
+
+// The picture goes before the group being given: the program has not yet
+// acted on it.  The picture before it was shown until now.
+void Recorder::picture(Track& track, Clock::time_point when) {
+  const int64_t ms = end_ms(track, when);
+  if (track.last_picture_ms) track.text += wait_lines(ms - *track.last_picture_ms);
+  track.text += track.since_picture;
+  track.since_picture.clear();
+  track.last_picture_ms = ms;
+}
+
+// The last picture stays until the end; what was given after it is kept,
+// though no picture shows it, so that the replay ends as the session did.
+std::string Recorder::finish(Track& track, Clock::time_point when) {
+  if (track.last_picture_ms) track.text += wait_lines(end_ms(track, when) - *track.last_picture_ms);
+  flush_motion();
+  return track.text + track.since_picture + group_;
+}
+
+int64_t Recorder::end_ms(const Track& track, Clock::time_point when) {
+  return std::max<int64_t>(whole_ms(when - track.start), track.last_picture_ms.value_or(0));
+}
+
+}  // namespace host::live
