@@ -68,27 +68,22 @@ void Recorder::request_began(platform::InputRequest what) {
   if (what != platform::InputRequest::mouse_motion) end_group();
 }
 
-void Recorder::moved_to(Point to) {
-  if (pointer_ && pointer_->x == to.x && pointer_->y == to.y) return;
-  pointer_ = to;
-  add_line("pixel " + std::to_string(to.x) + " " + std::to_string(to.y));
-}
+void Recorder::moved_to(Point to) { group_.pointer = to; }
 
 void Recorder::added_motion(Point mickeys) {
-  motion_.x += mickeys.x;
-  motion_.y += mickeys.y;
+  group_.motion.x += mickeys.x;
+  group_.motion.y += mickeys.y;
 }
 
 void Recorder::set_buttons(uint16_t word) {
   for (const auto& [button, name] : kButtonNames) {
     const uint16_t bit = platform::bit(button);
-    if ((word & bit) == (buttons_ & bit)) continue;
-    add_line(std::string(word & bit ? "press " : "release ") + name);
+    if ((word & bit) != (buttons_ & bit)) group_.buttons += std::string(word & bit ? "press " : "release ") + name + "\n";
   }
   buttons_ = word;
 }
 
-void Recorder::pressed_key(uint16_t) { add_line("key"); }
+void Recorder::pressed_key(uint16_t) { group_.keys += "key\n"; }
 
 void Recorder::presented(platform::Machine& machine, Clock::time_point when) {
   if (session_) picture(*session_, when);
@@ -97,29 +92,30 @@ void Recorder::presented(platform::Machine& machine, Clock::time_point when) {
   if (recording_->frames) recording_->frames(machine, *recording_->last_picture_ms);
 }
 
-// Motion stays in its place among the other steps of its group.
-void Recorder::add_line(const std::string& line) {
-  flush_motion();
-  group_ += line;
-  group_ += '\n';
-}
-
-void Recorder::flush_motion() {
-  while (motion_.x != 0 || motion_.y != 0) {
-    const Point part{clamped(motion_.x), clamped(motion_.y)};
-    group_ += "motion " + std::to_string(part.x) + " " + std::to_string(part.y) + "\n";
-    motion_.x -= part.x;
-    motion_.y -= part.y;
+std::string Recorder::group_text() const {
+  std::string text;
+  Point left = group_.motion;
+  while (left.x != 0 || left.y != 0) {
+    const Point part{clamped(left.x), clamped(left.y)};
+    text += "motion " + std::to_string(part.x) + " " + std::to_string(part.y) + "\n";
+    left.x -= part.x;
+    left.y -= part.y;
   }
+  const std::optional<Point>& to = group_.pointer;
+  if (to && !(pointer_ && pointer_->x == to->x && pointer_->y == to->y)) {
+    text += "pixel " + std::to_string(to->x) + " " + std::to_string(to->y) + "\n";
+  }
+  return text + group_.buttons + group_.keys;
 }
 
 void Recorder::end_group() {
-  flush_motion();
-  if (group_.empty()) return;
-  untimed_ += group_;
-  if (recording_) recording_->since_picture += group_;
-  if (session_) session_->since_picture += group_;
-  group_.clear();
+  const std::string text = group_text();
+  if (group_.pointer) pointer_ = group_.pointer;
+  group_ = Group{};
+  if (text.empty()) return;
+  untimed_ += text;
+  if (recording_) recording_->since_picture += text;
+  if (session_) session_->since_picture += text;
 }
 
 // The picture goes before the group being given: the program has not yet
@@ -134,10 +130,9 @@ void Recorder::picture(Track& track, Clock::time_point when) {
 
 // The last picture stays until the end; what was given after it is kept,
 // though no picture shows it, so that the replay ends as the session did.
-std::string Recorder::finish(Track& track, Clock::time_point when) {
+std::string Recorder::finish(Track& track, Clock::time_point when) const {
   if (track.last_picture_ms) track.text += wait_lines(end_ms(track, when) - *track.last_picture_ms);
-  flush_motion();
-  return track.text + track.since_picture + group_;
+  return track.text + track.since_picture + group_text();
 }
 
 int64_t Recorder::end_ms(const Track& track, Clock::time_point when) {

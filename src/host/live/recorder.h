@@ -7,10 +7,11 @@
 // session showed it.  The program acts on an input before it asks for the
 // next, so a picture shown at a request holds everything given before the
 // latest request for the mouse state or a key; what was given since (the
-// inputs of that request and of the motion requests after it, which the
-// program reads together) is written after the picture's `wait`.  Motion
-// given in that span is one `motion` step, as the program read it as one.
-// A replay that settles at every `wait` then sees the same picture there.
+// inputs of that request and of the motion requests after it) is written
+// after the picture's `wait`.  Such a group is written as the program read
+// it: its motion as one step, then where the pointer ended, then each change
+// of the buttons in turn and the keys.  A replay that settles at every
+// `wait` then sees the same picture there.
 //
 // A script always starts where the session did: a recording begun later
 // holds every step before it too, without waits, so that a replay reaches
@@ -78,18 +79,26 @@ class Recorder : public SessionObserver {
     FrameOut frames{};
   };
 
-  void add_line(const std::string& line);
-  void flush_motion();
+  // What the program is given at one request for the mouse state or a key
+  // and the motion requests after it: it reads the motion as one, and the
+  // pointer where it ends.
+  struct Group {
+    Point motion{};
+    std::optional<Point> pointer{};
+    std::string buttons{};  // press and release lines, in order
+    std::string keys{};
+  };
+
+  std::string group_text() const;
   void end_group();
-  static void picture(Track& track, Clock::time_point when);
-  std::string finish(Track& track, Clock::time_point when);
+  void picture(Track& track, Clock::time_point when);
+  std::string finish(Track& track, Clock::time_point when) const;
   static int64_t end_ms(const Track& track, Clock::time_point when);
 
   std::string untimed_;  // every whole group since the session began
-  std::string group_;    // the group being given
-  Point motion_{};       // mickeys of the group not yet written
+  Group group_;
   uint16_t buttons_ = 0;
-  std::optional<Point> pointer_;
+  std::optional<Point> pointer_;  // as the script last placed it
   std::optional<Track> recording_;
   std::optional<Track> session_;
 };
