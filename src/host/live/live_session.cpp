@@ -16,9 +16,11 @@ LiveSession::LiveSession(FrontEnd& front, LiveSettings settings)
 
 void LiveSession::on_input_request(Machine& machine, InputRequest what) {
   request_ = what;
-  if (observer_) observer_->request_began(what);
   front_.request_begins(machine, what);
   follow_screen(machine);
+  // After the screen is followed: buttons left out at a change of screen
+  // are let go before this request's read, with what came before it.
+  if (observer_) observer_->request_began(what);
   front_.screen_followed(machine, what);
   Pumped pumped = pump(machine, what);
   bool quiet = note_activity(machine, pumped);

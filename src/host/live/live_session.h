@@ -69,6 +69,7 @@ class SessionObserver {
   using Clock = std::chrono::steady_clock;
 
   virtual ~SessionObserver() = default;
+  // A request begins; buttons left out at a change of screen come before.
   virtual void request_began(platform::InputRequest) {}
   virtual void moved_to(Point) {}              // the pointer, on a text screen
   virtual void added_motion(Point) {}          // mickeys
