@@ -74,7 +74,7 @@ class PacedFrontEnd : public host::live::FrontEnd {
     if (file_) std::fclose(file_);
   }
 
-  host::live::Recorder recorder;
+  host::live::Recorder recorder{[this] { return at(now_ms_); }};
   std::optional<host::live::Recorder::Stopped> stopped;
   std::string error;
 

@@ -20,7 +20,7 @@ void LiveSession::on_input_request(Machine& machine, InputRequest what) {
   follow_screen(machine);
   // After the screen is followed: buttons left out at a change of screen
   // are let go before this request's read, with what came before it.
-  if (observer_) observer_->request_began(what);
+  if (observer_) observer_->request_began(machine, what);
   front_.screen_followed(machine, what);
   Pumped pumped = pump(machine, what);
   bool quiet = note_activity(machine, pumped);

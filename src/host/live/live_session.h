@@ -70,7 +70,7 @@ class SessionObserver {
 
   virtual ~SessionObserver() = default;
   // A request begins; buttons left out at a change of screen come before.
-  virtual void request_began(platform::InputRequest) {}
+  virtual void request_began(platform::Machine&, platform::InputRequest) {}
   virtual void moved_to(Point) {}              // the pointer, on a text screen
   virtual void added_motion(Point) {}          // mickeys
   virtual void set_buttons(uint16_t) {}        // the buttons word the program reads

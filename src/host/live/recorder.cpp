@@ -35,8 +35,7 @@ int clamped(int value) { return std::clamp(value, -kMostScriptMickeys, kMostScri
 
 void Recorder::start(platform::Machine& machine, Clock::time_point now, const std::string& header, FrameOut frames) {
   recording_ = Track{.text = header + untimed_, .start = now, .frames = std::move(frames)};
-  picture(*recording_, now);
-  if (recording_->frames) recording_->frames(machine, 0);
+  picture(*recording_, machine, now);
 }
 
 std::optional<Recorder::Stopped> Recorder::stop(Clock::time_point now) {
@@ -64,8 +63,13 @@ std::optional<std::string> Recorder::stop_session(Clock::time_point now) {
 
 // A group is what the program reads at one request for the mouse state or
 // a key and the motion requests after it.
-void Recorder::request_began(platform::InputRequest what) {
-  if (what != platform::InputRequest::mouse_motion) end_group();
+void Recorder::request_began(platform::Machine& machine, platform::InputRequest what) {
+  reading_motion_ = what == platform::InputRequest::mouse_motion;
+  if (reading_motion_) return;
+  end_group();
+  if (!settled_) return;
+  if (recording_ && recording_->picture_due) picture(*recording_, machine, clock_());
+  if (session_ && session_->picture_due) picture(*session_, machine, clock_());
 }
 
 void Recorder::moved_to(Point to) { group_.pointer = to; }
@@ -86,10 +90,8 @@ void Recorder::set_buttons(uint16_t word) {
 void Recorder::pressed_key(uint16_t) { group_.keys += "key\n"; }
 
 void Recorder::presented(platform::Machine& machine, Clock::time_point when) {
-  if (session_) picture(*session_, when);
-  if (!recording_) return;
-  picture(*recording_, when);
-  if (recording_->frames) recording_->frames(machine, *recording_->last_picture_ms);
+  if (session_) picture(*session_, machine, when);
+  if (recording_) picture(*recording_, machine, when);
 }
 
 std::string Recorder::group_text() const {
@@ -112,31 +114,43 @@ void Recorder::end_group() {
   const std::string text = group_text();
   if (group_.pointer) pointer_ = group_.pointer;
   group_ = Group{};
+  settled_ = text.empty();
   if (text.empty()) return;
   untimed_ += text;
   if (recording_) recording_->since_picture += text;
   if (session_) session_->since_picture += text;
 }
 
-// The picture goes before the group being given: the program has not yet
-// acted on it.  The picture before it was shown until now.
-void Recorder::picture(Track& track, Clock::time_point when) {
-  const int64_t ms = end_ms(track, when);
-  if (track.last_picture_ms) track.text += wait_lines(ms - *track.last_picture_ms);
+// A picture shown while the program is at work waits for it to settle;
+// so does one shown at a request for the motion counters, since the program
+// has read the group's buttons before it.  It goes before the group being
+// given: the program has not yet read it.  The picture before it was shown
+// until now.
+void Recorder::picture(Track& track, platform::Machine& machine, Clock::time_point when) {
+  track.picture_due = !settled_ || reading_motion_;
+  if (track.picture_due) return;
+  if (track.first_picture) {
+    const int64_t ms = end_ms(track, when);
+    track.text += wait_lines(ms - track.last_picture_ms);
+    track.last_picture_ms = ms;
+  } else {
+    track.first_picture = when;
+  }
   track.text += track.since_picture;
   track.since_picture.clear();
-  track.last_picture_ms = ms;
+  if (track.frames) track.frames(machine, track.last_picture_ms);
 }
 
 // The last picture stays until the end; what was given after it is kept,
 // though no picture shows it, so that the replay ends as the session did.
 std::string Recorder::finish(Track& track, Clock::time_point when) const {
-  if (track.last_picture_ms) track.text += wait_lines(end_ms(track, when) - *track.last_picture_ms);
+  if (track.first_picture) track.text += wait_lines(end_ms(track, when) - track.last_picture_ms);
   return track.text + track.since_picture + group_text();
 }
 
 int64_t Recorder::end_ms(const Track& track, Clock::time_point when) {
-  return std::max<int64_t>(whole_ms(when - track.start), track.last_picture_ms.value_or(0));
+  if (!track.first_picture) return 0;
+  return std::max<int64_t>(whole_ms(when - *track.first_picture), track.last_picture_ms);
 }
 
 }  // namespace host::live

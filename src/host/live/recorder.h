@@ -4,14 +4,16 @@
 // the picture stayed.
 //
 // The script is written so that a replay sees each picture where the
-// session showed it.  The program acts on an input before it asks for the
-// next, so a picture shown at a request holds everything given before the
-// latest request for the mouse state or a key; what was given since (the
-// inputs of that request and of the motion requests after it) is written
-// after the picture's `wait`.  Such a group is written as the program read
-// it: its motion as one step, then where the pointer ended, then each change
-// of the buttons in turn and the keys.  A replay that settles at every
-// `wait` then sees the same picture there.
+// session did.  A replay's `wait` takes the picture once the program has
+// settled: at a request for the mouse state or a key after one at which it
+// was given nothing.  So a picture is taken here only at such a request,
+// the first one after it was shown (a picture shown while the program is
+// still at work on an input, a screen cleared for the viewing run, say, is
+// left out, as the replay never sees it).  What was given at that request (and at the motion
+// requests after it, which the program reads with it) is written after the
+// picture's `wait`.  Such a group is written as the program read it: its
+// motion as one step, then where the pointer ended, then each change of the
+// buttons in turn and the keys.
 //
 // A script always starts where the session did: a recording begun later
 // holds every step before it too, without waits, so that a replay reaches
@@ -36,13 +38,18 @@ inline constexpr int kMostScriptMickeys = 1'000'000;
 class Recorder : public SessionObserver {
  public:
   // Given the machine showing a recording's picture and its time, in
-  // milliseconds since the recording began.
+  // milliseconds since its first picture.
   using FrameOut = std::function<void(platform::Machine&, int64_t at_ms)>;
+  using ClockSource = std::function<Clock::time_point()>;
+
+  // `clock` tells the time of a request (the session's presents bring
+  // their own).
+  explicit Recorder(ClockSource clock = &Clock::now) : clock_(std::move(clock)) {}
 
   // A recording of pictures from `now` on: its first picture is the one the
-  // machine shows now (given to `frames` at once), each one shown after it
-  // goes to `frames` too.  `header` (comment lines) begins its script.
-  // Replaces a recording under way.
+  // machine shows now, or once the program has settled, and each one shown
+  // after it; `frames` is given each.  `header` (comment lines) begins its
+  // script.  Replaces a recording under way.
   void start(platform::Machine& machine, Clock::time_point now, const std::string& header, FrameOut frames);
   // Ends the recording at `now`: its script, the last picture held until
   // `end_ms`.  Nothing when none is under way.
@@ -61,7 +68,7 @@ class Recorder : public SessionObserver {
   std::optional<std::string> stop_session(Clock::time_point now);
 
   // The session's doings.
-  void request_began(platform::InputRequest what) override;
+  void request_began(platform::Machine& machine, platform::InputRequest what) override;
   void moved_to(Point to) override;
   void added_motion(Point mickeys) override;
   void set_buttons(uint16_t word) override;
@@ -75,7 +82,9 @@ class Recorder : public SessionObserver {
     std::string text{};
     std::string since_picture{};  // whole groups given after the last picture
     Clock::time_point start{};
-    std::optional<int64_t> last_picture_ms{};  // nothing: no picture yet
+    std::optional<Clock::time_point> first_picture{};  // the time of its pictures' 0
+    int64_t last_picture_ms = 0;
+    bool picture_due = false;  // one was shown that is not yet taken
     FrameOut frames{};
   };
 
@@ -91,12 +100,15 @@ class Recorder : public SessionObserver {
 
   std::string group_text() const;
   void end_group();
-  void picture(Track& track, Clock::time_point when);
+  void picture(Track& track, platform::Machine& machine, Clock::time_point when);
   std::string finish(Track& track, Clock::time_point when) const;
   static int64_t end_ms(const Track& track, Clock::time_point when);
 
+  ClockSource clock_;
   std::string untimed_;  // every whole group since the session began
   Group group_;
+  bool settled_ = true;  // the program was given nothing at the last request for the mouse state or a key
+  bool reading_motion_ = false;  // the request under way is for the motion counters
   uint16_t buttons_ = 0;
   std::optional<Point> pointer_;  // as the script last placed it
   std::optional<Track> recording_;

@@ -1,7 +1,7 @@
 // The recorder on a fresh machine, driven by a live session with a fake
 // front end: what the session gives the devices becomes the script's steps,
-// each picture a `wait` as long as it was shown, placed before the inputs
-// the program had not yet acted on.
+// each picture a `wait` as long as it was shown, taken once the program has
+// settled and placed before the inputs it had not yet read.
 #include "host/live/recorder.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +60,15 @@ struct Fixture {
   FakeFrontEnd front;
   // A refresh so slow that the session presents only when told to.
   host::live::LiveSession session{front, {.refresh_hz = 1e-6}};
-  Recorder recorder;
+  Recorder recorder{[this] { return at(front.now_ms); }};
   std::vector<int64_t> frames;  // the times the recording's pictures were given at
 
   Fixture() {
     session.present(machine);
     session.set_observer(&recorder);
   }
-  void request(InputRequest what, std::vector<LiveEvent> events = {}) {
+  void request(InputRequest what, std::vector<LiveEvent> events = {}, std::optional<int64_t> now_ms = {}) {
+    if (now_ms) front.now_ms = *now_ms;
     front.events.assign(events.begin(), events.end());
     session.on_input_request(machine, what);
   }
@@ -81,34 +82,36 @@ struct Fixture {
 };
 
 // A group is a state request and the motion requests after it: its motion is
-// one step, as the program read it, and a picture shown during it goes
-// before it.  Buttons are written as they change, text-screen pointer moves
-// only when the pointer goes elsewhere.
+// one step, as the program read it, then where the pointer ended.  A
+// picture shown while the program was given something at the request
+// before, or at a motion request, is taken at the first request after one
+// given nothing.
 TEST(recorder, groups_pictures_and_waits_make_the_script) {
   Fixture f;
   f.start_at(1000);
   f.request(InputRequest::mouse_state, {motion(2, 1, Point{8, 16}), motion(3, 0, Point{8, 16})});
+  f.present_at(1040);  // the program has not yet read the group being given
   f.request(InputRequest::mouse_motion, {motion(1, 1, Point{16, 16})});
-  f.present_at(1040);  // the program has not yet read the group above
+  f.present_at(1045);  // it has read the group's buttons: taken later
   f.request(InputRequest::mouse_state, {button(MouseButton::left, true, Point{16, 16})});
   f.request(InputRequest::mouse_state, {button(MouseButton::left, false)});
-  f.present_at(1075);
+  f.present_at(1075);  // not settled: taken later
+  f.request(InputRequest::mouse_state, {}, 1080);
+  f.request(InputRequest::mouse_state, {}, 1090);
   f.request(InputRequest::mouse_state, {button(MouseButton::right, true, Point{16, 16})});
   const std::optional<Recorder::Stopped> stopped = f.recorder.stop(at(1300));
   ASSERT_TRUE(stopped);
-  // Each picture's wait stands where the picture was shown: the first two
-  // show the same settled screen, the third the group and the press.
   EXPECT_EQ(stopped->script,
             "# head\n"
             "wait 40\n"
-            "wait 35\n"
+            "wait 50\n"
             "motion 6 2\npixel 16 16\n"
             "press left\n"
-            "wait 225\n"
             "release left\n"
+            "wait 210\n"
             "press right\n");
   EXPECT_EQ(stopped->end_ms, 300);
-  EXPECT_EQ(f.frames, (std::vector<int64_t>{0, 40, 75}));
+  EXPECT_EQ(f.frames, (std::vector<int64_t>{0, 40, 90}));
   EXPECT_FALSE(f.recorder.recording());
 }
 
@@ -127,11 +130,12 @@ TEST(recorder, a_later_recording_holds_the_session_before_it) {
   f.request(InputRequest::mouse_state, {motion(-4, 0)});
   f.request(InputRequest::mouse_state);
   f.present_at(70);
+  f.request(InputRequest::mouse_state, {}, 80);  // settled: both take their picture
   const std::optional<Recorder::Stopped> stopped = f.recorder.stop(at(100));
   ASSERT_TRUE(stopped);
-  EXPECT_EQ(stopped->script, "# head\npixel 96 96\npress left\nrelease left\nwait 20\nkey\nmotion -4 0\nwait 30\n");
+  EXPECT_EQ(stopped->script, "# head\npixel 96 96\npress left\nrelease left\nkey\nmotion -4 0\nwait 20\n");
   EXPECT_EQ(f.recorder.stop_session(at(200)),
-            "# session\nwait 20\npixel 96 96\npress left\nrelease left\nwait 40\nkey\nmotion -4 0\nwait 130\n");
+            "# session\nwait 70\npixel 96 96\npress left\nrelease left\nkey\nmotion -4 0\nwait 120\n");
 }
 
 // A key request takes a click as a key; a press that only takes the mouse
