@@ -122,15 +122,14 @@ struct ScriptRun {
   }
 };
 
-}  // namespace
-
-int render_script_run(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
-                      std::ostream& errors) {
+// The script as it plays: --mode's click first, and a picture at its end
+// when it has no wait to take one.
+std::optional<Script> script_to_play(const HostOptions& options, std::ostream& errors) {
   std::string error;
   std::optional<Script> script = load_script(options.script, error);
   if (!script) {
     errors << error << "\n";
-    return 2;
+    return std::nullopt;
   }
   if (options.render.mode_given) {
     std::vector<ScriptStep> steps = adapter_steps(options.render.mode);
@@ -140,7 +139,17 @@ int render_script_run(const HostOptions& options, const std::function<void()>& p
   const bool waits = std::any_of(script->steps.begin(), script->steps.end(),
                                  [](const ScriptStep& step) { return step.verb == Verb::wait; });
   if (!waits) script->steps.push_back({.verb = Verb::capture});
+  return script;
+}
+
+}  // namespace
+
+int render_script_run(const HostOptions& options, const std::function<void()>& program, std::ostream& out,
+                      std::ostream& errors) {
+  std::optional<Script> script = script_to_play(options, errors);
+  if (!script) return 2;
   ScriptFrames frames(options.render.out);
+  std::string error;
   if (!frames.open(error)) {
     errors << "korvantise: " << error << "\n";
     return 2;
