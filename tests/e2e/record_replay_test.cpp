@@ -20,6 +20,7 @@
 #include "host/live/recorder.h"
 #include "host/pictures/aspect.h"
 #include "host/pictures/held_gif.h"
+#include "host/pictures/png.h"
 #include "support/test_support.h"
 
 namespace {
@@ -204,6 +205,54 @@ TEST(record_replay, the_replay_of_a_recording_shows_its_every_frame_as_long) {
     EXPECT_EQ(large[k].picture.height, 2 * recorded[k].picture.height);
     EXPECT_EQ(large[k].delay_cs, recorded[k].delay_cs);
   }
+}
+
+// A script written by hand, pictured every way --render writes: the GIF's
+// frames are its waits' settled pictures, one PNG a new picture with %d,
+// the last picture alone in OUT.png; a script that cannot be read writes
+// nothing.
+TEST(record_replay, a_script_is_pictured_at_its_waits_in_every_output) {
+  ScratchDir dir;
+  std::filesystem::copy_file(testing_support::source_path("models/house.3d"), dir.file("house.3d"));
+  dir.write("s.txt",
+            "wait 500\n"
+            "wait 120\n"       // the same picture: one frame of 620 ms
+            "click 22 21\n"    // SHOW
+            "wait 1000\n"
+            "motion 40 0\n"
+            "wait 3\n"         // gone within its hundredth: left out of the GIF
+            "motion 40 0\n"
+            "wait 250\n"
+            "press\nrelease\n"
+            "wait 700\n");
+  for (const char* out : {"--render=all.gif", "--render=f%d.png", "--render=last.png"}) {
+    const testing_support::ProcessResult run =
+        testing_support::run_korvantise({out, "--script=s.txt", "house.3d"}, dir.path.string());
+    ASSERT_EQ(run.status, 0) << out << ": " << run.err;
+  }
+  const std::vector<Shown> gif = decode(dir.file("all.gif"));
+  std::vector<int> delays;
+  for (const Shown& frame : gif) delays.push_back(frame.delay_cs);
+  EXPECT_EQ(delays, (std::vector<int>{62, 100, 25, 70}));
+  const std::vector<int> pngs_of_gif = {0, 1, 3, 4};  // the 3 ms picture has a PNG of its own
+  for (size_t k = 0; k < pngs_of_gif.size(); ++k) {
+    platform::Image png;
+    std::string error;
+    ASSERT_TRUE(host::read_png(dir.file("f" + std::to_string(pngs_of_gif[k]) + ".png"), png, error)) << error;
+    EXPECT_EQ(png.rgb, gif[k].picture.rgb) << "f" << pngs_of_gif[k] << ".png";
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("f2.png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("f5.png")));
+  platform::Image last;
+  std::string error;
+  ASSERT_TRUE(host::read_png(dir.file("last.png"), last, error)) << error;
+  EXPECT_EQ(last.rgb, gif.back().picture.rgb);
+
+  const testing_support::ProcessResult missing =
+      testing_support::run_korvantise({"--render=none.gif", "--script=gone.txt", "house.3d"}, dir.path.string());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("gone.txt: cannot read the script"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.gif")));
 }
 
 }  // namespace
