@@ -27,6 +27,8 @@ class Recording {
   // Writes the script and ends the GIF at `end_ms`: the path of NAME.gif,
   // or nothing with `error` set.
   std::optional<std::string> stop(const std::string& script, int64_t end_ms, std::string& error);
+  // Where its files go, without their endings.
+  const std::string& stem() const { return stem_; }
 
  private:
   std::string stem_;

@@ -281,7 +281,10 @@ void Session::take_snapshot(Machine& machine) {
   std::optional<std::string> folder = shot_dir_.empty() ? pictures_folder(process_environment()) : shot_dir_;
   std::string error = "no pictures folder: HOME is not set";
   std::optional<std::string> path;
-  if (folder) path = save_shot(*folder, machine.scanout(platform::PointerCell::left_out), error);
+  if (folder) {
+    path = save_shot(*folder, machine.scanout(platform::PointerCell::left_out), error,
+                     recording_ ? recording_->stem() : "");
+  }
   show_message(path ? "saved " + *path : "picture not saved: " + error);
 }
 
