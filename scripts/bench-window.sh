@@ -4,7 +4,9 @@
 # core each), and the time from a mouse motion to the next picture on the
 # screen (target: within one display refresh, 16.7 ms at 60 Hz) for the
 # largest sample model on EGA and on Hercules, in a 960 x 720 window and in a
-# 2560 x 1440 fullscreen.  Where the program writes its frame times (the
+# 2560 x 1440 fullscreen.  The same again while Shift+F12 records (target:
+# idle under 1 % of a core, and at most 1 ms more from motion to picture at
+# 2560 x 1440).  Where the program writes its frame times (the
 # KORV_FRAME_TIMES variable names the file), the time of each step is given
 # too: the program's own work from the motion to its next poll, scan-out of
 # the emulated card, conversion and scaling, and the upload to the display.
@@ -86,48 +88,67 @@ print(f"{statistics.median(samples):.1f} ms median, {samples[int(len(samples) * 
 PY
 }
 
-# One latency figure: CARD, Xvfb screen, and "window" or "fullscreen".
+# Shift+F12, and the title saying so: a recording runs from here on.
+start_recording() {
+  xdotool key shift+F12
+  wait_title "recording"
+}
+
+# One latency figure: CARD, Xvfb screen, "window" or "fullscreen", and
+# "recording" to measure it while a recording runs.
 latency_case() {
-  local card="$1" how="$3" times="$work_dir/frame-times-$1-$2-$3.txt" result
+  local card="$1" how="$3" times="$work_dir/frame-times-$1-$2-$3-${4:-}.txt" result
   xvfb_screen="$2"
   start_xvfb
   cp "$root/models/wave.3d" "$work_dir/" || fail "no models/wave.3d"
-  KORV_FRAME_TIMES="$times" start_program --card="$card" wave.3d
+  KORV_FRAME_TIMES="$times" start_program --card="$card" --shot-dir="$work_dir/shots" wave.3d
   window="$(xwin find "korvantise - wave.3d" 20)" || fail "no window appeared"
+  [ "${4:-}" = recording ] && start_recording
   click_cell 22 21
   wait_title "mouse captured"
   [ "$how" = fullscreen ] && xdotool key F11
   sleep 2
   : >"$times"
   result="$(motion_latency)" || fail "latency: $result"
-  printf '  %-9s %-10s %-10s %s\n' "$card" "$2" "$how" "$result"
+  printf '  %-9s %-10s %-10s %s\n' "$card" "$2" "$how${4:+, $4}" "$result"
   steps="$(frame_steps "$times")"
   [ -n "$steps" ] && printf '  %31s %s\n' "" "$steps"
   stop_xvfb
 }
 
-xvfb_screen=1280x1024
-start_xvfb
-cp "$root/models/cube.3d" "$work_dir/" || fail "no models/cube.3d"
-start_program cube.3d
-window="$(xwin find "korvantise - cube.3d" 20)" || fail "no window appeared"
-# The desktop pointer away from the window: nothing moves while measuring.
-xdotool mousemove 0 0
-sleep 2
-options_cpu="$(cpu_percent_over_10s)"
+# Idle CPU on the options screen and on a model, into options_cpu and
+# model_cpu; "recording" measures it while a recording runs.
+idle_cpu() {
+  xvfb_screen=1280x1024
+  start_xvfb
+  cp "$root/models/cube.3d" "$work_dir/" || fail "no models/cube.3d"
+  start_program --shot-dir="$work_dir/shots" cube.3d
+  window="$(xwin find "korvantise - cube.3d" 20)" || fail "no window appeared"
+  [ "${1:-}" = recording ] && start_recording
+  # The desktop pointer away from the window: nothing moves while measuring.
+  xdotool mousemove 0 0
+  sleep 2
+  options_cpu="$(cpu_percent_over_10s)"
 
-click_cell 22 21
-wait_title "mouse captured"
-sleep 2
-model_cpu="$(cpu_percent_over_10s)"
-stop_xvfb
+  click_cell 22 21
+  wait_title "mouse captured"
+  sleep 2
+  model_cpu="$(cpu_percent_over_10s)"
+  stop_xvfb
+}
 
+idle_cpu
 echo "korvantise window under Xvfb ($(nproc) cores)"
 echo "  CPU, idle options screen, 10 s: ${options_cpu} % of one core (target < 2 %)"
 echo "  CPU, idle model, 10 s:          ${model_cpu} % of one core (target < 2 %)"
-echo "  motion to picture on screen, models/wave.3d (target < 16.7 ms):"
+idle_cpu recording
+echo "  while recording:"
+echo "  CPU, idle options screen, 10 s: ${options_cpu} % of one core (target < 1 %)"
+echo "  CPU, idle model, 10 s:          ${model_cpu} % of one core (target < 1 %)"
+echo "  motion to picture on screen, models/wave.3d (target < 16.7 ms; recording: at most 1 ms more):"
 # A 1280 x 1024 screen opens a 960 x 720 window.
 for card in ega hercules; do
   latency_case "$card" 1280x1024 window
   latency_case "$card" 2560x1440 fullscreen
+  latency_case "$card" 2560x1440 fullscreen recording
 done

@@ -59,6 +59,10 @@ constexpr OptionRow kOptionRows[] = {
               "headless: feed mouse and keyboard from FILE (- for\n"
               "standard input) and take snapshots (also --script=FILE)",
               "", true),
+    cli::path("--record", "FILE", ValueKind::file,
+              "window: write the session to FILE as a script when the\n"
+              "window closes (--render=OUT.gif --script=FILE replays it)",
+              "an output file name"),
     cli::path("--render", "OUT", ValueKind::file,
               "picture MODEL without a window: OUT.png, OUT.gif, or\n"
               "a name with %d (frame-%03d.png) for one PNG a frame;\n"
@@ -138,6 +142,8 @@ constexpr char kUsageTail[] =
     "Keys in the window:\n"
     "  F11, Alt+Enter         fullscreen on and off\n"
     "  F12                    save the picture at 4:3 as a PNG (the title names it)\n"
+    "  Shift+F12              start or stop a recording: a GIF and a script that\n"
+    "                         replays it (--render=OUT.gif --script=NAME.txt MODEL)\n"
     "  Ctrl+F10               release the captured mouse, or capture it again\n"
     "  any other key          goes to the emulated keyboard\n"
     "\n"
@@ -162,6 +168,8 @@ constexpr char kUsageExamples[] =
     "  korvantise --thumbnail=128 models/cube.3d /tmp/cube.png\n"
     "                                              a file manager's thumbnail\n"
     "  korvantise --render pics/ *.stl             NAME.png in pics/ for each mesh\n"
+    "  korvantise --render=again.gif --script=korvantise-0001.txt cube.3d\n"
+    "                                              a recording's frames again\n"
     "\n"
     "Exit status: 0 after EXIT or a finished render, 1 after a fatal message or a\n"
     "model that does not load (of several rendered, any one), 2 for a bad command\n"
@@ -274,8 +282,13 @@ constexpr Setter kSetters[] = {
      }},
     {"--headless", ValueKind::none, false, [](HostOptions& o, R) { o.headless = true; }},
     {"--script", ValueKind::file, false, [](HostOptions& o, R r) { o.script = r.text; }},
+    {"--record", ValueKind::file, false, [](HostOptions& o, R r) { o.record = r.text; }},
     {"--render", ValueKind::file, false, [](HostOptions& o, R r) { o.render.out = r.text; }},
-    {"--mode", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.mode = chosen<RenderMode>(r); }},
+    {"--mode", ValueKind::choice, true,
+     [](HostOptions& o, R r) {
+       o.render.mode = chosen<RenderMode>(r);
+       o.render.mode_given = true;
+     }},
     {"--projection", ValueKind::choice, true, [](HostOptions& o, R r) { o.render.projection = chosen<Projection>(r); }},
     {"--longitude", ValueKind::number, true, [](HostOptions& o, R r) { o.render.longitude_deg = r.number; }},
     {"--latitude", ValueKind::number, true, [](HostOptions& o, R r) { o.render.latitude_deg = r.number; }},
@@ -349,6 +362,7 @@ class Parser {
   std::optional<ParseResult> window_size(std::string_view value);
   std::optional<ParseResult> check_render() const;
   std::optional<ParseResult> check_render_mode() const;
+  std::optional<ParseResult> check_render_script() const;
   std::optional<ParseResult> check_thumbnail() const;
   bool render_shaped_ = false;  // an option that shapes a render was given
   bool scale_given_ = false;    // --scale=N, even at its default
@@ -386,7 +400,14 @@ ParseResult Parser::run() {
   if (options_.render.models.empty()) {
     if (auto problem = place_the_model()) return usage_error(*problem);
   }
-  if (!options_.script.empty() && !options_.headless) return usage_error("--script needs --headless");
+  // A render may replay a script (a recording's): it then drives the
+  // program by the script instead of its own clicks.
+  if (!options_.script.empty() && !options_.headless && options_.render.out.empty()) {
+    return usage_error("--script needs --headless");
+  }
+  if (!options_.record.empty() && (options_.headless || !options_.render.out.empty())) {
+    return usage_error("--record is the window's: no --headless or --render");
+  }
   if (auto problem = convert::check_mesh_options(options_.mesh)) return usage_error(*problem);
   if (auto refused = check_render()) return *refused;
   return {options_, 0, "", ""};
@@ -521,7 +542,10 @@ std::optional<ParseResult> Parser::check_render() const {
     if (render_shaped_) return usage_error(render_shaping_names() + " need --render");
     return std::nullopt;
   }
-  if (!options_.script.empty()) return usage_error("--render drives the program itself: no --script");
+  if (!options_.script.empty() && options_.headless) return usage_error("--render drives the program itself: no --script");
+  if (!options_.script.empty()) {
+    if (auto refused = check_render_script()) return refused;
+  }
   // Quietly rendering at 1x would hide the mistake: a render's scale is a factor.
   if (options_.scaling != Scaling::automatic) {
     return usage_error("--scale=integer and --scale=fit are the window's: --render takes --scale=N, 1 to " +
@@ -550,6 +574,21 @@ std::optional<ParseResult> Parser::check_render() const {
                        std::to_string(render.size->height));
   }
   return check_render_mode();
+}
+
+// A script's run is one run on one adapter, and the script says where the
+// view turns: of the render's options only the adapter, the aspect and the
+// scale mean anything to it.
+std::optional<ParseResult> Parser::check_render_script() const {
+  const RenderOptions& render = options_.render;
+  const RenderOptions defaults;
+  if (!render.models.empty() || render.mode == RenderMode::all || render.turntable_frames > 0 ||
+      render.longitude_deg != defaults.longitude_deg || render.latitude_deg != defaults.latitude_deg ||
+      render.projection != defaults.projection || render.fps != defaults.fps) {
+    return usage_error("--render with --script pictures the script's run: one OUT, and only --mode (not all), "
+                       "--aspect and --scale");
+  }
+  return std::nullopt;
 }
 
 std::optional<ParseResult> Parser::check_render_mode() const {

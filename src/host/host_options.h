@@ -35,6 +35,7 @@ enum class Projection { perspective, orthogonal };
 struct RenderOptions {
   std::string out;  // empty: no render
   RenderMode mode = RenderMode::ega;
+  bool mode_given = false;  // --mode named the adapter (a script's render clicks it first)
   Projection projection = Projection::perspective;
   double longitude_deg = 0.0;
   double latitude_deg = 0.0;
@@ -70,6 +71,7 @@ struct HostOptions {
   std::optional<WindowSize> window_size;   // --window=WxH (window)
   bool fullscreen = false;                 // --fullscreen (window)
   std::string shot_dir;                    // --shot-dir (window; empty: the pictures folder)
+  std::string record;                      // --record (window; empty: none)
   convert::ConvertOptions mesh;            // --up, --front, --crease, --all-edges, --color (mesh files)
   std::vector<std::string> program_args;
   bool drive_given = false;  // --drive named the drive

@@ -9,7 +9,7 @@
 
 namespace host {
 
-enum class ScriptVerb { cell, pixel, press, release, click, motion, key, screen, snap };
+enum class ScriptVerb { cell, pixel, press, release, click, motion, key, wait, screen, snap };
 
 struct ScriptVerbRow {
   ScriptVerb verb = ScriptVerb::key;
@@ -26,6 +26,7 @@ inline constexpr ScriptVerbRow kScriptVerbs[] = {
     {ScriptVerb::click, "click", "C R", "cell C R, press left, release left"},
     {ScriptVerb::motion, "motion", "DX DY", "add mickeys to the motion counters"},
     {ScriptVerb::key, "key", "", "one key press"},
+    {ScriptVerb::wait, "wait", "MS", "the person pauses MS milliseconds (--render holds the frame)"},
     {ScriptVerb::screen, "screen", "FILE", "the 80 x 25 text screen as UTF-8 text"},
     {ScriptVerb::snap, "snap", "FILE [native|4:3]", "the picture as a PNG (default: the mode's own pixels)"},
 };

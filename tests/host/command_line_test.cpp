@@ -393,6 +393,36 @@ TEST(command_line, script_from_standard_input) {
   EXPECT_EQ(result.options->script, "-");
 }
 
+// A render may replay a script, shaped only by the adapter, the aspect and
+// the scale; --record is the window's.
+TEST(command_line, a_render_replays_a_script_and_the_window_records_one) {
+  ModelDir dir;
+  const std::string model = dir.path + "/cube.3d";
+  host::ParseResult replay = host::parse_command_line({"--render=o.gif", "--script=s.txt", "--mode=cga-low", model});
+  ASSERT_TRUE(replay.options.has_value()) << replay.err;
+  EXPECT_EQ(replay.options->script, "s.txt");
+  EXPECT_TRUE(replay.options->render.mode_given);
+  EXPECT_FALSE(host::parse_command_line({"--render=o.gif", model}).options->render.mode_given);
+  for (const Words& extra : {Words{"--mode=all"}, Words{"--turntable=4"}, Words{"--longitude=10"},
+                             Words{"--projection=orthogonal"}, Words{"--fps=10"}}) {
+    Words words = {"--render=o.gif", "--script=s.txt", model};
+    words.insert(words.begin(), extra.begin(), extra.end());
+    const host::ParseResult refused = host::parse_command_line(words);
+    EXPECT_FALSE(refused.options.has_value()) << extra[0];
+    EXPECT_NE(refused.err.find("--render with --script pictures the script's run"), std::string::npos) << refused.err;
+  }
+  EXPECT_NE(host::parse_command_line({"--render=o.gif", "--headless", "--script=s.txt", model}).err.find(
+                "--render drives the program itself"),
+            std::string::npos);
+
+  host::ParseResult record = host::parse_command_line({"--record=session.txt", model});
+  ASSERT_TRUE(record.options.has_value()) << record.err;
+  EXPECT_EQ(record.options->record, "session.txt");
+  for (const Words& words : {Words{"--record=s.txt", "--headless"}, Words{"--record=s.txt", "--render=o.png", model}}) {
+    EXPECT_NE(host::parse_command_line(words).err.find("--record is the window's"), std::string::npos) << words[1];
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -449,7 +479,7 @@ std::string describe(const host::HostOptions& o) {
     << o.machine.dos_free_bytes << ' ' << static_cast<int>(o.machine.card) << ' '
     << static_cast<int>(o.machine.mono_tint) << ' ' << static_cast<int>(o.machine.mouse) << '|' << o.sensitivity << ' '
     << static_cast<int>(o.scaling) << ' ' << (o.window_size ? o.window_size->width : 0) << 'x'
-    << (o.window_size ? o.window_size->height : 0) << ' ' << o.fullscreen << ' ' << o.shot_dir << '|'
+    << (o.window_size ? o.window_size->height : 0) << ' ' << o.fullscreen << ' ' << o.shot_dir << ' ' << o.record << '|'
     << m.edges.crease_degrees << ' ' << m.edges.all_edges << ' ' << int(m.color) << ' ' << direction(m.frame.up) << ' '
     << direction(m.frame.front) << '|';
   for (const std::string& word : o.program_args) s << word << ' ';
@@ -489,6 +519,7 @@ std::vector<Sample> samples(const std::string& drive) {
           {"--sensitivity", "2.5"},
           {"--window", "800x600"},
           {"--shot-dir", "/tmp/shots"},
+          {"--record", "session.txt"},
           {"--up", "-z"},
           {"--front", "+x"},
           {"--crease", "20"},

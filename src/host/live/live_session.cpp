@@ -18,6 +18,9 @@ void LiveSession::on_input_request(Machine& machine, InputRequest what) {
   request_ = what;
   front_.request_begins(machine, what);
   follow_screen(machine);
+  // After the screen is followed: buttons left out at a change of screen
+  // are let go before this request's read, with what came before it.
+  if (observer_) observer_->request_began(machine, what);
   front_.screen_followed(machine, what);
   Pumped pumped = pump(machine, what);
   bool quiet = note_activity(machine, pumped);
@@ -63,15 +66,21 @@ bool LiveSession::apply(Machine& machine, const LiveEvent& event, InputRequest w
   switch (event.kind) {
     case LiveEvent::Kind::motion: return apply_motion(machine, event);
     case LiveEvent::Kind::button: return apply_button(machine, event, what);
-    case LiveEvent::Kind::key: machine.keyboard().host_press(event.key); return true;
+    case LiveEvent::Kind::key:
+      machine.keyboard().host_press(event.key);
+      if (observer_) observer_->pressed_key(event.key);
+      return true;
   }
   return false;
 }
 
 // On text screens the pointer also goes where the front end's pointer is.
 bool LiveSession::apply_motion(Machine& machine, const LiveEvent& event) {
-  if (event.mickeys.x != 0 || event.mickeys.y != 0) machine.mouse().host_add_motion(event.mickeys.x, event.mickeys.y);
-  if (!graphics_ && event.pointer) machine.mouse().host_move_to(event.pointer->x, event.pointer->y);
+  if (event.mickeys.x != 0 || event.mickeys.y != 0) {
+    machine.mouse().host_add_motion(event.mickeys.x, event.mickeys.y);
+    if (observer_) observer_->added_motion(event.mickeys);
+  }
+  if (!graphics_ && event.pointer) move_pointer(machine, *event.pointer);
   return true;
 }
 
@@ -83,20 +92,31 @@ bool LiveSession::apply_button(Machine& machine, const LiveEvent& event, InputRe
                                                         : buttons_.held() & ~event.button);
   if (event.unseen) {
     buttons_.set_held_unseen(held);
-    machine.mouse().host_set_buttons(buttons_.word());
+    set_buttons(machine);
     return false;
   }
-  if (!graphics_ && event.pointer) machine.mouse().host_move_to(event.pointer->x, event.pointer->y);
+  if (!graphics_ && event.pointer) move_pointer(machine, *event.pointer);
   if (what == InputRequest::key) {
     buttons_.set_held_unseen(held);
-    machine.mouse().host_set_buttons(buttons_.word());
+    set_buttons(machine);
     if (!event.pressed) return false;
     machine.keyboard().host_press(platform::kEnterKey);
+    if (observer_) observer_->pressed_key(platform::kEnterKey);
     return true;
   }
   if (!buttons_.set_held(held)) return false;
-  machine.mouse().host_set_buttons(buttons_.word());
+  set_buttons(machine);
   return true;
+}
+
+void LiveSession::set_buttons(Machine& machine) {
+  machine.mouse().host_set_buttons(buttons_.word());
+  if (observer_) observer_->set_buttons(buttons_.word());
+}
+
+void LiveSession::move_pointer(Machine& machine, Point to) {
+  machine.mouse().host_move_to(to.x, to.y);
+  if (observer_) observer_->moved_to(to);
 }
 
 // The buttons held at a change of screen are left out until released, so the
@@ -106,7 +126,7 @@ void LiveSession::follow_screen(Machine& machine) {
   if (graphics == graphics_) return;
   graphics_ = graphics;
   buttons_.mask_held();
-  machine.mouse().host_set_buttons(buttons_.word());
+  set_buttons(machine);
   front_.screen_changed(machine, graphics);
 }
 
@@ -124,7 +144,9 @@ void LiveSession::present(Machine& machine) {
   std::optional<Clock::time_point> since;
   if (input_waiting_) since = input_since_;
   input_waiting_ = false;
-  pacer_.presented(front_.present(machine, since));
+  const Clock::time_point shown = front_.present(machine, since);
+  pacer_.presented(shown);
+  if (observer_) observer_->presented(machine, shown);
 }
 
 }  // namespace host::live

@@ -62,6 +62,22 @@ class FrontEnd {
   virtual void request_ends(platform::Machine&) {}
 };
 
+// What a session does to the machine's devices, as it does it, and each
+// picture it shows: a recorder turns this into a script that replays.
+class SessionObserver {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~SessionObserver() = default;
+  // A request begins; buttons left out at a change of screen come before.
+  virtual void request_began(platform::Machine&, platform::InputRequest) {}
+  virtual void moved_to(Point) {}              // the pointer, on a text screen
+  virtual void added_motion(Point) {}          // mickeys
+  virtual void set_buttons(uint16_t) {}        // the buttons word the program reads
+  virtual void pressed_key(uint16_t) {}        // a BIOS key word
+  virtual void presented(platform::Machine&, Clock::time_point) {}
+};
+
 struct LiveSettings {
   double refresh_hz = 60.0;
   // The longest wait while the program polls with a changed picture or not.
@@ -81,6 +97,8 @@ class LiveSession : public platform::Host {
   void present(platform::Machine& machine);
   // The picture must be shown again (the front end's surface was lost).
   void mark_dirty() { pacer_.mark_dirty(); }
+  // Told everything the session does from now on (null: nobody is).
+  void set_observer(SessionObserver* observer) { observer_ = observer; }
 
   bool graphics() const { return graphics_; }
   platform::InputRequest request() const { return request_; }
@@ -100,8 +118,11 @@ class LiveSession : public platform::Host {
   bool note_activity(platform::Machine& machine, const Pumped& pumped);
   void present_if_due(platform::Machine& machine);
   void wait_for_event();
+  void set_buttons(platform::Machine& machine);
+  void move_pointer(platform::Machine& machine, Point to);
 
   FrontEnd& front_;
+  SessionObserver* observer_ = nullptr;
   LiveSettings settings_;
   ButtonFeed buttons_;
   FramePacer pacer_;

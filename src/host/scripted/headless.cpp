@@ -187,6 +187,18 @@ std::optional<LineError> parse_key(const Words& words, ScriptStep step, Steps& s
   return std::nullopt;
 }
 
+// A pause of the person's: the program settles, and a render holds the
+// picture for that long.
+std::optional<LineError> parse_wait(const Words& words, ScriptStep step, Steps& steps) {
+  if (!has_arguments(words, 1, 1)) return usage("wait MS (0-600000)");
+  auto ms = parse_int(words[1], 0, kMaxWaitMs);
+  if (!ms) return usage("wait MS (0-600000)");
+  step.verb = Verb::wait;
+  step.x = *ms;
+  steps.push_back(step);
+  return std::nullopt;
+}
+
 std::optional<LineError> parse_screen(const Words& words, ScriptStep step, Steps& steps) {
   if (!has_arguments(words, 1, 1)) return usage("screen FILE");
   step.verb = Verb::screen;
@@ -217,6 +229,7 @@ std::optional<LineError> parse_verb(ScriptVerb verb, const Words& words, ScriptS
     case ScriptVerb::click: return parse_click(words, step, steps);
     case ScriptVerb::motion: return parse_motion(words, step, steps);
     case ScriptVerb::key: return parse_key(words, step, steps);
+    case ScriptVerb::wait: return parse_wait(words, step, steps);
     case ScriptVerb::screen: return parse_screen(words, step, steps);
     case ScriptVerb::snap: return parse_snap(words, step, steps);
   }
@@ -252,7 +265,7 @@ void apply_input(platform::Machine& machine, const ScriptStep& step) {
 }
 
 bool is_snapshot(const ScriptStep& step) {
-  return step.verb == Verb::screen || step.verb == Verb::snap || step.verb == Verb::capture;
+  return step.verb == Verb::screen || step.verb == Verb::snap || step.verb == Verb::capture || step.verb == Verb::wait;
 }
 
 // A `screen` or `snap` step: 0, or 2 with the reason on `errors`.
@@ -351,9 +364,12 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
   return parse_script(*text, name, error);
 }
 
-HeadlessHost::HeadlessHost(const Script& script, std::ostream& errors, Capture capture) : ScriptRunner(&errors) {
+HeadlessHost::HeadlessHost(const Script& script, std::ostream& errors, Capture capture, Pause pause)
+    : ScriptRunner(&errors) {
   for (const ScriptStep& step : script.steps) {
-    if (step.verb == Verb::capture) {
+    if (step.verb == Verb::wait) {
+      add_snapshot([pause, ms = step.x](platform::Machine& machine) { return pause ? pause(machine, ms) : 0; });
+    } else if (step.verb == Verb::capture) {
       add_snapshot([capture, frame = step.x](platform::Machine& machine) {
         return capture ? capture(machine, frame) : 0;
       });

@@ -31,14 +31,16 @@ namespace host {
 
 // `capture` is not a script verb: hosts built on this one (--render) put it
 // in the steps they generate, to be handed the machine once it has settled.
-enum class Verb { move, press, release, motion, key, screen, snap, capture };
+enum class Verb { move, press, release, motion, key, wait, screen, snap, capture };
 
 inline constexpr size_t kMaxScriptBytes = 1 << 20;
 inline constexpr size_t kMaxScriptLineBytes = 4096;
+// The longest `wait`: a longer pause is written as several.
+inline constexpr int kMaxWaitMs = 600'000;
 
 struct ScriptStep {
   Verb verb = Verb::key;
-  int x = 0;  // move: virtual-screen pixel; motion: mickeys; capture: frame number
+  int x = 0;  // move: virtual-screen pixel; motion: mickeys; capture: frame number; wait: milliseconds
   int y = 0;
   uint16_t buttons = 0;  // press, release: bit 0 left, bit 1 right, bit 2 middle
   std::string path{};    // screen, snap
@@ -71,8 +73,11 @@ class HeadlessHost : public ScriptRunner {
   // Given the settled machine and the frame number of a `capture` step;
   // returns 0, or the exit status that ends the run.
   using Capture = std::function<int(platform::Machine&, int frame)>;
+  // Given the settled machine at a `wait` and its milliseconds; returns 0,
+  // or the exit status that ends the run.  None: a wait only settles.
+  using Pause = std::function<int(platform::Machine&, int ms)>;
 
-  HeadlessHost(const Script& script, std::ostream& errors, Capture capture = {});
+  HeadlessHost(const Script& script, std::ostream& errors, Capture capture = {}, Pause pause = {});
 };
 
 // Builds the machine from the options, runs the program under the script and

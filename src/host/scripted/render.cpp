@@ -31,6 +31,7 @@
 #include "host/pictures/output_file.h"
 #include "host/pictures/picture_file.h"
 #include "host/pictures/video.h"
+#include "host/scripted/script_render.h"
 #include "platform/machine/fonts.h"
 
 namespace host {
@@ -539,6 +540,10 @@ int render_batch(const HostOptions& options, const ProgramMain& program_main, st
 int run_render(const HostOptions& options, const ProgramMain& program_main, std::ostream& out, std::ostream& errors,
                std::ostream* progress) {
   if (!options.render.models.empty()) return render_batch(options, program_main, out, errors, progress);
+  if (!options.script.empty()) {
+    const std::vector<std::string>& args = options.program_args;
+    return render_script_run(options, [&] { program_main(args); }, out, errors);
+  }
   return render_model(options, program_main, out, errors, progress);
 }
 

@@ -49,7 +49,11 @@ Session::Session(Screen& screen, const HostOptions& options)
       sensitivity_(options.sensitivity),
       shot_dir_(options.shot_dir),
       model_(options.program_args.empty() ? "" : options.program_args.front()),
+      started_with_(options.model_file.empty() ? model_ : options.model_file),
+      record_path_(options.record),
       engine_(*this, live::LiveSettings{.refresh_hz = screen.refresh_hz(), .longest_wait = kLongestWait}) {
+  engine_.set_observer(&recorder_);
+  if (!record_path_.empty()) recorder_.start_session(Clock::now(), script_header());
   update_title();
 }
 
@@ -63,6 +67,10 @@ void Session::screen_followed(Machine& machine, InputRequest) {
 void Session::request_ends(Machine&) {
   if (!message_.empty() && Clock::now() >= message_until_) {
     message_.clear();
+    update_title();
+  }
+  if (recorder_.recording() &&
+      std::chrono::duration_cast<std::chrono::seconds>(recorder_.elapsed(Clock::now())).count() != recorded_seconds_) {
     update_title();
   }
 }
@@ -157,6 +165,8 @@ bool Session::handle_window_key(Machine& machine, const SDL_KeyboardEvent& event
   bool ctrl = (key.mod & KMOD_CTRL) != 0;
   if (key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER))) {
     if (fresh) toggle_fullscreen(machine);
+  } else if (key.sym == SDLK_F12 && (key.mod & KMOD_SHIFT)) {
+    if (fresh) toggle_recording(machine);
   } else if (key.sym == SDLK_F12) {
     if (fresh) take_snapshot(machine);
   } else if (ctrl && key.sym == SDLK_F10) {
@@ -271,8 +281,53 @@ void Session::take_snapshot(Machine& machine) {
   std::optional<std::string> folder = shot_dir_.empty() ? pictures_folder(process_environment()) : shot_dir_;
   std::string error = "no pictures folder: HOME is not set";
   std::optional<std::string> path;
-  if (folder) path = save_shot(*folder, machine.scanout(platform::PointerCell::left_out), error);
+  if (folder) {
+    path = save_shot(*folder, machine.scanout(platform::PointerCell::left_out), error,
+                     recording_ ? recording_->stem() : "");
+  }
   show_message(path ? "saved " + *path : "picture not saved: " + error);
+}
+
+void Session::toggle_recording(Machine& machine) {
+  if (recording_) return stop_recording();
+  std::optional<std::string> folder = shot_dir_.empty() ? pictures_folder(process_environment()) : shot_dir_;
+  std::string error = "no pictures folder: HOME is not set";
+  recording_.emplace();
+  if (!folder || !recording_->start(*folder, error)) {
+    recording_.reset();
+    return show_message("not recording: " + error);
+  }
+  recorder_.start(machine, Clock::now(), script_header(),
+                  [this](Machine& shown, int64_t at_ms) { recording_->frame(shown, at_ms); });
+  recorded_seconds_ = -1;
+  update_title();
+}
+
+void Session::stop_recording() {
+  std::optional<live::Recorder::Stopped> stopped = recorder_.stop(Clock::now());
+  std::string error = "nothing was recorded";
+  std::optional<std::string> path;
+  if (stopped) path = recording_->stop(stopped->script, stopped->end_ms, error);
+  recording_.reset();
+  show_message(path ? "saved " + *path + " and its script" : "recording not saved: " + error);
+}
+
+// A script says how to replay it; it replays from the program's start.
+std::string Session::script_header() const {
+  return "# A session in the window, as a script.  Replay it from the program's start:\n"
+         "#   korvantise --render=OUT.gif --script=THIS " +
+         (started_with_.empty() ? std::string("(no model)") : started_with_) +
+         "\n# with the options the window had (--card, --memory, --drive, ...).\n";
+}
+
+int Session::end_of_session() {
+  if (recording_) stop_recording();
+  std::optional<std::string> script = recorder_.stop_session(Clock::now());
+  if (!script) return 0;
+  std::string error;
+  if (write_text_file(record_path_, *script, error)) return 0;
+  std::fprintf(stderr, "korvantise: %s\n", error.c_str());
+  return 2;
 }
 
 void Session::show_message(const std::string& message) {
@@ -286,6 +341,12 @@ void Session::update_title() {
   if (!model_.empty()) title += " - " + model_;
   if (graphics() && captured_) title += " - mouse captured: click to return, Ctrl+F10 to release";
   if (graphics() && !captured_) title += " - mouse released: click or Ctrl+F10 to capture";
+  if (recorder_.recording()) {
+    recorded_seconds_ = std::chrono::duration_cast<std::chrono::seconds>(recorder_.elapsed(Clock::now())).count();
+    char clock[32];
+    std::snprintf(clock, sizeof clock, " - recording %lld:%02lld", recorded_seconds_ / 60, recorded_seconds_ % 60);
+    title += clock;
+  }
   if (!message_.empty()) title += " - " + message_;
   screen_.set_title(title);
 }

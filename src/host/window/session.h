@@ -13,6 +13,8 @@
 
 #include "host/host_options.h"
 #include "host/live/live_session.h"
+#include "host/live/recorder.h"
+#include "host/window/recording.h"
 #include "host/window/screen.h"
 #include "platform/machine/machine.h"
 
@@ -31,6 +33,9 @@ class Session : public platform::Host, private live::FrontEnd {
   void on_input_request(platform::Machine& machine, platform::InputRequest what) override {
     engine_.on_input_request(machine, what);
   }
+  // The window closes: a recording under way is saved, and --record's
+  // script written.  0, or 2 when --record's file cannot be written.
+  int end_of_session();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -63,6 +68,9 @@ class Session : public platform::Host, private live::FrontEnd {
   Point virtual_point(Point window_point);
   Point whole_mickeys(int dx, int dy);
   void take_snapshot(platform::Machine& machine);
+  void toggle_recording(platform::Machine& machine);
+  void stop_recording();
+  std::string script_header() const;
   void show_message(const std::string& message);
   void update_title();
   void check_interrupt(platform::Machine& machine);
@@ -87,6 +95,11 @@ class Session : public platform::Host, private live::FrontEnd {
   Clock::time_point hold_until_{};
   std::string message_;
   Clock::time_point message_until_{};
+  std::string started_with_;  // the model the window was started with
+  std::string record_path_;   // --record
+  std::optional<Recording> recording_;
+  long long recorded_seconds_ = -1;  // as the title last said
+  live::Recorder recorder_;
   live::LiveSession engine_;  // last: it is given this front end
 };
 

@@ -37,17 +37,30 @@ std::optional<std::string> user_dirs_pictures(const std::string& config_dir, con
   return std::nullopt;
 }
 
-std::optional<fs::path> free_name(const fs::path& folder) {
-  for (int number = 1; number <= kMostShots; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "korvantise-%04d.png", number);
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(folder / name, error))) return folder / name;
-  }
-  return std::nullopt;
+bool taken(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+std::optional<fs::path> free_name(const fs::path& folder, const std::string& taken_stem) {
+  std::optional<std::string> stem = free_stem(folder.string(), taken_stem);
+  if (!stem) return std::nullopt;
+  return fs::path(*stem + ".png");
 }
 
 }  // namespace
+
+std::optional<std::string> free_stem(const std::string& folder, const std::string& taken_stem) {
+  for (int number = 1; number <= kMostShots; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "korvantise-%04d", number);
+    const fs::path stem = fs::path(folder) / name;
+    if (stem.string() != taken_stem && !taken(stem.string() + ".png") && !taken(stem.string() + ".gif") && !taken(stem.string() + ".txt")) {
+      return stem.string();
+    }
+  }
+  return std::nullopt;
+}
 
 Environment process_environment() {
   return [](const std::string& name) -> std::optional<std::string> {
@@ -66,14 +79,15 @@ std::optional<std::string> pictures_folder(const Environment& environment) {
   return (fs::path(pictures) / "korvantise").string();
 }
 
-std::optional<std::string> save_shot(const std::string& folder, const platform::Image& native, std::string& error) {
+std::optional<std::string> save_shot(const std::string& folder, const platform::Image& native, std::string& error,
+                                     const std::string& taken_stem) {
   std::error_code made;
   fs::create_directories(folder, made);
   if (made) {
     error = folder + ": " + made.message();
     return std::nullopt;
   }
-  std::optional<fs::path> path = free_name(fs::absolute(folder, made));
+  std::optional<fs::path> path = free_name(fs::absolute(folder, made), taken_stem);
   if (!path) {
     error = "no free picture name in " + folder;
     return std::nullopt;

@@ -21,8 +21,14 @@ Environment process_environment();
 // even HOME is known.
 std::optional<std::string> pictures_folder(const Environment& environment);
 
+// The first korvantise-NNNN in `folder` (an absolute path) with no .png,
+// .gif or .txt of that name, other than `taken_stem` (a recording's, not yet
+// written): a still and a recording share the numbering.
+std::optional<std::string> free_stem(const std::string& folder, const std::string& taken_stem = "");
+
 // Creates `folder` when needed and writes the native picture at 4:3 under
 // the first free name there.  The full path, or nothing with `error` set.
-std::optional<std::string> save_shot(const std::string& folder, const platform::Image& native, std::string& error);
+std::optional<std::string> save_shot(const std::string& folder, const platform::Image& native, std::string& error,
+                                     const std::string& taken_stem = "");
 
 }  // namespace host::window

@@ -136,6 +136,8 @@ int run_window_host(const HostOptions& options, const std::function<void()>& pro
   ConversionStop conversion_stop;
   int status = platform::run_program(machine, program);
   SDL_SetRelativeMouseMode(SDL_FALSE);
+  // A script that cannot be written is a failed output, whatever ended the run.
+  if (session.end_of_session() != 0 && status == 0) status = 2;
   return status;
 }
 

@@ -100,6 +100,11 @@ TEST(script, malformed_lines_name_the_file_and_line) {
       {"screen", "t.txt:1: usage: screen FILE"},
       {"snap a b", "t.txt:1: usage: snap FILE"},
       {"snap # no file", "t.txt:1: usage: snap FILE"},
+      {"wait", "t.txt:1: usage: wait MS"},
+      {"wait -1", "t.txt:1: usage: wait MS"},
+      {"wait 600001", "t.txt:1: usage: wait MS"},
+      {"wait 1.5", "t.txt:1: usage: wait MS"},
+      {"wait 1 2", "t.txt:1: usage: wait MS"},
       {"key\nsnap important\0.png"sv, "t.txt:2: a NUL byte in the line: 'snap important\\x00.png'"},
       {"# a comment \0 too"sv, "t.txt:1: a NUL byte in the line"},
   };
@@ -220,6 +225,37 @@ TEST(headless_host, each_input_step_is_seen_by_exactly_one_poll_in_order) {
   EXPECT_EQ(run.polls, expected);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.errors, "script ended while the program waits for input\n");
+}
+
+// A wait lets the program settle, as a snapshot does, and is handed the
+// settled machine with its milliseconds; without a pause it only settles.
+TEST(headless_host, a_wait_settles_and_is_handed_its_milliseconds) {
+  for (const bool paused : {true, false}) {
+    std::ostringstream errors;
+    platform::Machine machine;
+    std::vector<std::pair<size_t, int>> pauses;  // polls before it, milliseconds
+    std::vector<Poll> polls;
+    host::HeadlessHost::Pause pause;
+    if (paused) {
+      pause = [&](platform::Machine&, int ms) {
+        pauses.push_back({polls.size(), ms});
+        return 0;
+      };
+    }
+    host::HeadlessHost headless(parsed("press\nwait 250\nwait 0\nrelease\n"), errors, {}, pause);
+    machine.set_host(&headless);
+    const int status = platform::run_program(machine, [&] {
+      for (;;) polls.push_back({platform::mouse_state().buttons, 0, 0, 0});
+    });
+    EXPECT_EQ(status, 3);
+    // The press is polled, then a poll is given nothing; the waits come at
+    // the next one, before the release.
+    const std::vector<Poll> expected = {{1, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
+    EXPECT_EQ(polls, expected) << paused;
+    using Pauses = std::vector<std::pair<size_t, int>>;
+    const Pauses expected_pauses = paused ? Pauses{{2, 250}, {2, 0}} : Pauses{};
+    EXPECT_EQ(pauses, expected_pauses);
+  }
 }
 
 TEST(headless_host, an_empty_script_ends_at_the_first_request) {

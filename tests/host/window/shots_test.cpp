@@ -69,6 +69,19 @@ TEST_F(ShotsTest, saves_at_four_by_three_under_the_first_free_name) {
   EXPECT_EQ(files, 2);
 }
 
+// Stills and recordings share the numbers: a recording's GIF or script
+// takes its number, and so does a recording not yet written.
+TEST_F(ShotsTest, a_recordings_number_is_not_a_stills) {
+  const std::string folder = dir_.string();
+  std::ofstream(dir_ / "korvantise-0001.gif") << "x";
+  std::ofstream(dir_ / "korvantise-0002.txt") << "x";
+  EXPECT_EQ(host::window::free_stem(folder), (dir_ / "korvantise-0003").string());
+  std::string error;
+  auto still = host::window::save_shot(folder, platform::Image(320, 200), error, (dir_ / "korvantise-0003").string());
+  ASSERT_TRUE(still) << error;
+  EXPECT_EQ(*still, (dir_ / "korvantise-0004.png").string());
+}
+
 TEST_F(ShotsTest, a_folder_that_cannot_be_made_is_an_error) {
   std::ofstream(dir_ / "file") << "x";
   std::string error;
