@@ -578,15 +578,16 @@ std::optional<ParseResult> Parser::check_render() const {
 
 // A script's run is one run on one adapter, and the script says where the
 // view turns: of the render's options only the adapter, the aspect and the
-// scale mean anything to it.
+// picture's size mean anything to it.
 std::optional<ParseResult> Parser::check_render_script() const {
   const RenderOptions& render = options_.render;
   const RenderOptions defaults;
   if (!render.models.empty() || render.mode == RenderMode::all || render.turntable_frames > 0 ||
       render.longitude_deg != defaults.longitude_deg || render.latitude_deg != defaults.latitude_deg ||
-      render.projection != defaults.projection || render.fps != defaults.fps) {
-    return usage_error("--render with --script pictures the script's run: one OUT, and only --mode (not all), "
-                       "--aspect and --scale");
+      render.projection != defaults.projection || render.fps != defaults.fps || render.crop != Crop::none ||
+      is_video_name(render.out)) {
+    return usage_error("--render with --script pictures the script's run: one OUT (a GIF or PNGs), and only --mode "
+                       "(not all), --aspect, --scale and --size");
   }
   return std::nullopt;
 }

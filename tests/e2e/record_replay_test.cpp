@@ -248,6 +248,17 @@ TEST(record_replay, a_script_is_pictured_at_its_waits_in_every_output) {
   ASSERT_TRUE(host::read_png(dir.file("last.png"), last, error)) << error;
   EXPECT_EQ(last.rgb, gif.back().picture.rgb);
 
+  // At a size of the user's, the same frames, fitted and centred on black.
+  ASSERT_EQ(testing_support::run_korvantise({"--render=wide.gif", "--size=1000x500", "--script=s.txt", "house.3d"},
+                                            dir.path.string())
+                .status,
+            0);
+  const std::vector<Shown> wide = decode(dir.file("wide.gif"));
+  ASSERT_EQ(wide.size(), gif.size());
+  EXPECT_EQ(wide[0].picture.width, 1000);
+  EXPECT_EQ(wide[0].picture.height, 500);
+  for (size_t k = 0; k < wide.size(); ++k) EXPECT_EQ(wide[k].delay_cs, gif[k].delay_cs) << k;
+
   const testing_support::ProcessResult missing =
       testing_support::run_korvantise({"--render=none.gif", "--script=gone.txt", "house.3d"}, dir.path.string());
   EXPECT_EQ(missing.status, 2);

@@ -394,7 +394,7 @@ TEST(command_line, script_from_standard_input) {
 }
 
 // A render may replay a script, shaped only by the adapter, the aspect and
-// the scale; --record is the window's.
+// the picture's size, as a GIF or PNGs; --record is the window's.
 TEST(command_line, a_render_replays_a_script_and_the_window_records_one) {
   ModelDir dir;
   const std::string model = dir.path + "/cube.3d";
@@ -404,13 +404,16 @@ TEST(command_line, a_render_replays_a_script_and_the_window_records_one) {
   EXPECT_TRUE(replay.options->render.mode_given);
   EXPECT_FALSE(host::parse_command_line({"--render=o.gif", model}).options->render.mode_given);
   for (const Words& extra : {Words{"--mode=all"}, Words{"--turntable=4"}, Words{"--longitude=10"},
-                             Words{"--projection=orthogonal"}, Words{"--fps=10"}}) {
+                             Words{"--projection=orthogonal"}, Words{"--fps=10"}, Words{"--crop=model"}}) {
     Words words = {"--render=o.gif", "--script=s.txt", model};
     words.insert(words.begin(), extra.begin(), extra.end());
     const host::ParseResult refused = host::parse_command_line(words);
     EXPECT_FALSE(refused.options.has_value()) << extra[0];
     EXPECT_NE(refused.err.find("--render with --script pictures the script's run"), std::string::npos) << refused.err;
   }
+  EXPECT_NE(host::parse_command_line({"--render=o.mp4", "--script=s.txt", model}).err.find(
+                "--render with --script pictures the script's run"),
+            std::string::npos);
   EXPECT_NE(host::parse_command_line({"--render=o.gif", "--headless", "--script=s.txt", model}).err.find(
                 "--render drives the program itself"),
             std::string::npos);

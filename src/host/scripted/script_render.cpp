@@ -11,6 +11,7 @@
 #include "core/adapter.h"
 #include "host/driver/option_clicks.h"
 #include "host/pictures/frame_names.h"
+#include "host/pictures/framing.h"
 #include "host/pictures/held_gif.h"
 #include "host/pictures/output_file.h"
 #include "host/pictures/picture_file.h"
@@ -108,9 +109,14 @@ struct ScriptRun {
   int take(platform::Machine& machine) {
     const RenderOptions& render = options.render;
     std::string error;
-    platform::Image picture = scale_picture(machine.scanout(platform::PointerCell::left_out), render.aspect,
-                                            render.scale);
-    if (frames.show(std::move(picture), machine.scanout_colors(), now_ms, error)) return 0;
+    const platform::Image native = machine.scanout(platform::PointerCell::left_out);
+    std::vector<platform::Rgb> colors = machine.scanout_colors();
+    const ScaleMap map = frame_map(native.width, native.height,
+                                   Framing{.aspect = render.aspect, .scale = render.scale, .size = render.size});
+    if (map.has_border()) colors.push_back(platform::Rgb{});
+    platform::Image picture;
+    scale_into(native, map, picture);
+    if (frames.show(std::move(picture), colors, now_ms, error)) return 0;
     errors << "korvantise: " << error << "\n";
     return 2;
   }

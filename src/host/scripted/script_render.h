@@ -7,8 +7,10 @@
 // gives the picture it ends on.
 //
 // --mode clicks its adapter before the script's first step; a script that
-// clicks an adapter itself has the last word.  --aspect and --scale shape
-// the frames as they shape any render's.
+// clicks an adapter itself has the last word.  --aspect, --scale and --size
+// shape the frames as they shape any render's.  A video (frames at a
+// steady rate) and a crop (one box over the whole run) are not made from a
+// script, and the command line refuses them.
 #pragma once
 
 #include <functional>
