@@ -214,27 +214,6 @@ constexpr size_t words_of(std::string_view name) {
   }
   return 0;
 }
-// A row's default, as --help states it, is the value a run takes without
-// the option: checked here where the options can be built at compile time.
-constexpr const OptionRow& row_named(std::string_view name) {
-  for (const OptionRow& row : kOptionRows) {
-    if (row.name == name) return row;
-  }
-  return kOptionRows[0];
-}
-constexpr size_t default_place(std::string_view name) {
-  return cli::word_place(row_named(name).choices, row_named(name).default_value);
-}
-constexpr bool states_default(std::string_view name, double value) {
-  return cli::states(row_named(name).default_value, value);
-}
-static_assert(default_place("--mode") == size_t(RenderOptions{}.mode) &&
-                  default_place("--projection") == size_t(RenderOptions{}.projection) &&
-                  default_place("--aspect") == size_t(RenderOptions{}.aspect) &&
-                  states_default("--longitude", RenderOptions{}.longitude_deg) &&
-                  states_default("--latitude", RenderOptions{}.latitude_deg) &&
-                  states_default("--fps", RenderOptions{}.fps) && states_default("--scale", RenderOptions{}.scale),
-              "a render row's default is the render's own (the machine's are tested)");
 
 // chosen() takes a choice's place among its row's words for its enum value:
 // a word for every value, in the enum's order.

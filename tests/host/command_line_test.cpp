@@ -99,6 +99,26 @@ TEST(command_line, the_defaults_help_states_are_the_runs_own) {
   EXPECT_EQ(given.sensitivity, none.sensitivity);
   EXPECT_EQ(given.machine.dos_free_bytes, none.machine.dos_free_bytes);
   EXPECT_TRUE(convert::same_drawing(given.mesh, none.mesh));
+
+  Words render = {"--render=a.png"};
+  for (std::string_view name : {"--mode", "--projection", "--longitude", "--latitude", "--fps", "--aspect", "--scale"}) {
+    // "0": --scale's number row, not its word row.
+    render.push_back(std::string(name) + "=" +
+                     std::string(cli::find_row(host::option_rows(), name, "0")->default_value));
+  }
+  render.push_back("m.3d");
+  const host::ParseResult stated_run = host::parse_command_line(render);
+  const host::ParseResult plain_run = host::parse_command_line({"--render=a.png", "m.3d"});
+  ASSERT_TRUE(stated_run.options && plain_run.options) << stated_run.err << plain_run.err;
+  const host::RenderOptions& stated_render = stated_run.options->render;
+  const host::RenderOptions& plain = plain_run.options->render;
+  EXPECT_EQ(stated_render.mode, plain.mode);
+  EXPECT_EQ(stated_render.projection, plain.projection);
+  EXPECT_EQ(stated_render.longitude_deg, plain.longitude_deg);
+  EXPECT_EQ(stated_render.latitude_deg, plain.latitude_deg);
+  EXPECT_EQ(stated_render.fps, plain.fps);
+  EXPECT_EQ(stated_render.aspect, plain.aspect);
+  EXPECT_EQ(stated_render.scale, plain.scale);
 }
 
 // What the page builds its mesh controls from.
