@@ -343,9 +343,9 @@ void Session::update_title() {
   if (graphics() && !captured_) title += " - mouse released: click or Ctrl+F10 to capture";
   if (recorder_.recording()) {
     recorded_seconds_ = std::chrono::duration_cast<std::chrono::seconds>(recorder_.elapsed(Clock::now())).count();
-    char clock[32];
-    std::snprintf(clock, sizeof clock, " - recording %lld:%02lld", recorded_seconds_ / 60, recorded_seconds_ % 60);
-    title += clock;
+    const long long seconds = recorded_seconds_ % 60;
+    title += " - recording " + std::to_string(recorded_seconds_ / 60) + (seconds < 10 ? ":0" : ":") +
+             std::to_string(seconds);
   }
   if (!message_.empty()) title += " - " + message_;
   screen_.set_title(title);
