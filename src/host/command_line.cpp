@@ -13,7 +13,7 @@
 #include "host/pictures/picture_file.h"
 #include "host/pictures/video.h"
 #include "host/script_verbs.h"
-#include "host/scripted/thumbnail_budget.h"
+#include "host/process/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
 
 namespace host {

@@ -32,10 +32,9 @@ constexpr Room kRooms[] = {
     {"host/command_line.", 70},           // the command line read into options
     {"host/host_options.", 69},           // the options' records, which the parser fills and the hosts read
     {"host/script_verbs.", 68},           // the script verbs' table, which --help prints and the parser reads
-    {"host/scripted/thumbnail_budget.", 68},  // the thumbnail's budget, which --help states
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
     {"host/drive/", 65},                  // what the DOS drive shows: mesh files as models, the installed samples
-    {"host/process/", 65},                // the program's output on the process's own standard streams
+    {"host/process/", 65},                // the process itself: the program's output on its standard streams, the thumbnail's budget
     {"host/driver/", 62},                 // driving the program by clicks: --render, --thumbnail, the rehearsal
     {"host/live/", 62},                   // the live session the window and the page run, with no display
     {"app/", 60},           // the program: start-up and the main cycle

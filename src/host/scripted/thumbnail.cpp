@@ -12,7 +12,7 @@
 #include "host/pictures/output_file.h"
 #include "host/pictures/png.h"
 #include "host/scripted/render.h"
-#include "host/scripted/thumbnail_budget.h"
+#include "host/process/thumbnail_budget.h"
 #include "platform/machine/dos_names.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/scripted/thumbnail_budget.h"
+#include "host/process/thumbnail_budget.h"
 
 #include <signal.h>
 #include <sys/resource.h>
