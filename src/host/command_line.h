@@ -26,6 +26,10 @@ ParseResult parse_command_line(const std::vector<std::string>& words);
 // are made from the same rows).
 std::span<const cli::OptionRow> option_rows();
 
+// The whole of --help: the rows, the window's keys, the script verbs and
+// examples (command_line_help.cpp).
+std::string usage_text();
+
 // Whether --render=OUT names a directory to picture models in: one that is
 // there, or a name ending in '/'.
 bool names_a_directory(const std::string& out);

@@ -29,7 +29,7 @@ constexpr Room kRooms[] = {
     {"host/window/", 80},                 // the SDL window
     {"host/web/", 80},                    // the web page (Emscripten)
     {"host/scripted/", 75},               // headless runs by script, --render, --thumbnail
-    {"host/command_line.", 70},           // the command line read into options
+    {"host/command_line", 70},            // the command line read into options, and its --help
     {"host/host_options.", 69},           // the options' records, which the parser fills and the hosts read
     {"host/script_verbs.", 68},           // the script verbs' table, which --help prints and the parser reads
     {"host/pictures/", 65},               // picture files: PNG, GIF, aspect, output files
