@@ -145,6 +145,12 @@ bool HeldGif::put_frame(const PixelRect& rect, const Held& held, int delay_cs, s
   const size_t length = EGifGCBToExtension(&control, block);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) != GIF_OK) return failed(error);
   ColorMapObject* local = held.colors == first_colors_ ? nullptr : color_map(held.colors);
+  // giflib keeps its own copy of a frame's palette and drops it unfreed when
+  // the next frame has none: let it go first.
+  if (!local && gif_->Image.ColorMap) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   const bool put = EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, local) == GIF_OK;
   if (local) GifFreeMapObject(local);
   if (!put) return failed(error);
