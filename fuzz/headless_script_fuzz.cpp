@@ -60,6 +60,9 @@ void check_step(const host::ScriptStep& step) {
       if (step.path.empty() || step.path.find_first_of(" \t\r\n") != std::string::npos)
         fail("a snapshot file name that is no word of its line");
       break;
+    case Verb::wait:
+      if (step.x < 0 || step.x > host::kMaxWaitMs) fail("a wait outside its bounds");
+      break;
     case Verb::key: break;
     case Verb::capture: fail("a capture, which no script may ask for");
   }
