@@ -25,16 +25,32 @@ int palette_size(size_t colors) {
   return size;
 }
 
+}  // namespace
+
+GifFileType* open_gif_on(std::FILE* stream) {
+  int status = 0;
+  return EGifOpen(stream, write_to_stream, &status);
+}
+
+ColorMapObject* gif_color_map(const std::vector<platform::Rgb>& colors) {
+  const int size = palette_size(std::max<size_t>(colors.size(), 1));
+  ColorMapObject* map = GifMakeMapObject(size, nullptr);
+  if (!map) return nullptr;
+  for (int i = 0; i < size; ++i) {
+    const platform::Rgb c = static_cast<size_t>(i) < colors.size() ? colors[static_cast<size_t>(i)] : platform::Rgb{};
+    map->Colors[i] = {c.r, c.g, c.b};
+  }
+  return map;
+}
+
 // The NETSCAPE2.0 application block: loop count 0, for ever.
-bool put_loop_forever(GifFileType* gif) {
+bool put_gif_loop_forever(GifFileType* gif) {
   static constexpr std::array<GifByteType, 11> kApplication = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static constexpr std::array<GifByteType, 3> kLoop = {1, 0, 0};
   return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
          EGifPutExtensionBlock(gif, kApplication.size(), kApplication.data()) == GIF_OK &&
          EGifPutExtensionBlock(gif, kLoop.size(), kLoop.data()) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
 }
-
-}  // namespace
 
 std::vector<platform::Rgb> distinct_colors(const std::vector<platform::Rgb>& colors) {
   std::vector<platform::Rgb> distinct;
@@ -101,19 +117,14 @@ bool GifWriter::open(std::FILE* stream, const std::string& name, int width, int 
     error = name + ": a GIF holds 1 to 256 colours";
     return false;
   }
-  int status = 0;
-  gif_ = EGifOpen(stream, write_to_stream, &status);
+  gif_ = open_gif_on(stream);
   if (!gif_) return failed(error);
-  ColorMapObject* map = GifMakeMapObject(size, nullptr);
+  ColorMapObject* map = gif_color_map(colors_);
   if (!map) return failed(error);
-  for (int i = 0; i < size; ++i) {
-    const platform::Rgb c = static_cast<size_t>(i) < colors.size() ? colors[static_cast<size_t>(i)] : platform::Rgb{};
-    map->Colors[i] = {c.r, c.g, c.b};
-  }
   EGifSetGifVersion(gif_, true);
   const bool put = EGifPutScreenDesc(gif_, width, height, size, 0, map) == GIF_OK;
   GifFreeMapObject(map);
-  if (!put || (animated && !put_loop_forever(gif_))) return failed(error);
+  if (!put || (animated && !put_gif_loop_forever(gif_))) return failed(error);
   return true;
 }
 

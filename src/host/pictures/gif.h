@@ -13,8 +13,18 @@
 #include "platform/machine/image.h"
 
 struct GifFileType;
+struct ColorMapObject;
 
 namespace host {
+
+// What both GIF writers (this one and held_gif.h) hand giflib: a file
+// written to a stdio stream (nothing when giflib cannot start one), a colour
+// map of `colors` padded with black to a power of two (for the caller to
+// free with GifFreeMapObject), and the block that loops an animation for
+// ever.
+GifFileType* open_gif_on(std::FILE* stream);
+ColorMapObject* gif_color_map(const std::vector<platform::Rgb>& colors);
+bool put_gif_loop_forever(GifFileType* gif);
 
 // Palette indices of RGB pixels.  A picture is mostly one colour, so the
 // colour found last is tried first, then a small table of colours seen;

@@ -3,10 +3,10 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
+#include "host/pictures/gif.h"
 #include "host/pictures/gif_animation.h"
 
 namespace host {
@@ -15,32 +15,6 @@ namespace {
 
 // GIF keeps a frame's delay in 16 bits.
 constexpr int64_t kLongestDelayCs = 65535;
-
-int write_to_stream(GifFileType* gif, const GifByteType* bytes, int length) {
-  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), static_cast<std::FILE*>(gif->UserData)));
-}
-
-// A colour map of the colours, padded with black to a power of two.
-ColorMapObject* color_map(const std::vector<platform::Rgb>& colors) {
-  int size = 2;
-  while (static_cast<size_t>(size) < colors.size()) size *= 2;
-  ColorMapObject* map = GifMakeMapObject(size, nullptr);
-  if (!map) return nullptr;
-  for (int i = 0; i < size; ++i) {
-    const platform::Rgb c = static_cast<size_t>(i) < colors.size() ? colors[static_cast<size_t>(i)] : platform::Rgb{};
-    map->Colors[i] = {c.r, c.g, c.b};
-  }
-  return map;
-}
-
-// The NETSCAPE2.0 application block: loop for ever.
-bool put_loop_forever(GifFileType* gif) {
-  static constexpr std::array<GifByteType, 11> kApplication = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static constexpr std::array<GifByteType, 3> kLoop = {1, 0, 0};
-  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, kApplication.size(), kApplication.data()) == GIF_OK &&
-         EGifPutExtensionBlock(gif, kLoop.size(), kLoop.data()) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
-}
 
 // The picture at width x height, each pixel the source pixel under its
 // centre.
@@ -123,16 +97,15 @@ bool HeldGif::write(const Held& held, int64_t delay_cs, std::string& error) {
 }
 
 bool HeldGif::begin(const Held& first, std::string& error) {
-  int status = 0;
-  gif_ = EGifOpen(stream_, write_to_stream, &status);
+  gif_ = open_gif_on(stream_);
   if (!gif_) return failed(error);
   first_colors_ = first.colors;
-  ColorMapObject* map = color_map(first_colors_);
+  ColorMapObject* map = gif_color_map(first_colors_);
   if (!map) return failed(error);
   EGifSetGifVersion(gif_, true);
   const bool put = EGifPutScreenDesc(gif_, first.picture.width, first.picture.height, map->ColorCount, 0, map) == GIF_OK;
   GifFreeMapObject(map);
-  if (!put || !put_loop_forever(gif_)) return failed(error);
+  if (!put || !put_gif_loop_forever(gif_)) return failed(error);
   return true;
 }
 
@@ -144,7 +117,7 @@ bool HeldGif::put_frame(const PixelRect& rect, const Held& held, int delay_cs, s
   GifByteType block[4];
   const size_t length = EGifGCBToExtension(&control, block);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) != GIF_OK) return failed(error);
-  ColorMapObject* local = held.colors == first_colors_ ? nullptr : color_map(held.colors);
+  ColorMapObject* local = held.colors == first_colors_ ? nullptr : gif_color_map(held.colors);
   // giflib keeps its own copy of a frame's palette and drops it unfreed when
   // the next frame has none: let it go first.
   if (!local && gif_->Image.ColorMap) {
