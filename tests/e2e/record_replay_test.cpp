@@ -21,6 +21,7 @@
 #include "host/pictures/aspect.h"
 #include "host/pictures/held_gif.h"
 #include "host/pictures/png.h"
+#include "support/gif_frames.h"
 #include "support/test_support.h"
 
 namespace {
@@ -128,37 +129,9 @@ class PacedFrontEnd : public host::live::FrontEnd {
   host::HeldGif gif_;
 };
 
-struct Shown {
-  platform::Image picture;
-  int delay_cs = 0;
-};
+using Shown = testing_support::ShownFrame;
 
-// Each frame drawn over the ones before it, in its own colours.
-std::vector<Shown> decode(const std::string& path) {
-  std::vector<Shown> shown;
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << path << " does not decode";
-    if (gif) DGifCloseFile(gif, &error);
-    return shown;
-  }
-  platform::Image picture(gif->SWidth, gif->SHeight);
-  for (int k = 0; k < gif->ImageCount; ++k) {
-    const SavedImage& image = gif->SavedImages[k];
-    const GifImageDesc& at = image.ImageDesc;
-    const ColorMapObject* map = at.ColorMap ? at.ColorMap : gif->SColorMap;
-    for (int i = 0; i < at.Width * at.Height; ++i) {
-      const GifColorType c = map->Colors[image.RasterBits[i]];
-      picture.set(at.Left + i % at.Width, at.Top + i / at.Width, {c.Red, c.Green, c.Blue});
-    }
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, k, &control);
-    shown.push_back({picture, control.DelayTime});
-  }
-  DGifCloseFile(gif, &error);
-  return shown;
-}
+std::vector<Shown> decode(const std::string& path) { return testing_support::shown_frames(path); }
 
 TEST(record_replay, the_replay_of_a_recording_shows_its_every_frame_as_long) {
   ScratchDir dir;

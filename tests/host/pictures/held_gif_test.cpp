@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/gif_frames.h"
+
 namespace {
 
 const std::vector<platform::Rgb> kColors = {{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0xAA, 0, 0xAA}};
@@ -22,42 +24,9 @@ platform::Image filled(int width, int height, platform::Rgb background, platform
   return image;
 }
 
-struct Shown {
-  platform::Image picture;  // as a viewer shows it
-  int delay_cs = 0;
-};
+using Shown = testing_support::ShownFrame;
 
-int read_from_file(GifFileType* gif, GifByteType* bytes, int length) {
-  return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(length), static_cast<std::FILE*>(gif->UserData)));
-}
-
-// Each frame drawn over the ones before it, in its own colours.
-std::vector<Shown> decode(std::FILE* file) {
-  std::vector<Shown> shown;
-  std::rewind(file);
-  int error = 0;
-  GifFileType* gif = DGifOpen(file, read_from_file, &error);
-  if (!gif || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "the GIF does not decode";
-    if (gif) DGifCloseFile(gif, &error);
-    return shown;
-  }
-  platform::Image picture(gif->SWidth, gif->SHeight);
-  for (int k = 0; k < gif->ImageCount; ++k) {
-    const SavedImage& image = gif->SavedImages[k];
-    const GifImageDesc& at = image.ImageDesc;
-    const ColorMapObject* map = at.ColorMap ? at.ColorMap : gif->SColorMap;
-    for (int i = 0; i < at.Width * at.Height; ++i) {
-      const GifColorType c = map->Colors[image.RasterBits[i]];
-      picture.set(at.Left + i % at.Width, at.Top + i / at.Width, {c.Red, c.Green, c.Blue});
-    }
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, k, &control);
-    shown.push_back({picture, control.DelayTime});
-  }
-  DGifCloseFile(gif, &error);
-  return shown;
-}
+std::vector<Shown> decode(std::FILE* file) { return testing_support::shown_frames(file); }
 
 struct GifFile {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{std::tmpfile(), std::fclose};
