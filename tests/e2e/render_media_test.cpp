@@ -407,9 +407,8 @@ TEST(render_media_e2e, a_scripts_video_shows_at_each_frame_what_its_run_showed_t
   const std::vector<size_t> expected = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4};
   for (size_t k = 0; k < expected.size(); ++k) {
     SCOPED_TRACE("frame " + std::to_string(k));
-    char name[16];
-    std::snprintf(name, sizeof name, "v%02zu.png", k + 1);
-    const platform::Image frame = read_picture(dir, name);
+    const std::string number = std::to_string(k + 1);
+    const platform::Image frame = read_picture(dir, "v" + std::string(2 - number.size(), '0') + number + ".png");
     ASSERT_EQ(frame.width, held[0].picture.width);
     ASSERT_EQ(frame.height, held[0].picture.height);
     size_t nearest = 0;

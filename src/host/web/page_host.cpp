@@ -198,7 +198,7 @@ void PageHost::stop_recording() {
   std::string error = stopped ? gif_error_ : "nothing was recorded";
   if (error.empty()) gif_->finish(stopped->end_ms, error);
   gif_.reset();
-  std::fclose(std::exchange(gif_file_, nullptr));
+  if (gif_file_) std::fclose(std::exchange(gif_file_, nullptr));
   std::vector<std::uint8_t> gif;
   if (error.empty()) {
     std::ifstream file(kRecordingGif, std::ios::binary);
