@@ -49,9 +49,37 @@ if [ ! -f "$meshopt/install/lib/cmake/meshoptimizer/meshoptimizerConfig.cmake" ]
   cmake --build "$meshopt/build" --target install >/dev/null
 fi
 
+# The page's recordings are GIFs, written by giflib as the desktop's are:
+# Debian ships it built for this machine only, so its source package (the
+# installed version, with Debian's patches) is fetched the same way and its
+# library's files compiled for the browser once.
+giflib="$root/$out/giflib"
+if [ ! -f "$giflib/install/lib/libgif.a" ]; then
+  version="$(dpkg-query -W -f='${source:Version}' libgif-dev)"
+  rm -rf "$giflib" && mkdir -p "$giflib/lists/partial" "$giflib/source" "$giflib/build" "$giflib/install/lib" \
+    "$giflib/install/include"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$giflib/sources.list"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main" \
+    >>"$giflib/sources.list"
+  apt_private=(-o "Dir::Etc::SourceList=$giflib/sources.list" -o Dir::Etc::SourceParts=/dev/null
+               -o "Dir::State::Lists=$giflib/lists" -o Debug::NoLocking=1)
+  apt-get "${apt_private[@]}" update -qq
+  (cd "$giflib/source" && apt-get "${apt_private[@]}" source -qq "giflib=$version" 2>/dev/null)
+  src="$(find "$giflib/source" -mindepth 1 -maxdepth 1 -type d -name 'giflib-*' | head -n 1)"
+  [ -n "$src" ] || { echo "could not fetch the source of giflib $version" >&2; exit 1; }
+  # The library's files as its Makefile lists them, but for the colour
+  # quantizer, which nothing here uses.
+  for file in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray; do
+    emcc -O2 -c "$src/$file.c" -o "$giflib/build/$file.o"
+  done
+  emar rcs "$giflib/install/lib/libgif.a" "$giflib"/build/*.o
+  cp "$src/gif_lib.h" "$giflib/install/include/"
+fi
+
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF -DKORV_BENCHMARKS=OFF \
   -DKORV_WINDOW=OFF -DKORV_FONTGEN="$root/$out/native/fontgen" -DKORV_WEB_OUT="$root/$out" \
-  -Dmeshoptimizer_DIR="$meshopt/install/lib/cmake/meshoptimizer" >/dev/null
+  -Dmeshoptimizer_DIR="$meshopt/install/lib/cmake/meshoptimizer" -DKORV_WEB_GIFLIB="$giflib/install" >/dev/null
 cmake --build "$out/wasm"
 # The mesh reader the page loads with its converter: assimpjs, at the version
 # pinned in src/host/web/package-lock.json.

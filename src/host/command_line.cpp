@@ -48,7 +48,8 @@ constexpr OptionRow kOptionRows[] = {
               "for a picture, --render)"),
     cli::path("--script", "FILE", ValueKind::file,
               "headless: feed mouse and keyboard from FILE (- for\n"
-              "standard input) and take snapshots (also --script=FILE)",
+              "standard input) and take snapshots (also --script=FILE);\n"
+              "with --render, the pictures of its run, held for its waits",
               "", true),
     cli::path("--record", "FILE", ValueKind::file,
               "window: write the session to FILE as a script when the\n"
@@ -487,17 +488,20 @@ std::optional<ParseResult> Parser::check_render() const {
 }
 
 // A script's run is one run on one adapter, and the script says where the
-// view turns: of the render's options only the adapter, the aspect and the
-// picture's size mean anything to it.
+// view turns and how long each picture stays: of the render's options only
+// the adapter, the picture's shape and size, the cut and a video's rate
+// mean anything to it.
 std::optional<ParseResult> Parser::check_render_script() const {
   const RenderOptions& render = options_.render;
   const RenderOptions defaults;
   if (!render.models.empty() || render.mode == RenderMode::all || render.turntable_frames > 0 ||
       render.longitude_deg != defaults.longitude_deg || render.latitude_deg != defaults.latitude_deg ||
-      render.projection != defaults.projection || render.fps != defaults.fps || render.crop != Crop::none ||
-      is_video_name(render.out)) {
-    return usage_error("--render with --script pictures the script's run: one OUT (a GIF or PNGs), and only --mode "
-                       "(not all), --aspect, --scale and --size");
+      render.projection != defaults.projection) {
+    return usage_error("--render with --script pictures the script's run: one OUT, and only --mode (not all), "
+                       "--aspect, --scale, --size, --crop and a video's --fps");
+  }
+  if (render.fps != defaults.fps && !is_video_name(render.out)) {
+    return usage_error("--render with --script holds each picture for its script's waits: --fps is a video's");
   }
   return std::nullopt;
 }

@@ -55,6 +55,8 @@ constexpr char kUsageExamples[] =
     "  korvantise --render pics/ *.stl             NAME.png in pics/ for each mesh\n"
     "  korvantise --render=again.gif --script=korvantise-0001.txt cube.3d\n"
     "                                              a recording's frames again\n"
+    "  korvantise --render=again.mp4 --script=korvantise-0001.txt cube.3d\n"
+    "                                              the same as a video, at --fps\n"
     "\n"
     "Exit status: 0 after EXIT or a finished render, 1 after a fatal message or a\n"
     "model that does not load (of several rendered, any one), 2 for a bad command\n"

@@ -17,6 +17,7 @@
 
 #include "e2e/cli_run.h"
 #include "host/pictures/png.h"
+#include "support/gif_frames.h"
 #include "support/test_support.h"
 
 namespace {
@@ -355,6 +356,144 @@ TEST(render_media_e2e, refusals_name_the_problem_and_leave_no_file) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path)) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{kModel});
   }
+}
+
+// A script with a person's pace: the options screen for 500 ms, the model
+// for 950 ms, turned for 30 ms (within one frame of a 10 fps video, so no
+// frame of it shows that picture), turned again for 250 ms, and tipped for
+// 700 ms: 2430 ms in all.
+constexpr char kPacedScript[] =
+    "wait 500\n"
+    "click 22 21\n"  // SHOW
+    "wait 950\n"
+    "motion 40 0\n"
+    "wait 30\n"
+    "motion 40 -20\n"
+    "wait 250\n"
+    "motion 0 40\n"
+    "wait 700\n";
+
+ProcessResult render_script(const ScratchDir& dir, std::vector<std::string> options) {
+  dir.write("paced.txt", kPacedScript);
+  options.push_back("--script=paced.txt");
+  return render(dir, options);
+}
+
+// Sum of the channels' differences, over the whole picture.
+long long difference(const platform::Image& a, const platform::Image& b) {
+  long long sum = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+  return sum;
+}
+
+// A script's video has a frame for each 1/fps of the script's waits, each
+// the picture on screen at its time, rounded to nothing over the run:
+// every decoded frame is nearest the GIF's picture of that time, and close
+// to it.
+TEST(render_media_e2e, a_scripts_video_shows_at_each_frame_what_its_run_showed_then) {
+  ScratchDir dir;
+  ASSERT_EQ(render_script(dir, {"--render=held.gif", "--scale=2"}).status, 0);
+  const ProcessResult run = render_script(dir, {"--render=paced.mp4", "--fps=10"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("paced.mp4: 25 frames, 2430 ms of the script"), std::string::npos) << run.out;
+  const std::vector<testing_support::ShownFrame> held = testing_support::shown_frames(dir.file("held.gif"));
+  std::vector<int> delays;
+  for (const auto& frame : held) delays.push_back(frame.delay_cs);
+  ASSERT_EQ(delays, (std::vector<int>{50, 95, 3, 25, 70}));
+  const std::string decode = "ffmpeg -v error -i '" + dir.file("paced.mp4") + "' '" + dir.file("v%02d.png") + "'";
+  ASSERT_EQ(std::system(decode.c_str()), 0);
+  // Frames 0-4 at 0 to 400 ms, 5-14 at 500 to 1400, 15-17 at 1500 to 1700
+  // (the 30 ms picture at 1450 falls between two), 18-24 at 1800 to 2400.
+  const std::vector<size_t> expected = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4};
+  for (size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    const std::string number = std::to_string(k + 1);
+    const platform::Image frame = read_picture(dir, "v" + std::string(2 - number.size(), '0') + number + ".png");
+    ASSERT_EQ(frame.width, held[0].picture.width);
+    ASSERT_EQ(frame.height, held[0].picture.height);
+    size_t nearest = 0;
+    for (size_t g = 1; g < held.size(); ++g) {
+      if (difference(frame, held[g].picture) < difference(frame, held[nearest].picture)) nearest = g;
+    }
+    EXPECT_EQ(nearest, expected[k]);
+    EXPECT_LT(difference(frame, held[expected[k]].picture) / static_cast<long long>(frame.rgb.size()), 3);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("v26.png")));
+}
+
+TEST(render_media_e2e, a_scripts_video_has_its_frame_count_rate_and_size) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string codec;
+    int frames;
+    std::string rate;
+    int width, height;  // 0: any, at least 720 lines
+  };
+  const Case cases[] = {
+      {{"--render=s.mp4", "--fps=24"}, "h264", 59, "24/1", 1280, 960},  // 2430 ms of 1/24 s: 58.3
+      {{"--render=s.webm", "--fps=4", "--size=1080x1080"}, "vp9", 10, "4/1", 1080, 1080},
+      {{"--render=c.mp4", "--crop=model"}, "h264", 49, "20/1", 0, 0},
+      {{"--render=h.mp4", "--mode=hercules", "--aspect=native", "--fps=1"}, "h264", 3, "1/1", 0, 0},  // two picture sizes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.front());
+    ScratchDir dir;
+    const ProcessResult run = render_script(dir, c.words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string out = c.words.front().substr(std::string("--render=").size());
+    auto entries = probe(dir.file(out));
+    EXPECT_EQ(entries["codec_name"], c.codec);
+    EXPECT_EQ(entries["pix_fmt"], "yuv420p");
+    EXPECT_EQ(entries["nb_read_frames"], std::to_string(c.frames));
+    EXPECT_EQ(entries["r_frame_rate"], c.rate);
+    const int width = std::atoi(entries["width"].c_str());
+    const int height = std::atoi(entries["height"].c_str());
+    EXPECT_GE(height, 720);
+    EXPECT_EQ(width % 2 + height % 2, 0);
+    if (c.width > 0) {
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+    }
+  }
+}
+
+// A script's run cut to the model is one box for all its pictures, the
+// options screen's too: round every lit pixel the model drew in any of
+// them (right of the read-out), widened by 4 % of its sides, at least 2
+// pixels.
+TEST(render_media_e2e, a_scripts_run_is_cut_to_one_box_round_the_model_in_every_picture) {
+  ScratchDir dir;
+  ASSERT_EQ(render_script(dir, {"--render=w%d.png", "--aspect=native"}).status, 0);
+  const ProcessResult run = render_script(dir, {"--render=c%d.png", "--aspect=native", "--crop=model"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The new pictures: the options screen, then four of the model.
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  for (int k : {1, 2, 3, 4}) {
+    const platform::Image whole = read_picture(dir, "w" + std::to_string(k) + ".png");
+    for (int y = 0; y < whole.height; ++y) {
+      for (int x = kReadOutWidth; x < whole.width; ++x) {
+        if (is_black(whole.at(x, y))) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GE(right, left);
+  const auto margin = [](int side) { return std::max(2, (side * 4 + 99) / 100); };
+  const int mx = margin(right - left + 1);
+  const int my = margin(bottom - top + 1);
+  const int box_left = left - mx;
+  const int box_top = std::max(0, top - my);
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    const platform::Image whole = read_picture(dir, "w" + std::to_string(k) + ".png");
+    const platform::Image cut = read_picture(dir, "c" + std::to_string(k) + ".png");
+    ASSERT_EQ(cut.width, std::min(whole.width, right + 1 + mx) - box_left);
+    ASSERT_EQ(cut.height, std::min(whole.height, bottom + 1 + my) - box_top);
+    for (int y = 0; y < cut.height; ++y) {
+      for (int x = 0; x < cut.width; ++x) ASSERT_EQ(cut.at(x, y), whole.at(box_left + x, box_top + y)) << x << ", " << y;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("c5.png")));
 }
 
 // A program whose video module is not beside it (nor installed beside its

@@ -413,8 +413,9 @@ TEST(command_line, script_from_standard_input) {
   EXPECT_EQ(result.options->script, "-");
 }
 
-// A render may replay a script, shaped only by the adapter, the aspect and
-// the picture's size, as a GIF or PNGs; --record is the window's.
+// A render may replay a script, shaped only by the adapter, the aspect,
+// the picture's size and cut, as a GIF, PNGs or a video at its rate;
+// --record is the window's.
 TEST(command_line, a_render_replays_a_script_and_the_window_records_one) {
   ModelDir dir;
   const std::string model = dir.path + "/cube.3d";
@@ -423,17 +424,34 @@ TEST(command_line, a_render_replays_a_script_and_the_window_records_one) {
   EXPECT_EQ(replay.options->script, "s.txt");
   EXPECT_TRUE(replay.options->render.mode_given);
   EXPECT_FALSE(host::parse_command_line({"--render=o.gif", model}).options->render.mode_given);
-  for (const Words& extra : {Words{"--mode=all"}, Words{"--turntable=4"}, Words{"--longitude=10"},
-                             Words{"--projection=orthogonal"}, Words{"--fps=10"}, Words{"--crop=model"}}) {
-    Words words = {"--render=o.gif", "--script=s.txt", model};
-    words.insert(words.begin(), extra.begin(), extra.end());
-    const host::ParseResult refused = host::parse_command_line(words);
-    EXPECT_FALSE(refused.options.has_value()) << extra[0];
-    EXPECT_NE(refused.err.find("--render with --script pictures the script's run"), std::string::npos) << refused.err;
+  for (const Words& words : {Words{"--render=o.mp4", "--fps=30", "--crop=model"}, Words{"--render=o.webm", "--size=1080x1080"},
+                             Words{"--render=f%d.png", "--crop=model", "--aspect=native"}}) {
+    Words all = words;
+    all.insert(all.end(), {"--script=s.txt", model});
+    const host::ParseResult taken = host::parse_command_line(all);
+    EXPECT_TRUE(taken.options.has_value()) << words[0] << ": " << taken.err;
   }
-  EXPECT_NE(host::parse_command_line({"--render=o.mp4", "--script=s.txt", model}).err.find(
-                "--render with --script pictures the script's run"),
-            std::string::npos);
+  struct Refused {
+    Words words;
+    std::string message;
+  };
+  const std::string only = "--render with --script pictures the script's run";
+  const Refused refusals[] = {
+      {{"--render=o.gif", "--mode=all"}, only},
+      {{"--render=o.mp4", "--turntable=4"}, only},
+      {{"--render=o.gif", "--longitude=10"}, only},
+      {{"--render=o.webm", "--projection=orthogonal"}, only},
+      {{"--render=o.gif", "--fps=10"}, "--fps is a video's"},
+      {{"--render=o-%d.mp4"}, "a video is one file"},
+      {{"--render=o.mp4", "--size=1081x1080"}, "--size of a video needs even sides"},
+  };
+  for (const Refused& r : refusals) {
+    Words words = r.words;
+    words.insert(words.end(), {"--script=s.txt", model});
+    const host::ParseResult refused = host::parse_command_line(words);
+    EXPECT_FALSE(refused.options.has_value()) << r.words.back();
+    EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
+  }
   EXPECT_NE(host::parse_command_line({"--render=o.gif", "--headless", "--script=s.txt", model}).err.find(
                 "--render drives the program itself"),
             std::string::npos);

@@ -2,8 +2,9 @@
 // puppeteer-core against the page served here on 127.0.0.1.  The canvas must
 // show exactly what the desktop build's headless `snap` writes for the same
 // input, on every adapter, for a dropped model and for a dropped file that is
-// no model; files the page cannot use are refused with a message; the page
-// spends next to no time while nothing happens.
+// no model; files the page cannot use are refused with a message; a
+// recording in the page replays on the desktop to the page's own GIF; the
+// page spends next to no time while nothing happens.
 //   KORV_BINARY=build/korvantise KORV_PAGE=build-web node --test tests/web/
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -351,6 +352,63 @@ describe("the web page", () => {
       const at = (picture, row) => picture.rgba.subarray(row * picture.width * 4, (row + 1) * picture.width * 4);
       assert.ok(at(saved, savedRow).equals(at(native, y)), `row ${y}`);
     }
+    await page.close();
+  });
+
+  // Shift+F12 starts a recording and the record button stops it; the page
+  // offers the recording's GIF and its script, and the script, replayed by
+  // the desktop build on a drive of the same models, gives the same GIF,
+  // byte for byte: every frame the page showed, as long.
+  test("a recording offers its GIF and its script, which the desktop replays to the same GIF", async () => {
+    const page = await openPage();
+    await clickCell(page, [13, 13]);  // CGA low resolution, before the recording: its script reaches it untimed
+    await page.focus("#screen");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("F12");
+    await page.keyboard.up("Shift");
+    await page.waitForFunction(() => document.getElementById("record").textContent.startsWith("Stop recording"),
+                               { timeout: 5000 });
+    await new Promise((r) => setTimeout(r, 300));
+    await showAndTurn(page, 20, 4);
+    const [x, y] = cellPoint(page, SHOW);
+    for (let k = 1; k <= 6; k++) {
+      await new Promise((r) => setTimeout(r, 80));
+      await page.mouse.move(x + 20 + 9 * k, y + 4 + (k % 2), { steps: 1 });
+    }
+    await new Promise((r) => setTimeout(r, 200));
+    await page.mouse.down();
+    await page.mouse.up();
+    await waitForStatus(page, "Click or tap the options");
+    await new Promise((r) => setTimeout(r, 300));
+    const message = await messageAfter(page, () => page.$eval("#record", (button) => button.click()));
+    assert.match(message, /^Recorded: korvantise-0001\.gif and its script korvantise-0001\.txt/);
+    assert.equal(await page.$eval("#record", (button) => button.textContent), "Record");
+    const files = await page.evaluate(async () => {
+      const read = async (href) => {
+        const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+        let text = "";
+        for (const byte of bytes) text += String.fromCharCode(byte);
+        return btoa(text);
+      };
+      const { gif, script, gifHref, scriptHref } = window.korvantise.recording;
+      return { gif, script, gifData: await read(gifHref), scriptData: await read(scriptHref) };
+    });
+    assert.deepEqual([files.gif, files.script], ["korvantise-0001.gif", "korvantise-0001.txt"]);
+    const dir = fs.mkdtempSync(path.join(work, "recording-"));
+    for (const model of fs.readdirSync(path.join(root, "models")).filter((f) => f.endsWith(".3d"))) {
+      fs.copyFileSync(path.join(root, "models", model), path.join(dir, model));
+    }
+    const recorded = Buffer.from(files.gifData, "base64");
+    const script = Buffer.from(files.scriptData, "base64").toString("utf8");
+    fs.writeFileSync(path.join(dir, "recorded.gif"), recorded);
+    fs.writeFileSync(path.join(dir, files.script), script);
+    assert.match(script, /korvantise --render=OUT\.gif --script=THIS cube\.3d/);
+    assert.ok((script.match(/^wait /gm) || []).length >= 4, script);
+    execFileSync(binary, ["--render=replayed.gif", `--script=${files.script}`, "cube.3d"], { cwd: dir, stdio: "pipe" });
+    const replayed = fs.readFileSync(path.join(dir, "replayed.gif"));
+    if (!replayed.equals(recorded)) keepWork = true;
+    assert.ok(replayed.equals(recorded), `the replay of ${path.join(dir, files.script)} differs from the page's GIF`);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 

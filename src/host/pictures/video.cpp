@@ -128,6 +128,14 @@ void VideoWriter::fill_indices(const platform::Image& native, const ScaleMap& ma
   }
 }
 
+bool VideoWriter::repeat(std::string& error) {
+  if (!encoder_ || indices_.empty()) {
+    error = name_ + ": no frame to repeat";
+    return false;
+  }
+  return encoder_->add(indices_, error);
+}
+
 bool VideoWriter::close(std::string& error) {
   if (!encoder_) return true;
   const bool closed = encoder_->close(error);

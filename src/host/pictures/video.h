@@ -37,6 +37,9 @@ class VideoWriter {
   // as the first; black, of the border, is added).
   bool add(const platform::Image& native, const ScaleMap& map, const std::vector<platform::Rgb>& colors,
            std::string& error);
+  // The frame before once more, as a picture held on screen is: it is
+  // neither scaled nor indexed again.
+  bool repeat(std::string& error);
   // Drains the encoder and finishes the file.
   bool close(std::string& error);
 

@@ -67,7 +67,25 @@ std::string degrees_text(double radians) {
   return text.str();
 }
 
+// A video's frames are enlarged by a whole factor to at least this many
+// lines: yuv420p keeps one colour for every 2 x 2 pixels, which would smear
+// a line one pixel wide into its neighbours.
+constexpr int kVideoMinLines = 720;
+
 }  // namespace
+
+Framing render_framing(const RenderOptions& options, std::optional<Box> box) {
+  Framing framing{.aspect = options.mode == RenderMode::all ? Aspect::native : options.aspect,
+                  .scale = options.scale,
+                  .size = options.size,
+                  .box = box};
+  if (is_video_name(options.out) && !options.size) {
+    framing.min_lines = kVideoMinLines;
+    framing.max_side = kMaxRenderSide;
+    framing.even = true;
+  }
+  return framing;
+}
 
 void ViewAngles::move(int dx_mickeys, int dy_mickeys) {
   if (dx_mickeys == 0 && dy_mickeys == 0) return;
@@ -131,25 +149,6 @@ size_t unnamed_frames_allowed() {
   return static_cast<size_t>(std::min<rlim_t>(256, limit.rlim_cur / 4));
 }
 
-// A video's frames are enlarged by a whole factor to at least this many
-// lines: yuv420p keeps one colour for every 2 x 2 pixels, which would smear
-// a line one pixel wide into its neighbours.
-constexpr int kVideoMinLines = 720;
-
-// How the options frame the pictures, and the box to cut them to.
-Framing framing_of(const RenderOptions& options, std::optional<Box> box) {
-  Framing framing{.aspect = options.mode == RenderMode::all ? Aspect::native : options.aspect,
-                  .scale = options.scale,
-                  .size = options.size,
-                  .box = box};
-  if (is_video_name(options.out) && !options.size) {
-    framing.min_lines = kVideoMinLines;
-    framing.max_side = kMaxRenderSide;
-    framing.even = true;
-  }
-  return framing;
-}
-
 // Where the frames go: one PNG or GIF still, an animated GIF, a video, or
 // one file a frame.  Everything is written into files of its own and named
 // as the outputs only by commit(), once every frame is in.
@@ -157,7 +156,7 @@ class FrameSink {
  public:
   explicit FrameSink(const RenderOptions& options)
       : options_(options),
-        framing_(framing_of(options, std::nullopt)),
+        framing_(render_framing(options, std::nullopt)),
         numbered_(name_pattern(options.out) == NamePattern::numbered),
         video_(is_video_name(options.out)) {}
 
@@ -177,7 +176,7 @@ class FrameSink {
 
   // The box every frame is cut to (nothing: the whole picture), before the
   // first frame.
-  void crop_to(std::optional<Box> box) { framing_ = framing_of(options_, box); }
+  void crop_to(std::optional<Box> box) { framing_ = render_framing(options_, box); }
 
   bool add(Picture native, int frame, std::string& error) {
     if (frame == 0) map_ = frame_map(native.image.width, native.image.height, framing_);

@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host_options.h"
+#include "host/pictures/framing.h"
 #include "host/pictures/picture_file.h"
 #include "host/scripted/headless.h"
 #include "view/angles.h"
@@ -62,6 +64,11 @@ Script render_script(RenderMode mode, Projection projection, const FramePlan& pl
 inline constexpr int kSheetCellWidth = 720;
 inline constexpr int kSheetPictureHeight = 540;
 inline constexpr int kSheetLabelHeight = 24;
+
+// How a render's options frame its pictures, cut to `box` (nothing: the
+// whole picture); a video's frames are enlarged to lines enough for its
+// colour format.
+Framing render_framing(const RenderOptions& options, std::optional<Box> box);
 
 // The program's entry point, given its command line.
 using ProgramMain = std::function<void(const std::vector<std::string>&)>;

@@ -8,9 +8,11 @@
 //
 // --mode clicks its adapter before the script's first step; a script that
 // clicks an adapter itself has the last word.  --aspect, --scale and --size
-// shape the frames as they shape any render's.  A video (frames at a
-// steady rate) and a crop (one box over the whole run) are not made from a
-// script, and the command line refuses them.
+// shape the frames as they shape any render's.  OUT.mp4 or OUT.webm is a
+// video at a steady --fps: frame k shows what the run showed k/fps seconds
+// in.  --crop=model cuts every frame to one box, round the model's lines
+// in every picture of the run; a first, quiet run of the script finds it,
+// so that no frame of a long run is kept.
 #pragma once
 
 #include <functional>
@@ -20,8 +22,8 @@
 
 namespace host {
 
-// OUT.gif (held frames), OUT.png (the last picture) or a name with %d (one
-// PNG for each new picture).  Returns 0, or 2 when the script cannot be read
+// OUT.gif (held frames), OUT.png (the last picture), a name with %d (one
+// PNG for each new picture) or a video.  Returns 0, or 2 when the script cannot be read
 // or an output cannot be written; a line saying what was written goes to
 // `out`.
 int render_script_run(const HostOptions& options, const std::function<void()>& program, std::ostream& out,

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Box {
+struct Square {
   int left = 0;
   int top = 0;
   int side = 0;
@@ -34,10 +34,10 @@ bool lit(const platform::Image& image, int x, int y) {
 
 // The square right of the read-out strip (where the program centres the
 // model), narrowed to a square around the lit pixels in it, with a margin.
-Box model_box(const platform::Image& picture) {
+Square model_box(const platform::Image& picture) {
   const int strip = std::min(kReadOutStripPx, picture.width / 2);
   const int side = std::min(picture.width - strip, picture.height);
-  const Box area{strip + (picture.width - strip - side) / 2, (picture.height - side) / 2, side};
+  const Square area{strip + (picture.width - strip - side) / 2, (picture.height - side) / 2, side};
   int x0 = area.left + side, y0 = area.top + side, x1 = -1, y1 = -1;
   for (int y = area.top; y < area.top + side; ++y) {
     for (int x = area.left; x < area.left + side; ++x) {
@@ -77,7 +77,7 @@ platform::Rgb shrink_cell(const platform::Image& picture, int x0, int x1, int y0
 platform::Image thumbnail_image(const platform::Image& picture, int size_px) {
   platform::Image thumbnail(size_px, size_px);
   if (picture.width <= 0 || picture.height <= 0) return thumbnail;
-  const Box box = model_box(picture);
+  const Square box = model_box(picture);
   // A line one pixel wide covers about 1/shrink of a cell.
   const double boost = std::max(1.0, static_cast<double>(box.side) / size_px / 1.5);
   auto edge = [&](int i) { return static_cast<int>(static_cast<long>(i) * box.side / size_px); };

@@ -1,7 +1,7 @@
 // The korvantise page around the canvas: putting pictures on it, capturing
 // the pointer, the drop zone and file button that put model files on the DOS
-// drive, the model an address asks for, the sample links, the screenshot and
-// full-screen buttons, the status and message lines, and the service worker
+// drive, the model an address asks for, the sample links, the screenshot,
+// record and full-screen buttons, the status and message lines, and the service worker
 // that lets the page start offline.  Emscripten places this script before its
 // own loader, so `Module` is the program's.
 "use strict";
@@ -10,7 +10,8 @@ var korvantise = {
   startedAt: performance.now(),
   firstPictureMs: null,  // from the script's start to the first picture on the canvas
   exitStatus: null,
-  screenshots: 0,
+  screenshots: 0,  // pictures and recordings saved, which number their files
+  recording: null,  // the names of the last recording's files and their links' addresses
 };
 window.korvantise = korvantise;
 
@@ -78,6 +79,62 @@ window.korvantise = korvantise;
       setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
       showMessage("Saved the picture as " + link.download + ".", false);
     }, "image/png");
+  };
+
+  // A recording runs from the record button or Shift+F12 to the next; the
+  // button says how long it has run.
+  var recordButton = document.getElementById("record");
+  var recordTimer = 0;
+  function showRecording(startedAt) {
+    clearInterval(recordTimer);
+    recordTimer = 0;
+    recordButton.textContent = "Record";
+    if (startedAt === null) return;
+    var tick = function () {
+      var seconds = Math.floor((performance.now() - startedAt) / 1000);
+      recordButton.textContent = "Stop recording " + Math.floor(seconds / 60) + ":" + String(seconds % 60).padStart(2, "0");
+    };
+    tick();
+    recordTimer = setInterval(tick, 1000);
+  }
+
+  Module.korvRecordingStarted = function () {
+    showRecording(performance.now());
+    showMessage("Recording: the pictures as a GIF and the session as a script. Shift+F12 or the button stops it.",
+                false, true);
+  };
+
+  // The recording's two files are offered as links, which stay until the
+  // next recording: the GIF, and the script that replays it on the desktop.
+  Module.korvOfferRecording = function (gif, script) {
+    showRecording(null);
+    korvantise.screenshots += 1;
+    var stem = "korvantise-" + String(korvantise.screenshots).padStart(4, "0");
+    if (korvantise.recording) {
+      URL.revokeObjectURL(korvantise.recording.gifHref);
+      URL.revokeObjectURL(korvantise.recording.scriptHref);
+    }
+    var link = function (name, blob, what) {
+      var a = document.createElement("a");
+      a.download = name;
+      a.href = URL.createObjectURL(blob);
+      a.textContent = name;
+      a.title = what;
+      return a;
+    };
+    var gifLink = link(stem + ".gif", new Blob([gif], { type: "image/gif" }), "the recording as an animated GIF");
+    var scriptLink = link(stem + ".txt", new Blob([script], { type: "text/plain" }),
+                          "the script that replays it: korvantise --render=OUT.gif --script=" + stem + ".txt MODEL");
+    korvantise.recording = { gif: gifLink.download, script: scriptLink.download, gifHref: gifLink.href,
+                             scriptHref: scriptLink.href };
+    showMessage("", false);
+    messageLine.append("Recorded: ", gifLink, " and its script ", scriptLink,
+                       " (korvantise --render=OUT.gif --script=" + scriptLink.download + " replays it).");
+  };
+
+  Module.korvRecordingFailed = function (why) {
+    showRecording(null);
+    showMessage("The recording was not kept: " + why + ".", true);
   };
 
   // The program's functions are called directly: ccall would take them for
@@ -236,6 +293,9 @@ window.korvantise = korvantise;
   });
   document.getElementById("shot").addEventListener("click", function () {
     if (Module._korv_save_picture) Module._korv_save_picture();
+  });
+  recordButton.addEventListener("click", function () {
+    if (Module._korv_toggle_recording) Module._korv_toggle_recording();
   });
 
   // ?model=NAME opens the sample of that name when the drive has one;

@@ -18,7 +18,9 @@ enum class ButtonSource {
 };
 
 struct PageEvent {
-  enum class Kind { motion, button, key };
+  // record: start or stop a recording, where the session is at a request
+  // (the record button, Shift+F12).
+  enum class Kind { motion, button, key, record };
   Kind kind = Kind::motion;
   live::Point at{};                // motion, button: CSS pixels from the canvas's corner
   live::Point canvas_size{};       // the canvas's CSS size when the event came

@@ -64,6 +64,17 @@ EM_ASYNC_JS(void, korv_js_add_fetched_model, (), {
 EM_JS(void, korv_js_download_png, (const uint8_t* rgba, int width, int height), {
   Module.korvDownloadPng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, korv_js_recording_started, (), {
+  Module.korvRecordingStarted();
+});
+
+EM_JS(void, korv_js_offer_recording, (const uint8_t* gif, size_t size, const char* script), {
+  Module.korvOfferRecording(HEAPU8.slice(gif, gif + size), UTF8ToString(script));
+});
+
+EM_JS(void, korv_js_recording_failed, (const char* why), {
+  Module.korvRecordingFailed(UTF8ToString(why));
+});
 // clang-format on
 
 namespace host::web::page {
@@ -88,5 +99,10 @@ void show_mesh_options(const std::string& rows) { korv_js_show_mesh_options(rows
 void add_fetched_model() { korv_js_add_fetched_model(); }
 
 void download_png(const std::uint8_t* rgba, int width, int height) { korv_js_download_png(rgba, width, height); }
+void recording_started() { korv_js_recording_started(); }
+void offer_recording(const std::uint8_t* gif, std::size_t size, const std::string& script) {
+  korv_js_offer_recording(gif, size, script.c_str());
+}
+void recording_failed(const std::string& why) { korv_js_recording_failed(why.c_str()); }
 
 }  // namespace host::web::page

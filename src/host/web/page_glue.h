@@ -3,6 +3,7 @@
 // hands the browser control until the next event.  Built with Emscripten only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,5 +42,11 @@ void show_mesh_options(const std::string& rows);
 void add_fetched_model();
 // Offers a picture of RGBA pixels to the visitor as a PNG download.
 void download_png(const std::uint8_t* rgba, int width, int height);
+// A recording has started: the page says so and shows how long it runs.
+void recording_started();
+// A recording has ended: its GIF (`size` bytes) and its script are offered
+// as downloads; or it could not be kept, for the reason given.
+void offer_recording(const std::uint8_t* gif, std::size_t size, const std::string& script);
+void recording_failed(const std::string& why);
 
 }  // namespace host::web::page

@@ -1,6 +1,10 @@
 #include "host/web/page_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "host/pictures/aspect.h"
 #include "host/web/page_glue.h"
@@ -20,6 +24,8 @@ constexpr double kPaintHz = 60.0;
 constexpr const char* kTextScreenStatus =
     "Click or tap the options on the screen: an adapter, the projection, FILE, then SHOW.";
 constexpr const char* kKeyStatus = "Press a key, or click or tap the picture.";
+// Where a recording's GIF is written while it runs: the page's memory.
+constexpr const char* kRecordingGif = "/tmp/korvantise-recording.gif";
 constexpr const char* kViewingStatus =
     "Move the mouse or slide a finger to turn the model; a click or a two-finger tap returns to the options "
     "(Escape frees the pointer).";
@@ -50,7 +56,9 @@ live::Point virtual_point(const PageEvent& event) {
 PageHost::PageHost(Machine& machine)
     : machine_(machine),
       engine_(*this, live::LiveSettings{.refresh_hz = kPaintHz, .longest_wait = kLongestHold,
-                                        .wait_without_end_when_clean = true}) {}
+                                        .wait_without_end_when_clean = true}) {
+  engine_.set_observer(&recorder_);
+}
 
 void PageHost::queue(const PageEvent& event) {
   events_.push_back(event);
@@ -95,6 +103,7 @@ std::optional<live::LiveEvent> PageHost::take(Machine&) {
       return taken;
     }
     case PageEvent::Kind::key: return live::LiveEvent{.kind = live::LiveEvent::Kind::key, .key = event.key};
+    case PageEvent::Kind::record: toggle_recording(machine_); return std::nullopt;
   }
   return std::nullopt;
 }
@@ -155,6 +164,7 @@ void PageHost::count_frame(Clock::time_point now) {
 }
 
 void PageHost::program_ended(int status) {
+  if (recorder_.recording()) stop_recording();
   engine_.present(machine_);
   page::capture_pointer(false);
   page::program_ended(status);
@@ -165,6 +175,47 @@ void PageHost::save_picture() {
   std::vector<std::uint8_t> rgba;
   to_rgba(picture, rgba);
   page::download_png(rgba.data(), picture.width, picture.height);
+}
+
+void PageHost::toggle_recording(Machine& machine) {
+  if (recorder_.recording()) return stop_recording();
+  gif_file_ = std::fopen(kRecordingGif, "wb");
+  if (!gif_file_) return page::recording_failed("the page has no room for a recording");
+  gif_.emplace();
+  gif_->open(gif_file_, "the recording");
+  gif_error_.clear();
+  recorder_.start(machine, Clock::now(), script_header(), [this](Machine& shown, int64_t at_ms) {
+    if (!gif_error_.empty()) return;
+    platform::Image picture = scale_picture(shown.scanout(platform::PointerCell::left_out), Aspect::four_by_three);
+    std::string error;
+    if (!gif_->show(std::move(picture), shown.scanout_colors(), at_ms, error)) gif_error_ = error;
+  });
+  page::recording_started();
+}
+
+void PageHost::stop_recording() {
+  const std::optional<live::Recorder::Stopped> stopped = recorder_.stop(Clock::now());
+  std::string error = stopped ? gif_error_ : "nothing was recorded";
+  if (error.empty()) gif_->finish(stopped->end_ms, error);
+  gif_.reset();
+  if (gif_file_) std::fclose(std::exchange(gif_file_, nullptr));
+  std::vector<std::uint8_t> gif;
+  if (error.empty()) {
+    std::ifstream file(kRecordingGif, std::ios::binary);
+    gif.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  std::remove(kRecordingGif);
+  if (!error.empty()) return page::recording_failed(error);
+  page::offer_recording(gif.data(), gif.size(), stopped->script);
+}
+
+// A script says how to replay it; it replays from the program's start, on
+// a drive that holds what the page's did.
+std::string PageHost::script_header() const {
+  return "# A session in the web page, as a script.  Replay it from the program's start:\n"
+         "#   korvantise --render=OUT.gif --script=THIS " +
+         (started_with_.empty() ? std::string("(no model)") : started_with_) +
+         "\n# on a drive with the page's sample models (and the files dropped on it).\n";
 }
 
 }  // namespace host::web

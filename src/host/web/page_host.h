@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@
 
 #include "host/web/page_event.h"
 #include "host/live/live_session.h"
+#include "host/live/recorder.h"
 #include "host/live/screen_fit.h"
+#include "host/pictures/held_gif.h"
 #include "platform/machine/machine.h"
 
 namespace host::web {
@@ -43,6 +46,9 @@ class PageHost : public platform::Host, private live::FrontEnd {
   void program_ended(int status);
   // The picture on screen now at 4:3, offered as a PNG download.
   void save_picture();
+  // The model the program was started with, which a recording's script
+  // names in its replay's command.
+  void set_started_with(std::string model) { started_with_ = std::move(model); }
   const FrameStats& frame_stats() const { return stats_; }
 
  private:
@@ -64,6 +70,13 @@ class PageHost : public platform::Host, private live::FrontEnd {
   void show_status(const char* status);
   void hand_over(int timeout_ms);
   void count_frame(Clock::time_point now);
+  // Recordings, as the window's Shift+F12 makes them: the pictures shown at
+  // 4:3 as a GIF, and the script that replays the session (the recorder the
+  // window uses writes it).  The GIF is written, as it comes, into a file
+  // of the page's memory, and offered with the script once it ends.
+  void toggle_recording(platform::Machine& machine);
+  void stop_recording();
+  std::string script_header() const;
 
   platform::Machine& machine_;
   std::deque<PageEvent> events_;
@@ -73,7 +86,12 @@ class PageHost : public platform::Host, private live::FrontEnd {
   const char* status_ = nullptr;
   std::vector<std::uint8_t> rgba_;
   FrameStats stats_;
-  live::LiveSession engine_;  // last: it is given this front end
+  std::string started_with_;
+  std::FILE* gif_file_ = nullptr;
+  std::optional<HeldGif> gif_;
+  std::string gif_error_;  // the first picture that could not be written
+  live::Recorder recorder_;
+  live::LiveSession engine_;  // last: it is given this front end and the recorder
 };
 
 }  // namespace host::web

@@ -12,7 +12,8 @@ foreach(lib korv_machine korv_dos korv_program)
 endforeach()
 
 # The parts the page shares with the window, which need no display: the live
-# session with its button feed, frame pacer and quiet polls, and the mapping
+# session with its button feed, frame pacer, quiet polls and recorder, the
+# GIF of a recording, and the mapping
 # of points onto the driver's screen; and the clicks that drive the program,
 # which the rehearsal shares with --render.  The option rows as JSON too: the
 # page's mesh controls are built from the converter's rows of those options.
@@ -27,15 +28,29 @@ add_executable(korvantise_web
   src/convert/option_json.cpp
   src/host/scripted/script_runner.cpp
   src/host/pictures/aspect.cpp
+  src/host/pictures/gif.cpp
+  src/host/pictures/gif_animation.cpp
+  src/host/pictures/held_gif.cpp
   src/host/process/process_streams.cpp
   src/host/driver/option_clicks.cpp
   src/host/live/button_feed.cpp
   src/host/live/live_session.cpp
   src/host/live/frame_pacer.cpp
   src/host/live/quiet_polls.cpp
-  src/host/live/screen_fit.cpp)
+  src/host/live/screen_fit.cpp
+  src/host/live/recorder.cpp)
 target_compile_options(korvantise_web PRIVATE ${KORV_WEB_COMPILE})
 target_link_libraries(korvantise_web PRIVATE korv_program korv_machine)
+# The page's recordings are GIFs written by giflib, as the desktop's are:
+# Debian's giflib compiled for the browser (scripts/web.sh builds it from
+# its Debian source package).
+set(KORV_WEB_GIFLIB "" CACHE PATH "giflib built for the browser: its include/ and lib/libgif.a")
+if(NOT EXISTS "${KORV_WEB_GIFLIB}/lib/libgif.a")
+  message(FATAL_ERROR "The page needs giflib built for the browser: KORV_WEB_GIFLIB=DIR with DIR/lib/libgif.a "
+                      "(scripts/web.sh builds it)")
+endif()
+target_include_directories(korvantise_web SYSTEM PRIVATE "${KORV_WEB_GIFLIB}/include")
+target_link_libraries(korvantise_web PRIVATE "${KORV_WEB_GIFLIB}/lib/libgif.a")
 set_target_properties(korvantise_web PROPERTIES
   OUTPUT_NAME korvantise SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
 
@@ -53,7 +68,7 @@ target_link_options(korvantise_web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_drop_kind,_korv_converted_name,_korv_add_file,_korv_save_picture,_korv_frame_stats
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_korv_check_file,_korv_drop_kind,_korv_converted_name,_korv_add_file,_korv_save_picture,_korv_toggle_recording,_korv_frame_stats
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--pre-js ${KORV_WEB_PAGE_JS}"
   ${KORV_WEB_EMBED})

@@ -84,4 +84,8 @@ bool is_browser_key(std::string_view code, KeyModifiers modifiers) {
   return modifiers.ctrl || modifiers.alt || modifiers.meta || function_key || code == "Tab";
 }
 
+bool is_record_key(std::string_view code, KeyModifiers modifiers) {
+  return code == "F12" && modifiers.shift && !modifiers.ctrl && !modifiers.alt && !modifiers.meta;
+}
+
 }  // namespace host::web

@@ -14,6 +14,7 @@ struct KeyModifiers {
   bool ctrl = false;
   bool alt = false;
   bool meta = false;
+  bool shift = false;
 };
 
 // The BIOS key word for a key press, or nothing for keys that put nothing in
@@ -26,5 +27,9 @@ std::optional<uint16_t> bios_key(std::string_view code, std::string_view key, Ke
 // Alt or Meta.  The program only ever waits for one key after a message, so
 // the page leaves these to the browser and gives the program none of them.
 bool is_browser_key(std::string_view code, KeyModifiers modifiers);
+
+// Shift+F12, which starts and stops a recording, as it does in the window;
+// the browser answers F12 alone.
+bool is_record_key(std::string_view code, KeyModifiers modifiers);
 
 }  // namespace host::web

@@ -103,10 +103,22 @@ EM_BOOL on_release(int, const EmscriptenMouseEvent* mouse, void*) {
   return EM_FALSE;
 }
 
+// A recording starts or stops at the program's next request, as in the
+// window.
+void queue_record() {
+  PageEvent event;
+  event.kind = PageEvent::Kind::record;
+  g_host->queue(event);
+}
+
 // Keys go to the emulated keyboard while the canvas has the focus; the
 // browser's own keys are left to the browser, untouched.
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* key, void*) {
-  const host::web::KeyModifiers modifiers{key->ctrlKey != 0, key->altKey != 0, key->metaKey != 0};
+  const host::web::KeyModifiers modifiers{key->ctrlKey != 0, key->altKey != 0, key->metaKey != 0, key->shiftKey != 0};
+  if (g_host && host::web::is_record_key(key->code, modifiers)) {
+    if (!key->repeat) queue_record();
+    return EM_TRUE;
+  }
   if (!g_host || host::web::is_browser_key(key->code, modifiers)) return EM_FALSE;
   if (key->repeat) return EM_TRUE;
   auto bios = host::web::bios_key(key->code, key->key, modifiers);
@@ -211,6 +223,11 @@ EMSCRIPTEN_KEEPALIVE void korv_save_picture() {
   if (g_host) g_host->save_picture();
 }
 
+// The record button.
+EMSCRIPTEN_KEEPALIVE void korv_toggle_recording() {
+  if (g_host) queue_record();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* korv_frame_stats() {
   if (!g_host) return "{}";
   const host::web::FrameStats& stats = g_host->frame_stats();
@@ -244,6 +261,7 @@ int main() {
   listen_to_canvas();
   host::web::page::show_samples(sample_names());
   const std::vector<std::string> args = program_args();
+  if (!args.empty()) host.set_started_with(args.front());
   const int status = platform::run_program(machine, [&args] { korvantise::program_main(args); });
   std::cout.flush();
   host.program_ended(status);

@@ -70,5 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BrowserKeyCase{"Enter", {}, false}, BrowserKeyCase{"Space", {}, false},
                     BrowserKeyCase{"ArrowUp", {}, false}));
 
+// Shift+F12 records, as in the window; F12 alone and Shift+F12 with another
+// modifier stay the browser's, and Shift with another key is the program's.
+TEST(web_keys, shift_f12_alone_records) {
+  const KeyModifiers shift{.shift = true};
+  EXPECT_TRUE(is_record_key("F12", shift));
+  EXPECT_FALSE(is_record_key("F12", {}));
+  EXPECT_FALSE(is_record_key("F12", {.ctrl = true, .shift = true}));
+  EXPECT_FALSE(is_record_key("F11", shift));
+  EXPECT_FALSE(is_record_key("KeyR", shift));
+}
+
 }  // namespace
 }  // namespace host::web
