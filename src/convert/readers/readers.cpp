@@ -1,5 +1,8 @@
 #include "convert/readers/readers.h"
 
+#include <utility>
+
+#include "convert/core/budget.h"
 #include "convert/core/frame.h"
 #include "convert/readers/ply.h"
 #include "convert/readers/stl.h"
@@ -17,6 +20,23 @@ std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view ext
   undo_reader_turn(mesh->positions, extension);
   mesh->frame = convention_frame(extension);
   return mesh;
+}
+
+std::optional<Conversion> convert_own_format(std::string_view bytes, std::string_view name,
+                                             const ConvertOptions& options, std::string& error) {
+  error.clear();
+  const std::string extension = extension_of(name);
+  if (!has_own_reader(extension)) return std::nullopt;
+  if (auto problem = choice_problem(options.frame)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  std::optional<Mesh> mesh =
+      read_own_format(bytes, extension, options.arena_bytes ? options.arena_bytes : default_arena_bytes());
+  if (!mesh) return std::nullopt;
+  std::optional<Conversion> conversion = convert_mesh(std::move(*mesh), options, error);
+  if (!conversion && error.empty()) error = "cannot be converted";
+  return conversion;
 }
 
 }  // namespace convert

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "convert/core/convert_mesh.h"
 #include "convert/core/mesh.h"
 
 namespace convert {
@@ -22,5 +23,12 @@ bool has_own_reader(std::string_view extension);
 // `arena_bytes` (cluster_parts), else welded exactly.  Nothing when the
 // file is left to the general reader.
 std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view extension, uint32_t arena_bytes);
+
+// A whole file's bytes, named `name`, converted by the readers here (the
+// page's way in for these formats).  Nothing, with `error` empty, when the
+// file is left to the general reader; nothing and why in `error` when it
+// is read but gives no model file.
+std::optional<Conversion> convert_own_format(std::string_view bytes, std::string_view name,
+                                             const ConvertOptions& options, std::string& error);
 
 }  // namespace convert
