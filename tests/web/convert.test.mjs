@@ -67,7 +67,8 @@ test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OF
           const own = reader.convertOwnFormat(converter, dropped, options);
           assert.ok(own, `${name} is read without Assimp`);
           assert.equal(own.text, expected, `${name} ${args.join(" ")}, without Assimp`);
-          assert.equal(own.message, page.message);
+          // (Its summary counts a polygon's edges as the desktop's does, where assimpjs's triangles add diagonals.)
+          assert.match(own.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));
         }
         // A file far over the arena is known by its triangles (it is never welded whole).
         assert.match(page.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));

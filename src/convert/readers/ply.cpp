@@ -61,10 +61,9 @@ struct Element {
   std::vector<Property> properties;
 };
 
-// A value as Assimp keeps it: integers whole, floats as they are.
+// A value of any of the types: a double holds each exactly.
 struct Value {
-  double number = 0;   // the value
-  bool integer = true;
+  double number = 0;
 };
 
 // A colour channel scaled as Assimp scales it (in single precision; an
@@ -268,18 +267,18 @@ class AsciiValues {
     if (is_integer(type)) {
       int64_t n = 0;
       const auto [stop, ec] = std::from_chars(first, last, n);
-      out = {static_cast<double>(n), true};
+      out = {static_cast<double>(n)};
       return ec == std::errc() && stop == last && fits(type, n);
     }
     if (type == Type::float32) {
       float f = 0;
       const auto [stop, ec] = fast_float::from_chars(first, last, f);
-      out = {f, false};
+      out = {f};
       return ec == std::errc() && stop == last && std::isfinite(f);
     }
     double d = 0;
     const auto [stop, ec] = fast_float::from_chars(first, last, d);
-    out = {d, false};
+    out = {d};
     return ec == std::errc() && stop == last && std::isfinite(static_cast<float>(d));
   }
   bool line_done() const { return line_.find_first_not_of(" \t", word_) == std::string_view::npos; }
@@ -321,14 +320,14 @@ class BinaryValues {
     at_ += size;
     if (big_) std::reverse(b, b + size);
     switch (type) {
-      case Type::int8: out = {static_cast<double>(static_cast<int8_t>(b[0])), true}; break;
-      case Type::uint8: out = {static_cast<double>(b[0]), true}; break;
-      case Type::int16: out = {static_cast<double>(load<int16_t>(b)), true}; break;
-      case Type::uint16: out = {static_cast<double>(load<uint16_t>(b)), true}; break;
-      case Type::int32: out = {static_cast<double>(load<int32_t>(b)), true}; break;
-      case Type::uint32: out = {static_cast<double>(load<uint32_t>(b)), true}; break;
-      case Type::float32: out = {static_cast<double>(load<float>(b)), false}; return std::isfinite(out.number);
-      case Type::float64: out = {load<double>(b), false}; return std::isfinite(static_cast<float>(out.number));
+      case Type::int8: out = {static_cast<double>(static_cast<int8_t>(b[0]))}; break;
+      case Type::uint8: out = {static_cast<double>(b[0])}; break;
+      case Type::int16: out = {static_cast<double>(load<int16_t>(b))}; break;
+      case Type::uint16: out = {static_cast<double>(load<uint16_t>(b))}; break;
+      case Type::int32: out = {static_cast<double>(load<int32_t>(b))}; break;
+      case Type::uint32: out = {static_cast<double>(load<uint32_t>(b))}; break;
+      case Type::float32: out = {static_cast<double>(load<float>(b))}; return std::isfinite(out.number);
+      case Type::float64: out = {load<double>(b)}; return std::isfinite(static_cast<float>(out.number));
     }
     return true;
   }
