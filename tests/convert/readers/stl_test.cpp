@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Materialise's header: the other facets' colour, and red and blue the other way round.
         Case{"binary_materialise_colours",
              [] { return binary_stl(fixtures::bumpy_grid(6, 4), "COLOR=\x10\xc0\x30\xff MATERIAL=", facet_color); }},
-        // A header that only nearly says "COLOR=", as Assimp searches it.
+        // A header that only nearly says "COLOR=", as Assimp scans it.
         Case{"binary_near_miss_header",
              [] { return binary_stl(fixtures::bumpy_grid(6, 4), "CCOLOR=\x10\xc0\x30\xff", facet_color); }},
         Case{"binary_materialise_without_facet_colours",
