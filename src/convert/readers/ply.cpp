@@ -507,8 +507,11 @@ std::optional<Mesh> read_ply(std::string_view bytes, uint32_t arena_bytes) {
   const std::optional<Header> header = read_header(bytes);
   if (!header) return std::nullopt;
   for (const Element& element : header->elements) {
-    // Every property and value at least a byte: a count the file cannot hold is left to Assimp's checks.
-    if (element.count > bytes.size()) return std::nullopt;
+    // Every value at least a byte: a count the file cannot hold is left to
+    // Assimp's checks, and what is reserved for the elements stays within
+    // a few times the file.
+    if (element.count > 0 && element.properties.empty()) return std::nullopt;
+    if (element.count > bytes.size() / std::max<size_t>(1, element.properties.size())) return std::nullopt;
     if (element.kind == Kind::faces &&
         std::none_of(element.properties.begin(), element.properties.end(),
                      [](const Property& p) { return p.role == Role::corners; }))
