@@ -5,7 +5,10 @@
 # each command run as a whole process, the two side by side in one run, so
 # that page faults, the reader's child process and freeing memory count as
 # a user sees them.  Prints the minimum and median wall time of each and the
-# ratio of the converter's to Assimp's.  A benchmark, not a test.
+# ratio of the converter's to Assimp's.  STL and PLY go through the
+# converter's own readers (convert/readers/), so theirs is the own reader's
+# ratio to Assimp's raw read; OBJ and GLB still go through Assimp.  A
+# benchmark, not a test.
 #
 # usage: bench/convert-process.sh [BUILD_DIR] [RUNS]   (default: build, 5)
 # KORV_BENCH_DIVISIONS=N sets the sphere's size (8 N^2 triangles, default 354);
@@ -33,8 +36,8 @@ measure() {
 
 ratio() { awk -v c="$1" -v a="$2" 'BEGIN { printf "%.2f", c / a }'; }
 
-printf '%-6s | %-24s | %-24s | %-12s | %-18s\n' "" "wall s, assimp -r" "wall s, converter" "ratio" "cpu s (ratio)"
-printf '%-6s | %-24s | %-24s | %-12s | %-18s\n' format "min / median" "min / median" "min (median)" "min: assimp, convert"
+printf '%-12s | %-24s | %-24s | %-12s | %-18s\n' "" "wall s, assimp -r" "wall s, converter" "ratio" "cpu s (ratio)"
+printf '%-12s | %-24s | %-24s | %-12s | %-18s\n' "format" "min / median" "min / median" "min (median)" "min: assimp, convert"
 for format in stl obj ply glb; do
   file="$stem.$format"
   out="$dir/out-$format.3d"
@@ -49,7 +52,8 @@ for format in stl obj ply glb; do
   read -r cmin cmed < <(printf '%s' "$runs_c" | cut -d' ' -f1 | min_median)
   read -r acpu _ < <(printf '%s' "$runs_a" | cut -d' ' -f2 | min_median)
   read -r ccpu _ < <(printf '%s' "$runs_c" | cut -d' ' -f2 | min_median)
-  printf '%-6s | %9s / %-12s | %9s / %-12s | %5s (%s) | %s, %s (%s)\n' "$format" "$amin" "$amed" "$cmin" "$cmed" \
+  case "$format" in stl | ply) reader="own" ;; *) reader="assimp" ;; esac
+  printf '%-12s | %9s / %-12s | %9s / %-12s | %5s (%s) | %s, %s (%s)\n' "$format ($reader)" "$amin" "$amed" "$cmin" "$cmed" \
     "$(ratio "$cmin" "$amin")" "$(ratio "$cmed" "$amed")" "$acpu" "$ccpu" "$(ratio "$ccpu" "$acpu")"
 done
 echo "$runs runs each, alternating; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg) at the end"

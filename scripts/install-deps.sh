@@ -10,7 +10,7 @@ viewer=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgif-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-  libassimp-dev libmeshoptimizer-dev libstb-dev nlohmann-json3-dev libseccomp-dev
+  libassimp-dev libmeshoptimizer-dev libstb-dev nlohmann-json3-dev libseccomp-dev libfast-float-dev
   console-setup-linux
 )
 rest=(

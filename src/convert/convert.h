@@ -35,6 +35,12 @@
 //   (FaceList), the file's name (its format) and first bytes (Collada's
 //   up axis).  Gives: as convert_file.  Costs: no file access and no Assimp;
 //   a copy of the points, clustered as they are taken when far over the arena.
+// convert_own_format(bytes, name, options, error)     readers/readers.h
+//   Needs: a whole STL or PLY file's bytes and its name.  Gives: as
+//   convert_file, from the converter's own readers; nothing with an empty
+//   `error` when they leave the file to Assimp.  Costs: no file access and
+//   no Assimp: the page's way in for these formats.  (The desktop's
+//   read_scene_file and read_scene_memory try these readers first.)
 // convert_mesh(mesh, options, error)                   core/convert_mesh.h
 //   Needs: a Mesh in its file's frame.  Gives: the model file.  Costs: the
 //   edges, pen path and any simplifying, in time near linear in the mesh.
@@ -108,3 +114,4 @@
 #include "convert/files/reader_sandbox.h"
 #include "convert/files/replace_target.h"
 #include "convert/files/scene_reader.h"
+#include "convert/readers/readers.h"

@@ -40,6 +40,7 @@ constexpr Room kRooms[] = {
     {"app/", 60},           // the program: start-up and the main cycle
     {"convert/", 60},       // the converter's face (convert.h) and korvantise-convert's command
     {"convert/files/", 58}, // reading mesh files (Assimp, the guarded child) and writing outputs whole
+    {"convert/readers/", 57}, // the converter's own format readers, straight into the core (the page's too)
     {"convert/core/", 56},  // mesh to model file, knowing no file format (the page builds it alone)
     {"view/", 50},
     {"model/", 40},
@@ -179,6 +180,10 @@ TEST(include_floors, rules_judge_the_rooms_as_the_table_says) {
       {"convert/cli.cpp", "convert/files/guarded.h", true},
       {"convert/files/converter.cpp", "convert/core/budget.h", true},
       {"convert/core/faces.cpp", "convert/files/scene_reader.h", false},  // the core reads no file
+      {"convert/files/scene_reader.cpp", "convert/readers/readers.h", true},
+      {"convert/readers/stl.cpp", "convert/core/mesh_parts.h", true},
+      {"convert/readers/stl.cpp", "convert/files/contained_io.h", false},  // no Assimp nor files beneath the page
+      {"convert/core/cluster.cpp", "convert/readers/readers.h", false},
       {"convert/core/budget.cpp", "convert/convert.h", false},
       {"host/web/mesh_converter.cpp", "convert/convert.h", true},
       {"host/web/mesh_converter.cpp", "convert/core/faces.h", false},     // behind the face

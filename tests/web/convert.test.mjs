@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { ALL, COLORED, FAR } from "./meshes.mjs";
+import { ALL, COLORED, FAR, FAR_STL } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const viewer = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -49,18 +49,27 @@ const OPTIONS = [
 ];
 const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
-test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena", async () => {
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena; STL and PLY with Assimp and without", async () => {
   const { assimp, converter, reader } = await pageModules();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
   try {
-    for (const files of [...ALL, FAR, ...COLORED]) {
+    for (const files of [...ALL, FAR, FAR_STL, ...COLORED]) {
       for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), body);
       const dropped = Object.entries(files).map(([name, body]) => ({ name, bytes: new Uint8Array(Buffer.from(body)) }));
       const name = dropped[0].name;
       for (const { args, options, trianglesOnly } of OPTIONS) {
         if (trianglesOnly && !TRIANGLES_ONLY.test(name)) continue;
         const page = reader.convertMesh(assimp, converter, dropped, options);
-        assert.equal(page.text, desktop(dir, name, args), `${name} ${args.join(" ")}`);
+        const expected = desktop(dir, name, args);
+        assert.equal(page.text, expected, `${name} ${args.join(" ")}`);
+        // STL and PLY the page reads without Assimp, to the same model file.
+        if (/\.(stl|ply)$/.test(name)) {
+          const own = reader.convertOwnFormat(converter, dropped, options);
+          assert.ok(own, `${name} is read without Assimp`);
+          assert.equal(own.text, expected, `${name} ${args.join(" ")}, without Assimp`);
+          // (Its summary counts a polygon's edges as the desktop's does, where assimpjs's triangles add diagonals.)
+          assert.match(own.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));
+        }
         // A file far over the arena is known by its triangles (it is never welded whole).
         assert.match(page.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));
       }

@@ -223,8 +223,36 @@ export function wavyGrid(quads) {
   return lines.join("\n") + "\n";
 }
 
+// The same grid as a binary STL, its triangles' corners as the OBJ's numbers read.
+export function wavyStl(quads) {
+  const height = (x, y) => Math.fround(Number((Math.sin(x / 7) * Math.cos(y / 5) * 3).toFixed(4)));
+  const triangles = 2 * quads * quads;
+  const view = new DataView(new ArrayBuffer(84 + 50 * triangles));
+  view.setUint32(80, triangles, true);
+  let at = 84;
+  const corner = (x, y) => {
+    view.setFloat32(at, x, true);
+    view.setFloat32(at + 4, y, true);
+    view.setFloat32(at + 8, height(x, y), true);
+    at += 12;
+  };
+  for (let y = 0; y < quads; y++) {
+    for (let x = 0; x < quads; x++) {
+      for (const [a, b, c] of [[[x, y], [x + 1, y], [x + 1, y + 1]], [[x, y], [x + 1, y + 1], [x, y + 1]]]) {
+        at += 12;  // the facet's normal, left 0
+        corner(...a);
+        corner(...b);
+        corner(...c);
+        at += 2;
+      }
+    }
+  }
+  return new Uint8Array(view.buffer);
+}
+
 // Many times the arena: both converters cluster it as they read it.
 export const FAR = { "wavy.obj": wavyGrid(180) };
+export const FAR_STL = { "wavy.stl": wavyStl(180) };
 
 // The same, its vertices coloured by their height, blue low to red high.
 export const FAR_COLORED = {

@@ -17,7 +17,7 @@ import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { readPng } from "./png.mjs";
-import { DAE, GLB, GLTF, OBJ, STL, wavyGrid } from "./meshes.mjs";
+import { DAE, GLB, GLTF, OBJ, STL, wavyGrid, wavyStl } from "./meshes.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const binary = path.resolve(process.env.KORV_BINARY || path.join(root, "build/korvantise"));
@@ -710,6 +710,18 @@ describe("the web page", () => {
     const before = loaded();
     assert.ok(!before.files.some((name) => MESH_FILES.test(name)),
               `the mesh reader and converter load with the first mesh, not with the page: ${before.files}`);
+    // A binary STL is read by the converter alone: the general reader is not loaded for it.
+    const stl = Buffer.from(wavyStl(224)).toString("base64");  // 100,352 triangles
+    const stlDropped = Date.now();
+    const stlSaid = await messageAfter(page, () => dropFiles(page, [{ name: "ripples.stl", base64: stl }]));
+    assert.match(stlSaid, /"ripples\.3d" is on the DOS drive/, stlSaid);
+    const stlShown = Date.now() - stlDropped;
+    const stlConverted = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    await messageAfter(page, () => dropFiles(page, [{ name: "ripples2.stl", base64: stl }]));
+    const stlAgain = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    const withStl = loaded();
+    assert.ok(withStl.files.filter((name) => MESH_FILES.test(name)).length === 4 &&
+              !withStl.files.some((name) => /assimpjs/.test(name)), `${withStl.files}`);
     const grid = wavyGrid(224);  // 224 x 224 squares: 100,352 triangles
     const dropped = Date.now();
     const said = await messageAfter(page, () => dropFiles(page, [{ name: "waves.obj", text: grid }]));
@@ -725,9 +737,12 @@ describe("the web page", () => {
     const shown = Date.now() - dropped;
     await messageAfter(page, () => dropFiles(page, [{ name: "waves2.obj", text: grid }]));
     const again = await page.evaluate(() => window.korvantise.lastConversion.ms);
-    console.log(`mesh: load ${before.bytes} B (${before.gzip} B gzipped) before the first mesh, ${after.bytes} B ` +
-                `(${after.gzip} B gzipped) after; ` +
-                `100,352 triangles converted in ${converted.toFixed(0)} ms after the drop (reader and converter loaded with it); ` +
+    console.log(`mesh: load ${before.bytes} B (${before.gzip} B gzipped) before the first mesh, ${withStl.bytes} B ` +
+                `(${withStl.gzip} B gzipped) after a binary STL, ${after.bytes} B (${after.gzip} B gzipped) after an OBJ; ` +
+                `100,352 triangles of binary STL converted in ${stlConverted.toFixed(0)} ms after the drop (converter loaded ` +
+                `with it), ${stlAgain.toFixed(0)} ms again with it loaded, the message ${stlShown} ms after the test's ` +
+                `drop (its copy of the file into the page included); ` +
+                `as OBJ converted in ${converted.toFixed(0)} ms after the drop (the general reader loaded with it); ` +
                 `${shown} ms from the drop to the picture, with the clicks on FILE, the file and SHOW; ` +
                 `${again.toFixed(0)} ms to convert it again with the reader loaded`);
     assert.deepEqual(page.errors, []);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/core/mesh.h"
+#include "convert/core/mesh_parts.h"
 
 namespace convert {
 
@@ -28,30 +29,6 @@ std::vector<uint32_t> cluster_representatives(const std::vector<Point3>& positio
 // the same three vertices; winding and order kept.
 std::vector<uint32_t> remap_triangles(const std::vector<uint32_t>& corners,
                                       const std::vector<uint32_t>& representative);
-
-// A mesh as its reader holds it, in parts whose polygons index the part's
-// own vertices, which the clustering below reads a few times over instead
-// of welding it whole first.
-class MeshParts {
- public:
-  virtual ~MeshParts() = default;
-  virtual size_t part_count() const = 0;
-  virtual size_t vertex_count(size_t part) const = 0;
-  // The part's vertices from `first` on, as many as `out` holds, as placed in the scene.
-  virtual void place(size_t part, size_t first, std::span<Point3> out) const = 0;
-  virtual size_t face_count(size_t part) const = 0;
-  // The corners (indices of the part's vertices; not checked) and the pen
-  // colours of the faces from `first` on, as many as `corners` holds.
-  virtual void faces(size_t part, size_t first, std::span<std::span<const unsigned>> corners,
-                     std::span<uint8_t> colors) const = 0;
-  // Whether the part's vertices have colours of their own; and those of
-  // the vertices from `first` on (packed_rgb, or kNoVertexColor), as many
-  // as `out` holds.
-  virtual bool has_vertex_colors(size_t) const { return false; }
-  virtual void vertex_colors(size_t, size_t, std::span<uint32_t> out) const {
-    std::fill(out.begin(), out.end(), kNoVertexColor);
-  }
-};
 
 // A mesh far larger than the arena, clustered as it is read: the parts'
 // vertices joined on the finest grid (as cluster_representatives picks it)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "convert/core/budget.h"
-#include "convert/core/cluster.h"
+#include "convert/core/mesh_parts.h"
 #include "convert/core/ega_color.h"
 #include "convert/core/fit.h"
 #include "convert/core/frame.h"
@@ -26,57 +26,36 @@ struct PointColors {
   }
 };
 
-// Welded exactly, each face as its corner count says: a dot, a segment or a
-// polygon.  False when a face runs past the list or names a point it lacks.
-bool add_faces(const FaceList& list, MeshBuilder& builder) {
-  const PointColors colors{list.point_colors};
-  const std::uint32_t* faces = list.words.data();
-  const std::size_t words = list.words.size();
-  const std::size_t point_count = list.points.size() / 3;
-  const float* points = list.points.data();
-  std::vector<std::uint32_t> corners;
-  for (std::size_t at = 0; at < words;) {
-    if (words - at < 2) return false;
-    const std::uint32_t count = faces[at];
-    const auto color = static_cast<std::uint8_t>(faces[at + 1]);
-    at += 2;
-    if (count == 0 || words - at < count) return false;
-    corners.clear();
-    for (std::uint32_t i = 0; i < count; ++i, ++at) {
-      const std::uint32_t point = faces[at];
-      if (point >= point_count) return false;
-      corners.push_back(builder.vertex({points[point * 3], points[point * 3 + 1], points[point * 3 + 2]}));
-      if (colors.any()) builder.vertex_color(corners.back(), colors.of(point));
-    }
-    if (count == 1) builder.dot(corners[0], color);
-    else if (count == 2) builder.segment(corners[0], corners[1], color);
-    else builder.polygon(corners, color);
-  }
-  return true;
-}
-
-// The list as the clustering reads it (cluster.h): one part, whose vertices
-// are the placed points, as a file far over the arena is clustered while it
-// is read.
+// The list as the weld and the clustering read it (mesh_parts.h): one
+// part, whose vertices are the placed points.
 class FaceStream : public MeshParts {
  public:
   explicit FaceStream(const FaceList& list) : list_(list), colors_{list.point_colors} {
     const std::size_t word_count = list.words.size();
     for (std::size_t at = 0; at < word_count && whole_;) {
       const std::size_t count = word_count - at >= 2 ? list.words[at] : 0;
-      whole_ = count >= 3 && word_count - at - 2 >= count;  // lines and points are welded exactly
+      whole_ = count >= 1 && word_count - at - 2 >= count;
+      polygons_ = polygons_ && count >= 3;  // lines and points are welded exactly
       starts_.push_back(at);
       at += 2 + count;
     }
   }
-  // Whether every face is a polygon whose corners are all in the list.
+  // Whether every face has corners and runs within the list; and whether
+  // every face is a polygon.
   bool whole() const { return whole_; }
+  bool polygons() const { return whole_ && polygons_; }
 
   std::size_t part_count() const override { return 1; }
   std::size_t vertex_count(std::size_t) const override { return list_.points.size() / 3; }
   void place(std::size_t, std::size_t first, std::span<Point3> out) const override {
     for (std::size_t i = 0; i < out.size(); ++i) {
       const float* p = list_.points.data() + 3 * (first + i);
+      out[i] = {p[0], p[1], p[2]};
+    }
+  }
+  void place_listed(std::size_t, std::span<const std::uint32_t> listed, std::span<Point3> out) const override {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const float* p = list_.points.data() + 3 * std::size_t{listed[i]};
       out[i] = {p[0], p[1], p[2]};
     }
   }
@@ -99,16 +78,8 @@ class FaceStream : public MeshParts {
   PointColors colors_;
   std::vector<std::size_t> starts_;  // each face's first word
   bool whole_ = true;
+  bool polygons_ = true;
 };
-
-// The faces clustered as they are taken, when they are far over the arena;
-// else nothing, and they are welded exactly.
-std::optional<Mesh> clustered_faces(const FaceList& list, std::uint32_t arena_bytes) {
-  const FaceStream stream(list);
-  const std::size_t cells = clustering_cells(stream.face_count(0), arena_bytes);
-  if (!stream.whole() || cells == 0) return std::nullopt;
-  return cluster_while_reading(stream, cells);
-}
 
 // A reader outside the converter cannot be told to leave a scene as the
 // file has it: what it turned is put back, and the frame is the file's own
@@ -129,15 +100,14 @@ void take_file_frame(Mesh& mesh, std::string_view name, std::string_view head) {
 std::optional<Conversion> convert_faces(const FaceList& faces, std::string_view name, std::string_view head,
                                         const ConvertOptions& options, std::string& error) {
   const std::uint32_t arena = options.arena_bytes ? options.arena_bytes : default_arena_bytes();
-  std::optional<Mesh> read = clustered_faces(faces, arena);
-  if (!read) {
-    MeshBuilder builder;
-    if (!add_faces(faces, builder)) {
-      error = "a face uses a vertex index out of range";
-      return std::nullopt;
-    }
-    read = builder.take();
+  const FaceStream stream(faces);
+  if (!stream.whole()) {
+    error = "a face uses a vertex index out of range";
+    return std::nullopt;
   }
+  std::optional<Mesh> read = stream.polygons() ? cluster_parts(stream, arena) : std::nullopt;
+  if (!read) read = weld_parts(stream, error);
+  if (!read) return std::nullopt;
   if (auto problem = choice_problem(options.frame)) {
     error = *problem;
     return std::nullopt;

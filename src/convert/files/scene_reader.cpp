@@ -5,6 +5,10 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +25,7 @@
 #include "convert/core/fit.h"
 #include "convert/core/frame.h"
 #include "convert/files/texture_color.h"
+#include "convert/readers/readers.h"
 
 namespace convert {
 
@@ -38,12 +43,6 @@ uint32_t file_vertex_color(const aiMesh& mesh, unsigned vertex) {
 // and welding is done on the final positions, across meshes.  Validation
 // (see validated) refuses indices out of range.
 constexpr unsigned kReadFlags = 0;
-constexpr uint32_t kUnset = UINT32_MAX;
-constexpr uint32_t kPending = UINT32_MAX - 1;  // met in the current block, not yet welded
-// A mesh's faces are taken in blocks of this many: first the block's new
-// vertices are welded together, which lets the builder fetch their table
-// slots ahead, then its faces are added.
-constexpr unsigned kBlockFaces = 1024;
 // Where a file's header says what it holds: Collada's up axis, OBJ's
 // material libraries.
 constexpr size_t kHeadBytes = 65536;
@@ -104,143 +103,6 @@ uint8_t material_color(const aiScene& scene, unsigned index, TextureColors& text
   return is_stand_in(material, color) ? kWhite : nearest_ega_color(color.r, color.g, color.b);
 }
 
-class SceneWalker {
- public:
-  SceneWalker(const aiScene& scene, TextureColors& textures) : scene_(scene), textures_(textures) {}
-  bool walk(std::string& error);
-  Mesh take() { return builder_.take(); }
-
- private:
-  bool add_mesh(unsigned index, const Transform& transform, std::string& error);
-  bool weld_block(const aiMesh& mesh, unsigned first, unsigned end, const Transform& transform);
-  void weld_fresh(const aiMesh& mesh);
-  void add_face(const aiFace& face, uint8_t color);
-  void add_points(const aiMesh& mesh, const Transform& transform, uint8_t color);
-  uint8_t color_of(unsigned material);
-
-  const aiScene& scene_;
-  TextureColors& textures_;
-  std::vector<int> colors_;               // each material's, once worked out (-1 not yet)
-  MeshBuilder builder_;
-  std::vector<uint32_t> welded_;  // the current mesh's vertices, as welded
-  std::vector<uint32_t> fresh_;   // the block's vertices met first in it, in that order
-  std::vector<Point3> placed_;    // their positions in the scene
-  std::vector<uint32_t> numbers_;  // their vertex numbers once welded
-  std::vector<uint32_t> corners_;
-};
-
-bool SceneWalker::walk(std::string& error) {
-  if (!scene_.mRootNode) {
-    error = "no geometry to draw";
-    return false;
-  }
-  size_t faces = 0, vertices = 0;
-  for (unsigned m = 0; m < scene_.mNumMeshes; ++m) {
-    faces += scene_.mMeshes[m] ? scene_.mMeshes[m]->mNumFaces : 0;
-    vertices += scene_.mMeshes[m] ? scene_.mMeshes[m]->mNumVertices : 0;
-  }
-  builder_.reserve(faces, vertices);  // the mesh then grows without copies
-  // Depth first without recursion: a file may nest nodes very deeply.
-  std::vector<std::pair<const aiNode*, Transform>> pending{{scene_.mRootNode, combine(Transform{}, scene_.mRootNode->mTransformation)}};
-  while (!pending.empty()) {
-    auto [node, transform] = pending.back();
-    pending.pop_back();
-    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-      if (!add_mesh(node->mMeshes[i], transform, error)) return false;
-    }
-    for (unsigned i = node->mNumChildren; i-- > 0;) {
-      if (node->mChildren[i]) pending.push_back({node->mChildren[i], combine(transform, node->mChildren[i]->mTransformation)});
-    }
-  }
-  return true;
-}
-
-bool SceneWalker::add_mesh(unsigned index, const Transform& transform, std::string& error) {
-  if (index >= scene_.mNumMeshes || !scene_.mMeshes[index]) {
-    error = "a node names a mesh that is not there";
-    return false;
-  }
-  const aiMesh& mesh = *scene_.mMeshes[index];
-  const uint8_t color = color_of(mesh.mMaterialIndex);
-  welded_.assign(mesh.mNumVertices, kUnset);
-  if (mesh.mNumFaces == 0) add_points(mesh, transform, color);
-  if (mesh.mNumFaces != 0 && !mesh.mFaces) {
-    error = "a mesh's faces are missing";
-    return false;
-  }
-  for (unsigned first = 0; first < mesh.mNumFaces; first += kBlockFaces) {
-    const unsigned end = first + std::min(kBlockFaces, mesh.mNumFaces - first);
-    if (!weld_block(mesh, first, end, transform)) {
-      error = "a face uses a vertex index out of range";
-      return false;
-    }
-    for (unsigned f = first; f < end; ++f) add_face(mesh.mFaces[f], color);
-  }
-  return true;
-}
-
-// Welds the vertices that faces first..end-1 meet for the first time, in
-// the order they meet them: the vertex numbers are those that welding
-// corner by corner would give.
-bool SceneWalker::weld_block(const aiMesh& mesh, unsigned first, unsigned end, const Transform& transform) {
-  fresh_.clear();
-  placed_.clear();
-  for (unsigned f = first; f < end; ++f) {
-    const aiFace& face = mesh.mFaces[f];
-    if (face.mNumIndices != 0 && !face.mIndices) return false;
-    for (unsigned i = 0; i < face.mNumIndices; ++i) {
-      const unsigned v = face.mIndices[i];
-      if (v >= mesh.mNumVertices || !mesh.mVertices) return false;
-      if (welded_[v] != kUnset) continue;
-      welded_[v] = kPending;
-      fresh_.push_back(v);
-      placed_.push_back(place(transform, mesh.mVertices[v]));
-    }
-  }
-  weld_fresh(mesh);
-  return true;
-}
-
-void SceneWalker::weld_fresh(const aiMesh& mesh) {
-  numbers_.resize(placed_.size());
-  builder_.vertices(placed_, numbers_);
-  for (size_t k = 0; k < fresh_.size(); ++k) welded_[fresh_[k]] = numbers_[k];
-  if (!mesh.mColors[0]) return;
-  for (size_t k = 0; k < fresh_.size(); ++k) builder_.vertex_color(numbers_[k], file_vertex_color(mesh, fresh_[k]));
-}
-
-// A mesh of vertices alone (a point cloud, an OBJ of "v" lines) is drawn as
-// its points.
-void SceneWalker::add_points(const aiMesh& mesh, const Transform& transform, uint8_t color) {
-  if (!mesh.mVertices) return;
-  for (unsigned first = 0; first < mesh.mNumVertices; first += kBlockFaces) {
-    const unsigned end = first + std::min(kBlockFaces, mesh.mNumVertices - first);
-    fresh_.clear();
-    placed_.clear();
-    for (unsigned v = first; v < end; ++v) {
-      fresh_.push_back(v);
-      placed_.push_back(place(transform, mesh.mVertices[v]));
-    }
-    weld_fresh(mesh);
-    for (unsigned v = first; v < end; ++v) builder_.dot(welded_[v], color);
-  }
-}
-
-uint8_t SceneWalker::color_of(unsigned material) {
-  if (colors_.size() != scene_.mNumMaterials) colors_.assign(scene_.mNumMaterials, -1);
-  if (material >= colors_.size()) return kWhite;
-  if (colors_[material] < 0) colors_[material] = material_color(scene_, material, textures_);
-  return static_cast<uint8_t>(colors_[material]);
-}
-
-void SceneWalker::add_face(const aiFace& face, uint8_t color) {
-  corners_.clear();
-  for (unsigned i = 0; i < face.mNumIndices; ++i) corners_.push_back(welded_[face.mIndices[i]]);
-  if (corners_.size() == 1) builder_.dot(corners_[0], color);
-  else if (corners_.size() == 2) builder_.segment(corners_[0], corners_[1], color);
-  else if (corners_.size() >= 3) builder_.polygon(corners_, color);
-}
-
 bool is_identity(const Transform& t) {
   const Transform identity;
   for (int r = 0; r < 3; ++r) {
@@ -252,19 +114,27 @@ bool is_identity(const Transform& t) {
 }
 
 // The scene's meshes as placed by its nodes, one part each time a node
-// names one, for clustering as it is read.
+// names one, in the order of a depth-first walk of the nodes: what the
+// clustering and the exact weld (mesh_parts.h) read.
 class SceneParts : public MeshParts {
  public:
   SceneParts(const aiScene& scene, TextureColors& textures) : scene_(scene), textures_(textures) {}
-  // Whether every part is a mesh of faces; the faces they hold in `faces`.
-  bool collect(size_t& faces);
+  // Gathers the parts; false, and why in `error`, when a node names a mesh
+  // that is not there (or the graph is not a tree).  For clustering, with
+  // `surfaces_only`, it is false as well when a mesh is not all polygons.
+  bool collect(bool surfaces_only, std::string& error);
   // Each part's pen colour, from its material (a texture is decoded for it).
   void paint();
 
   size_t part_count() const override { return parts_.size(); }
-  size_t vertex_count(size_t part) const override { return parts_[part].mesh->mNumVertices; }
+  size_t vertex_count(size_t part) const override {
+    return parts_[part].mesh->mVertices ? parts_[part].mesh->mNumVertices : 0;
+  }
   void place(size_t part, size_t first, std::span<Point3> out) const override;
-  size_t face_count(size_t part) const override { return parts_[part].mesh->mNumFaces; }
+  void place_listed(size_t part, std::span<const uint32_t> vertices, std::span<Point3> out) const override;
+  size_t face_count(size_t part) const override {
+    return parts_[part].mesh->mFaces ? parts_[part].mesh->mNumFaces : 0;
+  }
   void faces(size_t part, size_t first, std::span<std::span<const unsigned>> corners,
              std::span<uint8_t> colors) const override {
     const aiFace* faces = parts_[part].mesh->mFaces + first;
@@ -278,6 +148,7 @@ class SceneParts : public MeshParts {
   void vertex_colors(size_t part, size_t first, std::span<uint32_t> out) const override {
     for (size_t i = 0; i < out.size(); ++i) out[i] = file_vertex_color(*parts_[part].mesh, static_cast<unsigned>(first + i));
   }
+  uint8_t points_color(size_t part) const override { return parts_[part].color; }
 
  private:
   struct Part {
@@ -286,16 +157,17 @@ class SceneParts : public MeshParts {
     bool identity = true;
     uint8_t color = kWhite;
   };
-  bool add(unsigned index, const Transform& transform);
 
   const aiScene& scene_;
   TextureColors& textures_;
   std::vector<Part> parts_;
 };
 
-bool SceneParts::collect(size_t& faces) {
-  faces = 0;
-  if (!scene_.mRootNode || !scene_.mMeshes) return false;
+bool SceneParts::collect(bool surfaces_only, std::string& error) {
+  if (!scene_.mRootNode) {
+    error = "no geometry to draw";
+    return false;
+  }
   size_t nodes = 0;
   std::vector<std::pair<const aiNode*, Transform>> pending{{scene_.mRootNode, combine(Transform{}, scene_.mRootNode->mTransformation)}};
   while (!pending.empty()) {
@@ -304,34 +176,39 @@ bool SceneParts::collect(size_t& faces) {
     // The scene is not validated: a node graph that is not a tree is not
     // followed for ever, nor its children gathered without end.
     if (++nodes > kMostNodes || pending.size() > kMostNodes || (node->mNumMeshes && !node->mMeshes) ||
-        (node->mNumChildren && !node->mChildren))
+        (node->mNumChildren && !node->mChildren)) {
+      error = "the scene's nodes do not form a tree";
       return false;
+    }
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-      if (!add(node->mMeshes[i], transform)) return false;
-      faces += parts_.back().mesh->mNumFaces;
+      const unsigned index = node->mMeshes[i];
+      if (!scene_.mMeshes || index >= scene_.mNumMeshes || !scene_.mMeshes[index]) {
+        error = "a node names a mesh that is not there";
+        return false;
+      }
+      const aiMesh& mesh = *scene_.mMeshes[index];
+      if (mesh.mNumFaces != 0 && !mesh.mFaces) {
+        error = "a mesh's faces are missing";
+        return false;
+      }
+      // Points and lines are drawn as they are: a scene that has any is welded exactly.
+      if (surfaces_only && (mesh.mNumFaces == 0 || !mesh.mVertices ||
+                            (mesh.mPrimitiveTypes & (aiPrimitiveType_POINT | aiPrimitiveType_LINE))))
+        return false;
+      parts_.push_back({&mesh, transform, is_identity(transform), kWhite});
     }
     for (unsigned i = node->mNumChildren; i-- > 0;) {
       if (node->mChildren[i]) pending.push_back({node->mChildren[i], combine(transform, node->mChildren[i]->mTransformation)});
     }
   }
-  return !parts_.empty();
-}
-
-// Points and lines are drawn as they are: a scene that has any is welded exactly.
-bool SceneParts::add(unsigned index, const Transform& transform) {
-  if (index >= scene_.mNumMeshes || !scene_.mMeshes[index]) return false;
-  const aiMesh& mesh = *scene_.mMeshes[index];
-  if (mesh.mNumFaces == 0 || !mesh.mFaces || !mesh.mVertices) return false;
-  if (mesh.mPrimitiveTypes & (aiPrimitiveType_POINT | aiPrimitiveType_LINE)) return false;
-  parts_.push_back({&mesh, transform, is_identity(transform), kWhite});
-  return true;
+  return !surfaces_only || !parts_.empty();
 }
 
 void SceneParts::paint() {
   std::vector<int> colors(scene_.mNumMaterials, -1);  // each material's, once worked out
   for (Part& part : parts_) {
     const unsigned material = part.mesh->mMaterialIndex;
-    if (material >= colors.size()) continue;
+    if (material >= colors.size() || !scene_.mMaterials) continue;
     if (colors[material] < 0) colors[material] = material_color(scene_, material, textures_);
     part.color = static_cast<uint8_t>(colors[material]);
   }
@@ -347,18 +224,52 @@ void SceneParts::place(size_t part, size_t first, std::span<Point3> out) const {
   }
 }
 
+void SceneParts::place_listed(size_t part, std::span<const uint32_t> listed, std::span<Point3> out) const {
+  const Part& p = parts_[part];
+  const aiVector3D* vertices = p.mesh->mVertices;
+  if (p.identity) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {vertices[listed[i]].x, vertices[listed[i]].y, vertices[listed[i]].z};
+  } else {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = convert::place(p.transform, vertices[listed[i]]);
+  }
+}
+
 // A scene of faces far over the arena, clustered as it is read; nothing
 // when it is to be welded exactly.
 std::optional<Mesh> clustered_scene(const aiScene& scene, TextureColors& textures, uint32_t arena_bytes) {
   if (arena_bytes == 0) return std::nullopt;
   SceneParts parts(scene, textures);
+  std::string ignored;
+  if (!parts.collect(true, ignored)) return std::nullopt;
   size_t faces = 0;
-  if (!parts.collect(faces)) return std::nullopt;
-  // Each face is a triangle at least.
-  const size_t cells = clustering_cells(faces, arena_bytes);
-  if (cells == 0) return std::nullopt;
+  for (size_t part = 0; part < parts.part_count(); ++part) faces += parts.face_count(part);
+  if (clustering_cells(faces, arena_bytes) == 0) return std::nullopt;
   parts.paint();
-  return cluster_while_reading(parts, cells);
+  return cluster_parts(parts, arena_bytes);
+}
+
+bool& own_readers_used() {
+  static bool used = true;
+  return used;
+}
+
+// A file of a format the converter reads itself, mapped and read; nothing
+// when it is left to Assimp.
+std::optional<Mesh> read_own_format_file(const std::string& path, uint32_t arena_bytes) {
+  const std::string extension = extension_of(path);
+  if (!own_readers_used() || !has_own_reader(extension)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  void* mapped = MAP_FAILED;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    mapped = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  const size_t size = static_cast<size_t>(status.st_size);
+  std::optional<Mesh> mesh = read_own_format({static_cast<const char*>(mapped), size}, extension, arena_bytes);
+  ::munmap(mapped, size);
+  return mesh;
 }
 
 bool& scenes_left_unfreed() {
@@ -408,9 +319,11 @@ std::optional<Mesh> mesh_of(Assimp::Importer& importer, const aiScene* read, con
       error = "nothing to draw";
       return std::nullopt;
     }
-    SceneWalker walker(*scene, source.textures);
-    if (!walker.walk(error)) return std::nullopt;
-    mesh = walker.take();
+    SceneParts parts(*scene, source.textures);
+    if (!parts.collect(false, error)) return std::nullopt;
+    parts.paint();
+    mesh = weld_parts(parts, error);
+    if (!mesh) return std::nullopt;
   }
   undo_reader_turn(mesh->positions, source.extension);
   mesh->frame = file_frame(*scene, source.extension, source.head);
@@ -479,6 +392,10 @@ std::set<std::string> assimp_extensions() {
 
 std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning,
                                     uint32_t arena_bytes) {
+  if (std::optional<Mesh> own = read_own_format_file(path, arena_bytes)) {
+    if (warning) warning->clear();
+    return own;
+  }
   Assimp::Importer importer;
   prepare(importer);
   auto* files = new ContainedIOSystem(path);  // the importer owns it
@@ -497,6 +414,11 @@ std::optional<Mesh> read_scene_file(const std::string& path, std::string& error,
 
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error,
                                       uint32_t arena_bytes) {
+  if (own_readers_used() && has_own_reader(extension_of("file." + hint))) {
+    if (std::optional<Mesh> own =
+            read_own_format({static_cast<const char*>(data), size}, extension_of("file." + hint), arena_bytes))
+      return own;
+  }
   Assimp::Importer importer;
   prepare(importer);
   TextureColors textures("");
@@ -506,6 +428,8 @@ std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::
 }
 
 void leave_scenes_unfreed() { scenes_left_unfreed() = true; }
+
+void use_own_readers(bool used) { own_readers_used() = used; }
 
 bool reads_file_name(std::string_view file_name) {
   static const std::set<std::string> kExtensions = assimp_extensions();

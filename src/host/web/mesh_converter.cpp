@@ -4,7 +4,8 @@
 // scene as the desktop's scene reader does (node transforms, materials and
 // vertex colours as pen colours, faces, lines and points) and hands over
 // its faces; the converter's face (convert_faces) turns them into a model
-// file as the desktop's converter does.  What is here is only the glue: the
+// file as the desktop's converter does.  STL and PLY it reads itself
+// (convert_own_format), without the mesh reader.  What is here is only the glue: the
 // script's numbers into the face's records, and the answer kept for it.
 #include <emscripten.h>
 
@@ -52,6 +53,30 @@ EMSCRIPTEN_KEEPALIVE int korv_convert_faces(const char* name, const char* head, 
   if (!conversion) {
     g_message = error;
     return 0;
+  }
+  g_text = std::move(conversion->text);
+  g_message = convert::summary_line(name, *conversion);
+  return 1;
+}
+
+// Converts a whole STL or PLY file with the converter's own readers, which
+// the page tries before it loads Assimp: 1 when a model file was made, 0
+// when not (korv_model_message says why), -1 when the readers leave the
+// file to Assimp.  The options are korv_convert_faces's.
+EMSCRIPTEN_KEEPALIVE int korv_convert_bytes(const char* name, const char* bytes, double size, double crease_degrees,
+                                            int all_edges, int color, const char* up, const char* front) {
+  g_text.clear();
+  convert::ConvertOptions options;
+  options.edges.crease_degrees = crease_degrees;
+  options.edges.all_edges = all_edges != 0;
+  options.color = static_cast<std::uint8_t>(color);
+  options.frame = {chosen(up), chosen(front)};
+  std::string error;
+  std::optional<convert::Conversion> conversion =
+      convert::convert_own_format({bytes, static_cast<std::size_t>(size)}, name, options, error);
+  if (!conversion) {
+    g_message = error;
+    return error.empty() ? -1 : 0;
   }
   g_text = std::move(conversion->text);
   g_message = convert::summary_line(name, *conversion);

@@ -223,6 +223,26 @@
     });
   }
 
+  // STL and PLY read by the converter's own readers, without Assimp: the
+  // model file as convertMesh gives it, an Error when the file gives none,
+  // or null when the readers leave the file to Assimp.
+  var OWN_FORMATS = /\.(stl|ply)$/i;
+  function convertOwnFormat(converter, files, options) {
+    var file = files[0];
+    if (!OWN_FORMATS.test(file.name)) return null;
+    return withCopy(converter, file.bytes, function (bytes) {
+      return withTexts(converter, [file.name, options.up || "", options.front || ""], function (texts) {
+        var made = converter._korv_convert_bytes(texts[0], bytes, file.bytes.byteLength, options.creaseDegrees,
+                                                 options.allEdges ? 1 : 0, options.color || 0, texts[1], texts[2]);
+        if (made < 0) return null;
+        var message = converter.UTF8ToString(converter._korv_model_message());
+        if (!made) throw new Error(message);
+        return { text: converter.UTF8ToString(converter._korv_model_text()), message: message };
+      });
+    });
+  }
+
   exports.walkScene = walkScene;
+  exports.convertOwnFormat = convertOwnFormat;
   exports.convertMesh = convertMesh;
 })(typeof module !== "undefined" && module.exports ? module.exports : (self.korvantiseMeshReader = {}));

@@ -85,11 +85,13 @@ endforeach()
 # The page's mesh converter, a module of its own that the page loads only
 # when the first mesh file arrives: the converter's core (korv_convert_core,
 # the library the desktop's converter builds on) with meshoptimizer built for
-# the browser, behind the converter's face.
+# the browser, and its own readers (korv_convert_readers: STL and PLY without
+# Assimp), behind the converter's face.
 target_compile_options(korv_convert_core PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
 add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp)
 target_compile_options(korvantise_convert_web PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
-target_link_libraries(korvantise_convert_web PRIVATE korv_convert_core)
+target_compile_options(korv_convert_readers PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
+target_link_libraries(korvantise_convert_web PRIVATE korv_convert_readers korv_convert_core)
 set_target_properties(korvantise_convert_web PROPERTIES
   OUTPUT_NAME korvantise-convert SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORV_WEB_OUT}")
 target_link_options(korvantise_convert_web PRIVATE
@@ -97,5 +99,5 @@ target_link_options(korvantise_convert_web PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=korvantiseConverter
   -sENVIRONMENT=web,node
-  -sEXPORTED_FUNCTIONS=_malloc,_free,_korv_convert_faces,_korv_nearest_ega_color,_korv_model_text,_korv_model_message
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_korv_convert_faces,_korv_convert_bytes,_korv_nearest_ega_color,_korv_model_text,_korv_model_message
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
