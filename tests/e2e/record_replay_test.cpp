@@ -45,15 +45,24 @@ LiveEvent left(bool pressed, std::optional<Point> at = std::nullopt) {
   return {.kind = LiveEvent::Kind::button, .pointer = at, .button = 1, .pressed = pressed};
 }
 
-// Choose CGA low resolution before the recording starts (so the replay must
-// reach it untimed); then orthogonal, SHOW, a turn of the model by small
-// motions as a hand gives them, and a click back to the options screen.
-std::deque<Timed> session_events() {
-  std::deque<Timed> events = {
-      {100, pointer_to(cell(13, 13), {4, 4})}, {150, left(true, cell(13, 13))}, {230, left(false, cell(13, 13))},
-      {600, pointer_to(cell(55, 12), {10, -2})}, {650, left(true, cell(55, 12))}, {700, left(false, cell(55, 12))},
-      {1000, pointer_to(cell(22, 21))},         {1050, left(true, cell(22, 21))}, {1100, left(false, cell(22, 21))},
-  };
+// The options screen's adapter cells.
+const Point kCgaLowCell = cell(13, 13);
+const Point kHerculesCell = cell(13, 14);
+
+// Choose an adapter before the recording starts (so the replay must reach
+// it untimed), or only point at it; then orthogonal, SHOW, a turn of the
+// model by small motions as a hand gives them, and a click back to the
+// options screen.
+std::deque<Timed> session_events(Point adapter = kCgaLowCell, bool click_adapter = true) {
+  std::deque<Timed> events = {{100, pointer_to(adapter, {4, 4})}};
+  if (click_adapter) {
+    events.push_back({150, left(true, adapter)});
+    events.push_back({230, left(false, adapter)});
+  }
+  for (Timed step : std::initializer_list<Timed>{
+           {600, pointer_to(cell(55, 12), {10, -2})}, {650, left(true, cell(55, 12))}, {700, left(false, cell(55, 12))},
+           {1000, pointer_to(cell(22, 21))}, {1050, left(true, cell(22, 21))}, {1100, left(false, cell(22, 21))}})
+    events.push_back(step);
   for (int k = 0; k < 30; ++k) {
     events.push_back({1300 + 10 * k, {.kind = LiveEvent::Kind::motion, .mickeys = {3, k % 3 == 0 ? 1 : 0}}});
   }
@@ -133,23 +142,36 @@ using Shown = testing_support::ShownFrame;
 
 std::vector<Shown> decode(const std::string& path) { return testing_support::shown_frames(path); }
 
-TEST(record_replay, the_replay_of_a_recording_shows_its_every_frame_as_long) {
-  ScratchDir dir;
-  std::filesystem::copy_file(testing_support::source_path("models/house.3d"), dir.file("house.3d"));
+// Records the events' session with house.3d in `dir`: NAME.gif as the
+// window writes it, NAME.txt its script; what the recorder gave at the stop.
+std::optional<host::live::Recorder::Stopped> record(ScratchDir& dir, const std::string& name,
+                                                    std::deque<Timed> events) {
   std::ostringstream program_out;
   platform::MachineConfig config;
   config.drive_dir = dir.path.string();
   config.stdout_copy = &program_out;
   testing_support::FreshPc pc(config);
-  PacedFrontEnd front(dir.file("recorded.gif"), session_events());
+  PacedFrontEnd front(dir.file(name + ".gif"), std::move(events));
   // Every changed picture is shown at once, at any request.
   host::live::LiveSession session(front, {.refresh_hz = 1e9});
   session.set_observer(&front.recorder);
   pc.machine.set_host(&session);
   EXPECT_EQ(platform::run_program(pc.machine, [] { korvantise::program_main({"house.3d"}); }), 0);
-  ASSERT_TRUE(front.stopped);
-  ASSERT_EQ(front.error, "");
-  dir.write("recorded.txt", front.stopped->script);
+  if (!front.stopped) {
+    ADD_FAILURE() << name << ": the recording never stopped";
+    return std::nullopt;
+  }
+  EXPECT_EQ(front.error, "") << name;
+  dir.write(name + ".txt", front.stopped->script);
+  return front.stopped;
+}
+
+TEST(record_replay, the_replay_of_a_recording_shows_its_every_frame_as_long) {
+  ScratchDir dir;
+  std::filesystem::copy_file(testing_support::source_path("models/house.3d"), dir.file("house.3d"));
+  const std::optional<host::live::Recorder::Stopped> stopped = record(dir, "recorded", session_events());
+  ASSERT_TRUE(stopped);
+  const std::string& script = stopped->script;
 
   const testing_support::ProcessResult replay =
       testing_support::run_korvantise({"--render=replayed.gif", "--script=recorded.txt", "house.3d"}, dir.path.string());
@@ -157,15 +179,15 @@ TEST(record_replay, the_replay_of_a_recording_shows_its_every_frame_as_long) {
   const std::vector<Shown> recorded = decode(dir.file("recorded.gif"));
   const std::vector<Shown> replayed = decode(dir.file("replayed.gif"));
   // The options screen twice, the viewing run's frames, the options screen.
-  ASSERT_GE(recorded.size(), 8u) << front.stopped->script;
-  ASSERT_EQ(replayed.size(), recorded.size()) << front.stopped->script;
+  ASSERT_GE(recorded.size(), 8u) << script;
+  ASSERT_EQ(replayed.size(), recorded.size()) << script;
   int total_cs = 0;
   for (size_t k = 0; k < recorded.size(); ++k) {
     EXPECT_EQ(replayed[k].picture.rgb, recorded[k].picture.rgb) << "frame " << k;
     EXPECT_EQ(replayed[k].delay_cs, recorded[k].delay_cs) << "frame " << k;
     total_cs += recorded[k].delay_cs;
   }
-  EXPECT_EQ(total_cs, host::held_cs(front.stopped->end_ms));
+  EXPECT_EQ(total_cs, host::held_cs(stopped->end_ms));
 
   // Enlarged, the replay keeps the frames and their times.
   const testing_support::ProcessResult doubled = testing_support::run_korvantise(
@@ -237,6 +259,32 @@ TEST(record_replay, a_script_is_pictured_at_its_waits_in_every_output) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("gone.txt: cannot read the script"), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("none.gif")));
+}
+
+// A script that picks no adapter replays on the one --mode names: the
+// frames are those of the same session recorded on that adapter.
+TEST(record_replay, a_recording_replays_on_another_adapter_as_recorded_there) {
+  ScratchDir dir;
+  std::filesystem::copy_file(testing_support::source_path("models/house.3d"), dir.file("house.3d"));
+  ASSERT_TRUE(record(dir, "on_ega", session_events(kHerculesCell, false)));
+  ASSERT_TRUE(record(dir, "on_hercules", session_events(kHerculesCell, true)));
+  const testing_support::ProcessResult replay = testing_support::run_korvantise(
+      {"--render=replayed.gif", "--mode=hercules", "--script=on_ega.txt", "house.3d"}, dir.path.string());
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const std::vector<Shown> ega = decode(dir.file("on_ega.gif"));
+  const std::vector<Shown> hercules = decode(dir.file("on_hercules.gif"));
+  const std::vector<Shown> replayed = decode(dir.file("replayed.gif"));
+  // Hercules's pictures, at the pace of the script replayed (the adapters
+  // take their own time to answer a click, so the two recordings' frames
+  // change a few milliseconds apart).
+  ASSERT_GE(hercules.size(), 4u);
+  ASSERT_EQ(replayed.size(), hercules.size());
+  ASSERT_EQ(replayed.size(), ega.size());
+  for (size_t k = 0; k < hercules.size(); ++k) {
+    EXPECT_EQ(replayed[k].picture.rgb, hercules[k].picture.rgb) << "frame " << k;
+    EXPECT_NE(replayed[k].picture.rgb, ega[k].picture.rgb) << "frame " << k;
+    EXPECT_EQ(replayed[k].delay_cs, ega[k].delay_cs) << "frame " << k;
+  }
 }
 
 }  // namespace
