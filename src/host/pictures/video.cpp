@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string_view>
 
 #include "host/pictures/gif.h"
@@ -29,29 +30,34 @@ struct Module {
 };
 
 // The module beside the program (a build directory) or in lib/korvantise
-// beside its bin/ (an installed one, under any prefix); loaded once, and
-// kept for the life of the process.
+// beside its bin/ (an installed one, under any prefix); or why there is none.
+std::optional<std::filesystem::path> module_path(std::string& problem) {
+  std::error_code ec;
+  const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const std::filesystem::path places[] = {bin / kModuleName, (bin / ".." / "lib" / "korvantise" / kModuleName)};
+  for (const std::filesystem::path& path : places) {
+    if (std::filesystem::exists(path, ec)) return path;
+  }
+  problem = std::string("korvantise's video module is not installed (no ") + places[0].string() + " nor " +
+            places[1].lexically_normal().string() + ")";
+  return std::nullopt;
+}
+
+// The module, loaded once and kept for the life of the process.
 const Module& module() {
   static const Module loaded = [] {
     Module m;
-    std::error_code ec;
-    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    const std::filesystem::path places[] = {bin / kModuleName, (bin / ".." / "lib" / "korvantise" / kModuleName)};
-    for (const std::filesystem::path& path : places) {
-      if (!std::filesystem::exists(path, ec)) continue;
-      void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
-        const char* why = ::dlerror();
-        m.problem = std::string("korvantise's video module does not load: ") + (why ? why : path.string());
-        return m;
-      }
-      m.make = reinterpret_cast<MakeVideoEncoder>(::dlsym(handle, kMakeVideoEncoder));
-      m.missing = reinterpret_cast<MissingVideoEncoder>(::dlsym(handle, kMissingVideoEncoder));
-      if (!m.make || !m.missing) m.problem = path.string() + " is not korvantise's video module";
+    const std::optional<std::filesystem::path> path = module_path(m.problem);
+    if (!path) return m;
+    void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      m.problem = std::string("korvantise's video module does not load: ") + (why ? why : path->string());
       return m;
     }
-    m.problem = std::string("korvantise's video module is not installed (no ") + places[0].string() + " nor " +
-                places[1].lexically_normal().string() + ")";
+    m.make = reinterpret_cast<MakeVideoEncoder>(::dlsym(handle, kMakeVideoEncoder));
+    m.missing = reinterpret_cast<MissingVideoEncoder>(::dlsym(handle, kMissingVideoEncoder));
+    if (!m.make || !m.missing) m.problem = path->string() + " is not korvantise's video module";
     return m;
   }();
   return loaded;
@@ -69,10 +75,20 @@ std::optional<std::string> missing_video_encoder(const std::string& path) {
   return std::nullopt;
 }
 
+bool VideoWriter::prepare(const std::string& name, std::string& error) {
+  std::string absent;
+  if (!module_path(absent)) {
+    error = name + ": " + absent;
+    return false;
+  }
+  loading_ = std::async(std::launch::async, [name] { return missing_video_encoder(name); });
+  return true;
+}
+
 bool VideoWriter::open(int fd, const std::string& name, int width, int height, int fps, std::string& error) {
   name_ = name;
   palette_.clear();
-  if (auto missing = missing_video_encoder(name)) {
+  if (auto missing = loading_.valid() ? loading_.get() : missing_video_encoder(name)) {
     error = name + ": " + *missing;
     return false;
   }

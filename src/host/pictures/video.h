@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,14 @@ std::optional<std::string> missing_video_encoder(const std::string& path);
 
 class VideoWriter {
  public:
+  // Loading the module (FFmpeg's libraries with it) takes about a tenth of
+  // a second.  prepare() says at once whether the module is there (false,
+  // with "NAME: reason" in `error`, when not) and loads it on a thread of
+  // its own while the caller makes its first frame; open() waits for it.
+  // A caller that forks meanwhile must not: a child forked while another
+  // thread is inside the dynamic loader may find the loader locked.  Such a
+  // caller asks missing_video_encoder() first and opens without prepare().
+  bool prepare(const std::string& name, std::string& error);
   // Starts the video `name` names, of width x height (both even) at `fps`
   // frames a second, on the seekable descriptor `fd` (which stays open).
   // False, with "NAME: reason" in `error`, when it cannot.
@@ -47,6 +56,7 @@ class VideoWriter {
   void fill_indices(const platform::Image& native, const ScaleMap& map);
 
   std::string name_;
+  std::future<std::optional<std::string>> loading_;  // prepare()'s load: what missing_video_encoder says
   std::unique_ptr<VideoEncoder> encoder_;
   std::vector<platform::Rgb> palette_;
   uint8_t black_ = 0;                // the border's palette index

@@ -154,17 +154,20 @@ size_t unnamed_frames_allowed() {
 // as the outputs only by commit(), once every frame is in.
 class FrameSink {
  public:
-  explicit FrameSink(const RenderOptions& options)
+  // `forks`: whether the run may fork (a mesh's reading child).
+  FrameSink(const RenderOptions& options, bool forks)
       : options_(options),
         framing_(render_framing(options, std::nullopt)),
         numbered_(name_pattern(options.out) == NamePattern::numbered),
-        video_(is_video_name(options.out)) {}
+        video_(is_video_name(options.out)),
+        forks_(forks) {}
 
   // Claims the output before the program runs, so that an output that
   // cannot be written, or a video this machine cannot encode, is known at
-  // once.
+  // once.  A model file's video module loads while the program starts.
   bool open(std::string& error) {
-    if (video_) {
+    if (video_ && !forks_ && !video_writer_.prepare(options_.out, error)) return false;
+    if (video_ && forks_) {
       if (auto missing = missing_video_encoder(options_.out)) {
         error = options_.out + ": " + *missing;
         return false;
@@ -244,6 +247,7 @@ class FrameSink {
   platform::Image canvas_;
   bool numbered_ = false;
   bool video_ = false;
+  bool forks_ = false;
   PendingFile file_;
   PendingFile probe_;
   GifAnimation gif_;
@@ -457,7 +461,7 @@ int render_one(const HostOptions& options, const std::function<void()>& program,
   const RenderOptions& render = options.render;
   RenderRun run{options, program, out, errors, plan_frames(render),
                 Progress(progress, std::max(1, render.turntable_frames))};
-  FrameSink sink(render);
+  FrameSink sink(render, convert::reads_file_name(options.model_file));
   std::string error;
   if (!sink.open(error)) {
     errors << "korvantise: " << error << "\n";
