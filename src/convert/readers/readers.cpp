@@ -4,17 +4,22 @@
 
 #include "convert/core/budget.h"
 #include "convert/core/frame.h"
+#include "convert/readers/obj.h"
 #include "convert/readers/ply.h"
 #include "convert/readers/stl.h"
 
 namespace convert {
 
-bool has_own_reader(std::string_view extension) { return extension == "stl" || extension == "ply"; }
+bool has_own_reader(std::string_view extension) {
+  return extension == "stl" || extension == "ply" || extension == "obj";
+}
 
-std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view extension, uint32_t arena_bytes) {
+std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view extension, uint32_t arena_bytes,
+                                    ObjCompanions* companions) {
   std::optional<Mesh> mesh;
   if (extension == "stl") mesh = read_stl(bytes, arena_bytes);
   else if (extension == "ply") mesh = read_ply(bytes, arena_bytes);
+  else if (extension == "obj") mesh = read_obj(bytes, arena_bytes, companions);
   if (!mesh) return std::nullopt;
   // As a file read through Assimp: its format's convention, its reader's turn undone.
   undo_reader_turn(mesh->positions, extension);
