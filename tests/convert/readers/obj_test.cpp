@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "convert/files/scene_reader.h"
 #include "convert/fixtures.h"
 #include "convert/readers/readers.h"
+#include "host/pictures/png.h"
 
 namespace {
 
@@ -192,5 +195,106 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"too_short", [] { return std::string("v 0 0 0\n"); }},
         Case{"ply_under_another_name", [] { return fixtures::ply_ascii(kBox); }}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Material libraries and textures beside the model.  The own reader is
+// given them as the page gives them (the files dropped with the model);
+// the desktop's programs open them in the model's directory.  Either way
+// the model file and its warning are Assimp's.
+class Dropped : public convert::ObjCompanions {
+ public:
+  explicit Dropped(const std::map<std::string, std::string>& files) : files_(files) {}
+  std::optional<std::string> material_library(std::string_view name) override {
+    const auto found = files_.find(std::string(name));
+    return found == files_.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+  std::optional<std::array<float, 3>> texture_mean(std::string_view) override { return std::array<float, 3>{0, 0.66f, 0.66f}; }
+
+ private:
+  const std::map<std::string, std::string>& files_;
+};
+
+struct MaterialCase {
+  const char* name;
+  std::string obj;
+  std::map<std::string, std::string> files;
+};
+
+class ObjMaterials : public testing::TestWithParam<MaterialCase> {};
+
+// A checkerboard whose mean is cyan, though neither of its colours is near it.
+std::string cyan_on_average_png(const std::string& path) {
+  platform::Image image(4, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) image.set(x, y, (x + y) % 2 ? platform::Rgb{0, 255, 85} : platform::Rgb{0, 85, 255});
+  }
+  std::string error;
+  EXPECT_TRUE(host::write_png(path, image, error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(ObjMaterials, colour_the_model_as_assimp_does) {
+  const MaterialCase& c = GetParam();
+  const std::filesystem::path dir = testing::TempDir() + "obj_materials/" + c.name;
+  std::filesystem::create_directories(dir);
+  std::ofstream((dir / "m.obj").string(), std::ios::binary) << c.obj;
+  for (const auto& [name, bytes] : c.files) std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+  cyan_on_average_png((dir / "cyan.png").string());
+  Dropped dropped(c.files);
+  EXPECT_TRUE(convert::read_own_format(c.obj, "obj", 0, &dropped).has_value());
+  std::string own_error, assimp_error;
+  auto own = convert::convert_file((dir / "m.obj").string(), {}, own_error);
+  convert::use_own_readers(false);
+  auto assimp = convert::convert_file((dir / "m.obj").string(), {}, assimp_error);
+  convert::use_own_readers(true);
+  ASSERT_TRUE(own && assimp) << own_error << assimp_error;
+  EXPECT_EQ(own->text, assimp->text);
+  EXPECT_EQ(own->warning, assimp->warning);
+}
+
+const std::string kSix = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nv 2 0 1\nv 2 2 2\n";
+const std::string kColours =
+    "# made by hand\nnewmtl red\nKa 0 0 0\nKd 0.9 0.1 0.1\nKs 1 1 1\nNs 10\nillum 2\n\nnewmtl blue\nKd 0.1 0.1 0.8\nd 1\n"
+    "newmtl green\r\nKd 0.1 0.7 0.1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    obj, ObjMaterials,
+    testing::Values(
+        MaterialCase{"colours", "mtllib colours.mtl\n" + kSix + "usemtl red\nf 1 2 3\nusemtl blue\nf 2 3 4\nusemtl red\nf 3 4 5\n",
+                     {{"colours.mtl", kColours}}},
+        // Without "usemtl" the faces take the library's last material, as in Assimp.
+        MaterialCase{"last_material_of_the_library", "mtllib colours.mtl\n" + kSix + "f 1 2 3\ng side\nf 4 5 6\n",
+                     {{"colours.mtl", kColours}}},
+        // Two libraries, groups, a material no library defines, and one named twice.
+        MaterialCase{"libraries_groups_and_strangers",
+                     "mtllib colours.mtl\nmtllib more.mtl\n" + kSix +
+                         "g a\nusemtl green\nf 1 2 3\ng b\nusemtl nowhere\nf 2 3 4\nusemtl yellow\nf 3 4 5\n"
+                         "g a\nusemtl red\nf 4 5 6\n",
+                     {{"colours.mtl", kColours}, {"more.mtl", "newmtl yellow\nKd 0.9 0.9 0.1\nnewmtl red\nKd 0.5 0.5 0.5\n"}}},
+        MaterialCase{"texture", "mtllib t.mtl\n" + fixtures::obj(fixtures::box_of_quads()) + "usemtl painted\nf 1 2 3\n",
+                     {{"t.mtl", "newmtl painted\nKd 1 0 0\nmap_Kd cyan.png\n"}}},
+        // A texture that is missing: the material's own colour, and the warning.
+        MaterialCase{"texture_missing", "mtllib t.mtl\nusemtl painted\n" + fixtures::obj(fixtures::box_of_quads()),
+                     {{"t.mtl", "newmtl painted\nKd 1 0 0\nmap_Kd gone.png\n"}}}),
+    [](const testing::TestParamInfo<MaterialCase>& param) { return std::string(param.param.name); });
+
+// What the own reader leaves to Assimp, which finds libraries under other
+// names and says what it could not read.
+TEST(obj_reader, leaves_libraries_it_cannot_read_to_assimp) {
+  const std::map<std::string, std::string> files = {{"m.mtl", "newmtl red\nKd 1 0 0\n"}};
+  Dropped dropped(files);
+  for (const std::string& obj : {"mtllib gone.mtl\nusemtl red\n" + kObj, "mtllib m.mtl \nusemtl red\n" + kObj,
+                                "mtllib two words.mtl\n" + kObj, kObj + "mtllib m.mtl\n",
+                                "mtllib m.mtl\n" + kObj + "usemtl red\n"}) {
+    const bool taken = convert::read_own_format(obj, "obj", 0, &dropped).has_value();
+    EXPECT_EQ(taken, obj.rfind("mtllib m.mtl\nv", 0) == 0) << obj;
+  }
+  for (const char* library : {"Kd 1 0 0\nnewmtl red\n", "newmtl red\nKd 1 0\n", "newmtl red\nmap_Kd -s 2 2 t.png\n",
+                                    "newmtl two words\n", "newmtl red\nKd spectral red.spd\n", "\xef\xbb\xbfnewmtl red\n"}) {
+    const std::map<std::string, std::string> odd = {{"m.mtl", library}};
+    Dropped other(odd);
+    EXPECT_FALSE(convert::read_own_format("mtllib m.mtl\n" + kObj, "obj", 0, &other).has_value()) << library;
+  }
+}
 
 }  // namespace
