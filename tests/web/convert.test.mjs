@@ -49,7 +49,7 @@ const OPTIONS = [
 ];
 const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
-test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena; STL and PLY with Assimp and without", async () => {
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena; STL, PLY and OBJ with Assimp and without", async () => {
   const { assimp, converter, reader } = await pageModules();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
   try {
@@ -62,8 +62,8 @@ test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OF
         const page = reader.convertMesh(assimp, converter, dropped, options);
         const expected = desktop(dir, name, args);
         assert.equal(page.text, expected, `${name} ${args.join(" ")}`);
-        // STL and PLY the page reads without Assimp, to the same model file.
-        if (/\.(stl|ply)$/.test(name)) {
+        // STL, PLY and OBJ (with its .mtl) the page reads without Assimp, to the same model file.
+        if (/\.(stl|ply|obj)$/.test(name)) {
           const own = reader.convertOwnFormat(converter, dropped, options);
           assert.ok(own, `${name} is read without Assimp`);
           assert.equal(own.text, expected, `${name} ${args.join(" ")}, without Assimp`);

@@ -28,7 +28,8 @@ std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view ext
 }
 
 std::optional<Conversion> convert_own_format(std::string_view bytes, std::string_view name,
-                                             const ConvertOptions& options, std::string& error) {
+                                             const ConvertOptions& options, std::string& error,
+                                             ObjCompanions* companions) {
   error.clear();
   const std::string extension = extension_of(name);
   if (!has_own_reader(extension)) return std::nullopt;
@@ -37,7 +38,7 @@ std::optional<Conversion> convert_own_format(std::string_view bytes, std::string
     return std::nullopt;
   }
   std::optional<Mesh> mesh =
-      read_own_format(bytes, extension, options.arena_bytes ? options.arena_bytes : default_arena_bytes());
+      read_own_format(bytes, extension, options.arena_bytes ? options.arena_bytes : default_arena_bytes(), companions);
   if (!mesh) return std::nullopt;
   std::optional<Conversion> conversion = convert_mesh(std::move(*mesh), options, error);
   if (!conversion && error.empty()) error = "cannot be converted";

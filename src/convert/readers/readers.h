@@ -29,10 +29,12 @@ std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view ext
                                     ObjCompanions* companions = nullptr);
 
 // A whole file's bytes, named `name`, converted by the readers here (the
-// page's way in for these formats).  Nothing, with `error` empty, when the
+// page's way in for these formats; an OBJ's material libraries and
+// textures through `companions`).  Nothing, with `error` empty, when the
 // file is left to the general reader; nothing and why in `error` when it
 // is read but gives no model file.
 std::optional<Conversion> convert_own_format(std::string_view bytes, std::string_view name,
-                                             const ConvertOptions& options, std::string& error);
+                                             const ConvertOptions& options, std::string& error,
+                                             ObjCompanions* companions = nullptr);
 
 }  // namespace convert
