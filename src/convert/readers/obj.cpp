@@ -187,6 +187,7 @@ class ObjFile : public MeshParts {
   std::vector<size_t> starts_{0};  // each face's first corner, and the end
   bool lines_or_points_ = false;
   bool cloud_ = false;
+  size_t normals_ = 0;  // "vn" lines
   std::vector<unsigned> numbers_;  // 0, 1, 2...: a part's faces name its corners in order
 
   std::vector<std::string> objects_;
@@ -211,6 +212,8 @@ class ObjFile : public MeshParts {
 
 bool ObjFile::read(std::string_view bytes) {
   if (bytes.size() < kSmallestFile) return false;
+  // A byte-order mark, which Assimp's versions skip or not.
+  if (bytes.starts_with("\xef\xbb\xbf")) return false;
   size_t at = 0;
   while (at < bytes.size()) {
     const size_t end = std::min(bytes.find('\n', at), bytes.size());
@@ -244,6 +247,7 @@ bool ObjFile::line(std::string_view text) {
     }
     return words_.size() == 3 || words_.size() == 4;
   }
+  if (keyword == "vn") ++normals_;
   if (keyword == "vn" || keyword == "s") return true;
   if (keyword == "f" || keyword == "l" || keyword == "p") return face(words_, keyword[0]);
   if (keyword == "o" || keyword == "g") {
@@ -478,7 +482,8 @@ bool ObjFile::gather() {
   if (parts_.empty()) {
     // Vertices alone are a point cloud, unless objects were named: then
     // Assimp finds nothing to draw, and says so.
-    if (!objects_.empty() || positions_.empty()) return false;
+    // (Assimp's versions take a cloud's normals differently.)
+    if (!objects_.empty() || positions_.empty() || normals_ != 0) return false;
     parts_.push_back({{0, 0, kNoMaterial}, kWhite});
     cloud_ = true;
     return true;

@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"comment_after_a_face", [] { return kObj + "f 1 2 3 # the last\n"; }},
         Case{"free_form", [] { return kObj + "cstype bspline\ndeg 3\ncurv 0 1 1 2 3 4\nparm u 0 1\nend\n"; }},
         Case{"material_library", [] { return "mtllib box.mtl\nusemtl red\n" + kObj; }},
+        Case{"byte_order_mark", [] { return "\xef\xbb\xbf" + kObj; }},
+        Case{"cloud_with_normals", [] { return kTriangle + "vn 0 0 1\n"; }},
         Case{"objects_without_faces", [] { return std::string("o empty\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"); }},
         Case{"comments_alone", [] { return std::string("# nothing but a comment, long enough to be read\n"); }},
         Case{"too_short", [] { return std::string("v 0 0 0\n"); }},
