@@ -14,6 +14,7 @@
 
 #include "convert/core/convert_mesh.h"
 #include "convert/files/converter.h"
+#include "convert/files/guarded.h"
 #include "convert/files/scene_reader.h"
 #include "convert/fixtures.h"
 #include "convert/readers/readers.h"
@@ -200,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Material libraries and textures beside the model.  The own reader is
 // given them as the page gives them (the files dropped with the model);
-// the desktop's programs open them in the model's directory.  Either way
+// the desktop's programs open them in the model's directory, in their
+// reading child.  Either way
 // the model file and its warning are Assimp's.
 class Dropped : public convert::ObjCompanions {
  public:
@@ -245,7 +247,8 @@ TEST_P(ObjMaterials, colour_the_model_as_assimp_does) {
   Dropped dropped(c.files);
   EXPECT_TRUE(convert::read_own_format(c.obj, "obj", 0, &dropped).has_value());
   std::string own_error, assimp_error;
-  auto own = convert::convert_file((dir / "m.obj").string(), {}, own_error);
+  // In the reading child, as the programs read it.
+  auto own = convert::convert_file_guarded((dir / "m.obj").string(), {}, own_error);
   convert::use_own_readers(false);
   auto assimp = convert::convert_file((dir / "m.obj").string(), {}, assimp_error);
   convert::use_own_readers(true);
