@@ -215,13 +215,27 @@ bool ObjFile::read(std::string_view bytes) {
   // A byte-order mark, which Assimp's versions skip or not.
   if (bytes.starts_with("\xef\xbb\xbf")) return false;
   size_t at = 0;
+  std::string joined;  // a line continued on the next ones
   while (at < bytes.size()) {
     const size_t end = std::min(bytes.find('\n', at), bytes.size());
     std::string_view text = bytes.substr(at, end - at);
     at = end + 1;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // A backslash at a line's end joins the next line to it, as Assimp
+    // joins them: the backslash and the line end taken out, nothing put in.
+    if (!text.empty() && text.back() == '\\') {
+      if (at >= bytes.size()) return false;
+      joined.append(text.substr(0, text.size() - 1));
+      continue;
+    }
+    if (!joined.empty()) {
+      joined.append(text);
+      text = joined;
+    }
     if (!line(text)) return false;
+    joined.clear();
   }
+  if (!joined.empty()) return false;
   if (!colors_.empty() && plain_vertices_ != 0) return false;  // Assimp's versions pair them differently
   return true;
 }
@@ -232,7 +246,6 @@ bool ObjFile::line(std::string_view text) {
   for (char c : text) {
     if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return false;
   }
-  if (!text.empty() && text.back() == '\\') return false;
   if (text.empty() || text[0] == '#') return true;
   if (text[0] == ' ' || text[0] == '\t') return text.find_first_not_of(" \t") == std::string_view::npos;
   // A comment after a statement is read differently by Assimp's versions.

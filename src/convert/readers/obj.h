@@ -3,10 +3,13 @@
 // size ("f", v/vt/vn corners, negative indices counted back from the last
 // vertex so far), "l" lines as chains of segments, "p" points, "o" and "g"
 // splitting the faces into the meshes Assimp makes and in its order, and
-// "usemtl" colouring them from the material libraries "mtllib" names.  A
-// file of "v" lines alone is a point cloud.  Whatever is written in a way
-// this reader is not sure Assimp reads the same (line continuations, free-
-// form curves, names of several words, odd numbers) is left to Assimp.
+// "usemtl" colouring them from the material libraries "mtllib" names, a
+// backslash at a line's end joining the next line to it.  A file of "v"
+// lines alone is a point cloud.  Numbers are read as Assimp reads them,
+// which is not always the nearest float.  Whatever is written in a way this
+// reader is not sure Assimp reads the same (comments after a statement,
+// free-form curves, names of several words, numbers written oddly) is left
+// to Assimp.
 #pragma once
 
 #include <array>

@@ -141,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                return kTriangle + "usemtl red\nf 1 2 3\nusemtl blue\nf 2 3 4\ng side\nusemtl blue\nf 3 4 5\n"
                                   "usemtl DefaultMaterial\nf 4 5 6\n";
              }},
+        // A backslash at a line's end joins the next line to it.
+        Case{"lines_continued",
+             [] {
+               std::string text = replace_all(fixtures::obj(kBox), "f 1 ", "f \\\n1 ");
+               text = replace_all(text, "v 1 1 1\n", "v 1 1\\\r\n 1\n");
+               return replace_all(text, "f 2 ", "f 2\\\n \\\n");
+             }},
         Case{"clustered", [] { return fixtures::obj(fixtures::noisy_height_field(180, 0.002f)); }},
         Case{"clustered_in_groups",
              [] {
@@ -185,7 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"colours_on_some_vertices", [] { return replace_all(kObj, "v 1 1 1\n", "v 1 1 1 1 0 0\n"); }},
         Case{"not_a_number", [] { return replace_all(kObj, "v 1 1 1\n", "v 1 nan 1\n"); }},
         Case{"leading_point", [] { return replace_all(kObj, "v 1 1 1\n", "v .5 1 1\n"); }},
-        Case{"line_continued", [] { return replace_all(kObj, "f 1 ", "f \\\n1 "); }},
         Case{"indented", [] { return replace_all(kObj, "\nf ", "\n  f "); }},
         Case{"named_in_words", [] { return "o two words\n" + kObj; }},
         Case{"comment_after_a_face", [] { return kObj + "f 1 2 3 # the last\n"; }},
