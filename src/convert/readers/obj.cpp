@@ -24,14 +24,25 @@ constexpr int kNoMaterial = -1;
 
 using Words = std::vector<std::string_view>;
 
-void split(std::string_view line, Words& words) {
+// Control characters (but tabs) Assimp's versions take differently: as
+// line ends, or not.
+bool is_control(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; }
+
+// A statement's words, blanks apart; false for a control character, or a
+// comment after the statement (read differently by Assimp's versions).
+bool statement_words(std::string_view line, Words& words) {
   words.clear();
-  size_t at = 0;
-  while ((at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
-    const size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    words.push_back(line.substr(at, end - at));
-    at = end;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const char* const start = p;
+    for (; p < end && *p != ' ' && *p != '\t'; ++p) {
+      if (is_control(*p) || *p == '#') return false;
+    }
+    if (p > start) words.emplace_back(start, static_cast<size_t>(p - start));
   }
+  return true;
 }
 
 // A number as Assimp's reader reads it: the whole part and up to 15
@@ -241,16 +252,12 @@ bool ObjFile::read(std::string_view bytes) {
 }
 
 bool ObjFile::line(std::string_view text) {
-  // Control characters, a line continued on the next, a byte-order mark:
-  // each read differently by Assimp's versions.
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return false;
-  }
-  if (text.empty() || text[0] == '#') return true;
-  if (text[0] == ' ' || text[0] == '\t') return text.find_first_not_of(" \t") == std::string_view::npos;
-  // A comment after a statement is read differently by Assimp's versions.
-  if (text.find('#') != std::string_view::npos) return false;
-  split(text, words_);
+  if (text.empty()) return true;
+  if (text[0] == '#') return std::none_of(text.begin(), text.end(), is_control);
+  if (!statement_words(text, words_)) return false;
+  if (words_.empty()) return true;
+  // A statement indented Assimp's versions read differently.
+  if (text[0] == ' ' || text[0] == '\t') return false;
   const std::string_view keyword = words_[0];
   if (keyword == "v") return vertex(words_);
   if (keyword == "vt") {
@@ -416,16 +423,14 @@ bool ObjFile::read_library(std::string_view text) {
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (char c : line) {
-      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return false;
-    }
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == ' ' || line[0] == '\t') {
-      if (line.find_first_not_of(" \t") != std::string_view::npos) return false;
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      if (std::any_of(line.begin(), line.end(), is_control)) return false;
       continue;
     }
-    if (line.find('#') != std::string_view::npos || line.back() == '\\') return false;
-    split(line, words);
+    if (!statement_words(line, words) || line.back() == '\\') return false;
+    if (words.empty()) continue;
+    if (line[0] == ' ' || line[0] == '\t') return false;
     const std::string_view key = words[0];
     if (key == "newmtl") {
       if (words.size() != 2 || words[1] == kDefaultMaterial) return false;
