@@ -93,17 +93,19 @@ bool number(std::string_view word, float& out) {
   return at == word.size() && std::isfinite(f);
 }
 
-// An index as Assimp reads it a digit at a time: no sign but a minus, no
-// leading zero, no more digits than an int holds.
-bool index(std::string_view word, int64_t& out) {
-  const bool negative = !word.empty() && word[0] == '-';
-  const std::string_view digits = word.substr(negative ? 1 : 0);
-  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return false;
+// An index as Assimp reads it a digit at a time, from `p` to a slash or the
+// word's end: no sign but a minus, no leading zero, no more digits than an
+// int holds.
+bool index_at(const char*& p, const char* end, int64_t& out) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const start = p;
   int64_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
+  for (; p < end && *p != '/'; ++p) {
+    if (*p < '0' || *p > '9' || p - start == 9) return false;
+    n = n * 10 + (*p - '0');
   }
+  if (p == start || *start == '0') return false;
   out = negative ? -n : n;
   return true;
 }
@@ -313,18 +315,21 @@ bool ObjFile::vertex(const Words& words) {
 // counts back from the vertices read so far.  Whether it is below the
 // file's vertex count is checked once all are read.
 bool ObjFile::corner(std::string_view word, uint32_t& out) const {
-  int64_t n = 0;
-  const size_t slash = word.find('/');
-  if (!index(word.substr(0, slash), n)) return false;
-  if (slash != std::string_view::npos) {
-    const std::string_view rest = word.substr(slash + 1);
-    const size_t second = rest.find('/');
-    int64_t ignored = 0;
-    if (second == std::string_view::npos) {
-      if (!index(rest, ignored)) return false;
+  const char* p = word.data();
+  const char* const end = p + word.size();
+  int64_t n = 0, ignored = 0;
+  if (!index_at(p, end, n)) return false;
+  if (p < end) {  // at the first slash
+    ++p;
+    if (p < end && *p == '/') {  // v//vn
+      ++p;
+      if (!index_at(p, end, ignored) || p != end) return false;
     } else {
-      if (second != 0 && !index(rest.substr(0, second), ignored)) return false;
-      if (!index(rest.substr(second + 1), ignored)) return false;
+      if (!index_at(p, end, ignored)) return false;  // v/vt
+      if (p < end) {  // v/vt/vn
+        ++p;
+        if (!index_at(p, end, ignored) || p != end) return false;
+      }
     }
   }
   n = n > 0 ? n - 1 : static_cast<int64_t>(positions_.size()) + n;
