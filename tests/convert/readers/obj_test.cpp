@@ -44,7 +44,7 @@ fixtures::Shape colored(fixtures::Shape shape) {
 // The page's far grid: a wavy surface of 2 x quads x quads triangles.
 std::string wavy_grid(int quads, bool dyed) {
   std::string out;
-  char line[96];
+  char line[400];
   for (int y = 0; y <= quads; ++y) {
     for (int x = 0; x <= quads; ++x) {
       const double z = std::sin(x / 7.0) * std::cos(y / 5.0) * 3;
