@@ -36,8 +36,8 @@ measure() {
 
 ratio() { awk -v c="$1" -v a="$2" 'BEGIN { printf "%.2f", c / a }'; }
 
-printf '%-11s | %-24s | %-24s | %-12s | %-18s\n' "" "wall s, assimp -r" "wall s, converter" "ratio" "cpu s (ratio)"
-printf '%-11s | %-24s | %-24s | %-12s | %-18s\n' "format" "min / median" "min / median" "min (median)" "min: assimp, convert"
+printf '%-12s | %-24s | %-24s | %-12s | %-18s\n' "" "wall s, assimp -r" "wall s, converter" "ratio" "cpu s (ratio)"
+printf '%-12s | %-24s | %-24s | %-12s | %-18s\n' "format" "min / median" "min / median" "min (median)" "min: assimp, convert"
 for format in stl obj ply glb; do
   file="$stem.$format"
   out="$dir/out-$format.3d"
@@ -53,7 +53,7 @@ for format in stl obj ply glb; do
   read -r acpu _ < <(printf '%s' "$runs_a" | cut -d' ' -f2 | min_median)
   read -r ccpu _ < <(printf '%s' "$runs_c" | cut -d' ' -f2 | min_median)
   case "$format" in stl | ply) reader="own" ;; *) reader="assimp" ;; esac
-  printf '%-11s | %9s / %-12s | %9s / %-12s | %5s (%s) | %s, %s (%s)\n' "$format ($reader)" "$amin" "$amed" "$cmin" "$cmed" \
+  printf '%-12s | %9s / %-12s | %9s / %-12s | %5s (%s) | %s, %s (%s)\n' "$format ($reader)" "$amin" "$amed" "$cmin" "$cmed" \
     "$(ratio "$cmin" "$amin")" "$(ratio "$cmed" "$amed")" "$acpu" "$ccpu" "$(ratio "$ccpu" "$acpu")"
 done
 echo "$runs runs each, alternating; $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg) at the end"

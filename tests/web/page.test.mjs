@@ -659,6 +659,8 @@ describe("the web page", () => {
     assert.match(stlSaid, /"ripples\.3d" is on the DOS drive/, stlSaid);
     const stlShown = Date.now() - stlDropped;
     const stlConverted = await page.evaluate(() => window.korvantise.lastConversion.ms);
+    await messageAfter(page, () => dropFiles(page, [{ name: "ripples2.stl", base64: stl }]));
+    const stlAgain = await page.evaluate(() => window.korvantise.lastConversion.ms);
     const withStl = loaded();
     assert.ok(withStl.files.filter((name) => MESH_FILES.test(name)).length === 4 &&
               !withStl.files.some((name) => /assimpjs/.test(name)), `${withStl.files}`);
@@ -682,7 +684,8 @@ describe("the web page", () => {
     console.log(`mesh: load ${before.bytes} B (${before.gzip} B gzipped) before the first mesh, ${withStl.bytes} B ` +
                 `(${withStl.gzip} B gzipped) after a binary STL, ${after.bytes} B (${after.gzip} B gzipped) after an OBJ; ` +
                 `100,352 triangles of binary STL converted in ${stlConverted.toFixed(0)} ms after the drop (converter loaded ` +
-                `with it), on the drive ${stlShown} ms after the drop; ` +
+                `with it), ${stlAgain.toFixed(0)} ms again with it loaded, the message ${stlShown} ms after the test's ` +
+                `drop (its copy of the file into the page included); ` +
                 `as OBJ converted in ${converted.toFixed(0)} ms after the drop (without the general reader); ` +
                 `${shown} ms from the drop to the picture, with the clicks on FILE, the file and SHOW; ` +
                 `${again.toFixed(0)} ms to convert it again with the reader loaded`);

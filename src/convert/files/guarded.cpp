@@ -23,9 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "convert/core/frame.h"
 #include "convert/files/converter.h"
 #include "convert/files/reader_sandbox.h"
 #include "convert/files/scene_reader.h"
+#include "convert/readers/readers.h"
 
 namespace convert {
 
@@ -35,8 +37,10 @@ namespace {
 constexpr size_t kNumberCount = 17;
 // The reading child's heap is filled ahead (prepare_heap) with about what
 // Assimp takes for a binary STL or a GLB file, four times the file, up to
-// half a gigabyte.
+// half a gigabyte; the converter's own readers (STL, PLY, OBJ) take about
+// the file again (a binary STL is walked in its mapped bytes).
 constexpr uint64_t kReadBytesPerFileByte = 4;
+constexpr uint64_t kOwnReadBytesPerFileByte = 1;
 constexpr uint64_t kPopulatedHeapBytes = uint64_t{512} << 20;
 using Numbers = std::array<uint64_t, kNumberCount>;
 
@@ -156,10 +160,11 @@ std::vector<std::string> readable_dirs(const std::string& model_path) {
 // once and its pages handed over by the kernel in one call rather than one
 // fault a page, which was a quarter of a large conversion's time.  Without
 // that call (a kernel before 5.14) the pages come a fault at a time.
-void prepare_heap(uint64_t memory_bytes, uint64_t file_bytes) {
+void prepare_heap(uint64_t memory_bytes, uint64_t file_bytes, bool own_reader) {
   ::mallopt(M_MMAP_MAX, 0);
   ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  uint64_t room = std::min<uint64_t>(kPopulatedHeapBytes, kReadBytesPerFileByte * file_bytes);
+  const uint64_t per_byte = own_reader ? kOwnReadBytesPerFileByte : kReadBytesPerFileByte;
+  uint64_t room = std::min<uint64_t>(kPopulatedHeapBytes, per_byte * file_bytes);
   if (memory_bytes > 0) room = std::min<uint64_t>(room, memory_bytes / 4);
   void* block = std::malloc(static_cast<size_t>(room));
   if (block == nullptr) return;
@@ -179,7 +184,7 @@ void prepare_heap(uint64_t memory_bytes, uint64_t file_bytes) {
 std::string conversion_answer(const std::string& path, const ConvertOptions& options, uint64_t memory_bytes) {
   std::error_code ec;
   const uintmax_t file_bytes = std::filesystem::file_size(path, ec);
-  prepare_heap(memory_bytes, ec ? 0 : file_bytes);
+  prepare_heap(memory_bytes, ec ? 0 : file_bytes, has_own_reader(extension_of(path)));
   leave_scenes_unfreed();
   std::string error;
   const std::optional<Conversion> conversion = convert_file(path, options, error);

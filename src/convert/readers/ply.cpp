@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "convert/core/ega_color.h"
@@ -61,10 +62,9 @@ struct Element {
   std::vector<Property> properties;
 };
 
-// A value as Assimp keeps it: integers whole, floats as they are.
+// A value of any of the types: a double holds each exactly.
 struct Value {
-  double number = 0;   // the value
-  bool integer = true;
+  double number = 0;
 };
 
 // A colour channel scaled as Assimp scales it (in single precision; an
@@ -221,7 +221,22 @@ class PlyMesh : public MeshParts {
   std::vector<Point3> positions;
   std::vector<uint32_t> colors;  // empty without colours
   std::vector<unsigned> corners;
-  std::vector<size_t> starts{0};  // each face's first corner, and the end
+  // Faces of one size (all triangles, as most files are) need no list of
+  // where each starts: face f is corners[uniform * f ...].  The list is
+  // made at the first face of another size.
+  size_t uniform = 0;   // the faces' one size; 0 before the first
+  size_t face_total = 0;
+  std::vector<size_t> starts;  // each face's first corner, and the end; empty while uniform
+
+  // The face whose corners end the list now.
+  void end_face(size_t size) {
+    if (face_total == 0) uniform = size;
+    if (starts.empty() && size != uniform) {
+      for (size_t f = 0; f <= face_total; ++f) starts.push_back(f * uniform);
+    }
+    if (!starts.empty()) starts.push_back(corners.size());
+    ++face_total;
+  }
 
   size_t part_count() const override { return 1; }
   size_t vertex_count(size_t) const override { return positions.size(); }
@@ -231,10 +246,12 @@ class PlyMesh : public MeshParts {
   void place_listed(size_t, std::span<const uint32_t> listed, std::span<Point3> out) const override {
     for (size_t i = 0; i < out.size(); ++i) out[i] = positions[listed[i]];
   }
-  size_t face_count(size_t) const override { return starts.size() - 1; }
+  size_t face_count(size_t) const override { return face_total; }
   void faces(size_t, size_t first, std::span<std::span<const unsigned>> out, std::span<uint8_t> pens) const override {
     for (size_t i = 0; i < out.size(); ++i)
-      out[i] = {corners.data() + starts[first + i], starts[first + i + 1] - starts[first + i]};
+      out[i] = starts.empty() ? std::span<const unsigned>(corners.data() + uniform * (first + i), uniform)
+                              : std::span<const unsigned>(corners.data() + starts[first + i],
+                                                          starts[first + i + 1] - starts[first + i]);
     std::fill(pens.begin(), pens.end(), kWhite);
   }
   bool has_vertex_colors(size_t) const override { return !colors.empty(); }
@@ -268,18 +285,18 @@ class AsciiValues {
     if (is_integer(type)) {
       int64_t n = 0;
       const auto [stop, ec] = std::from_chars(first, last, n);
-      out = {static_cast<double>(n), true};
+      out = {static_cast<double>(n)};
       return ec == std::errc() && stop == last && fits(type, n);
     }
     if (type == Type::float32) {
       float f = 0;
       const auto [stop, ec] = fast_float::from_chars(first, last, f);
-      out = {f, false};
+      out = {f};
       return ec == std::errc() && stop == last && std::isfinite(f);
     }
     double d = 0;
     const auto [stop, ec] = fast_float::from_chars(first, last, d);
-    out = {d, false};
+    out = {d};
     return ec == std::errc() && stop == last && std::isfinite(static_cast<float>(d));
   }
   bool line_done() const { return line_.find_first_not_of(" \t", word_) == std::string_view::npos; }
@@ -313,6 +330,27 @@ class BinaryValues {
   bool next_line() { return true; }
   bool line_done() const { return true; }
   bool at_end() const { return at_ == body_.size(); }
+  std::string_view rest() const { return body_.substr(at_); }
+  void skip(size_t bytes) { at_ += bytes; }
+  bool big() const { return big_; }
+  // A scalar at `p`, in the body's byte order.
+  double scalar(const char* p, Type type) const {
+    unsigned char b[8];
+    const size_t size = size_of(type);
+    std::memcpy(b, p, size);
+    if (big_) std::reverse(b, b + size);
+    switch (type) {
+      case Type::int8: return static_cast<int8_t>(b[0]);
+      case Type::uint8: return b[0];
+      case Type::int16: return load<int16_t>(b);
+      case Type::uint16: return load<uint16_t>(b);
+      case Type::int32: return load<int32_t>(b);
+      case Type::uint32: return load<uint32_t>(b);
+      case Type::float32: return load<float>(b);
+      case Type::float64: return load<double>(b);
+    }
+    return 0;
+  }
   bool value(Type type, Value& out) {
     const size_t size = size_of(type);
     if (body_.size() - at_ < size) return false;
@@ -321,14 +359,14 @@ class BinaryValues {
     at_ += size;
     if (big_) std::reverse(b, b + size);
     switch (type) {
-      case Type::int8: out = {static_cast<double>(static_cast<int8_t>(b[0])), true}; break;
-      case Type::uint8: out = {static_cast<double>(b[0]), true}; break;
-      case Type::int16: out = {static_cast<double>(load<int16_t>(b)), true}; break;
-      case Type::uint16: out = {static_cast<double>(load<uint16_t>(b)), true}; break;
-      case Type::int32: out = {static_cast<double>(load<int32_t>(b)), true}; break;
-      case Type::uint32: out = {static_cast<double>(load<uint32_t>(b)), true}; break;
-      case Type::float32: out = {static_cast<double>(load<float>(b)), false}; return std::isfinite(out.number);
-      case Type::float64: out = {load<double>(b), false}; return std::isfinite(static_cast<float>(out.number));
+      case Type::int8: out = {static_cast<double>(static_cast<int8_t>(b[0]))}; break;
+      case Type::uint8: out = {static_cast<double>(b[0])}; break;
+      case Type::int16: out = {static_cast<double>(load<int16_t>(b))}; break;
+      case Type::uint16: out = {static_cast<double>(load<uint16_t>(b))}; break;
+      case Type::int32: out = {static_cast<double>(load<int32_t>(b))}; break;
+      case Type::uint32: out = {static_cast<double>(load<uint32_t>(b))}; break;
+      case Type::float32: out = {static_cast<double>(load<float>(b))}; return std::isfinite(out.number);
+      case Type::float64: out = {load<double>(b)}; return std::isfinite(static_cast<float>(out.number));
     }
     return true;
   }
@@ -345,6 +383,63 @@ class BinaryValues {
   size_t at_ = 0;
 };
 
+// A binary element of scalars alone, read record by record at fixed
+// offsets; false when the body cannot hold it or a value is not finite.
+bool read_records(const Header& header, const Element& element, BinaryValues& values, PlyMesh& mesh) {
+  size_t record = 0;
+  struct Used {
+    size_t offset;
+    Type type;
+    Role role;
+  };
+  std::vector<Used> used;
+  for (const Property& property : element.properties) {
+    if (property.role != Role::skipped) used.push_back({record, property.type, property.role});
+    record += size_of(property.type);
+  }
+  const std::string_view rest = values.rest();
+  if (record == 0 || element.count > rest.size() / record) return false;
+  for (uint64_t k = 0; k < element.count; ++k) {
+    const char* at = rest.data() + k * record;
+    Point3 position{0, 0, 0};
+    float channels[4] = {0, 0, 0, 0};
+    for (const Used& u : used) {
+      const double value = values.scalar(at + u.offset, u.type);
+      if (!std::isfinite(static_cast<float>(value))) return false;
+      if (u.role <= Role::z) position[static_cast<int>(u.role) - static_cast<int>(Role::x)] = static_cast<float>(value);
+      else channels[static_cast<int>(u.role) - static_cast<int>(Role::red)] = channel({value}, u.type);
+    }
+    if (element.kind == Kind::vertices) {
+      mesh.positions.push_back(position);
+      if (header.colored) mesh.colors.push_back(packed_rgb(channels[0], channels[1], channels[2]));
+    }
+  }
+  values.skip(element.count * record);
+  return true;
+}
+
+// A binary face element of the corners' list alone.
+bool read_corner_lists(const Property& list, uint64_t count, BinaryValues& values, PlyMesh& mesh) {
+  const std::string_view rest = values.rest();
+  const size_t count_bytes = size_of(list.count_type), index_bytes = size_of(list.type);
+  size_t at = 0;
+  for (uint64_t k = 0; k < count; ++k) {
+    if (rest.size() - at < count_bytes) return false;
+    const double n = values.scalar(rest.data() + at, list.count_type);
+    at += count_bytes;
+    // A face without corners is refused by Assimp's validation.
+    if (n <= 0 || (rest.size() - at) / index_bytes < n) return false;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i, at += index_bytes) {
+      const double v = values.scalar(rest.data() + at, list.type);
+      if (v < 0 || v >= UINT32_MAX) return false;
+      mesh.corners.push_back(static_cast<unsigned>(v));
+    }
+    mesh.end_face(static_cast<size_t>(n));
+  }
+  values.skip(at);
+  return true;
+}
+
 template <typename Values>
 bool read_body(const Header& header, Values& values, PlyMesh& mesh) {
   for (const Element& element : header.elements) {
@@ -353,8 +448,18 @@ bool read_body(const Header& header, Values& values, PlyMesh& mesh) {
       if (header.colored) mesh.colors.reserve(element.count);
     }
     if (element.kind == Kind::faces) {
-      mesh.starts.reserve(element.count + 1);
       mesh.corners.reserve(3 * element.count);
+    }
+    if constexpr (std::is_same_v<Values, BinaryValues>) {
+      const auto& properties = element.properties;
+      if (std::none_of(properties.begin(), properties.end(), [](const Property& p) { return p.list; })) {
+        if (!read_records(header, element, values, mesh)) return false;
+        continue;
+      }
+      if (properties.size() == 1 && properties[0].role == Role::corners) {
+        if (!read_corner_lists(properties[0], element.count, values, mesh)) return false;
+        continue;
+      }
     }
     for (uint64_t k = 0; k < element.count; ++k) {
       if (!values.next_line()) return false;
@@ -383,7 +488,7 @@ bool read_body(const Header& header, Values& values, PlyMesh& mesh) {
         // A face without corners is refused by Assimp's validation.
         if (property.role == Role::corners) {
           if (n == 0) return false;
-          mesh.starts.push_back(mesh.corners.size());
+          mesh.end_face(static_cast<size_t>(n));
         }
       }
       if (!values.line_done()) return false;
@@ -402,8 +507,11 @@ std::optional<Mesh> read_ply(std::string_view bytes, uint32_t arena_bytes) {
   const std::optional<Header> header = read_header(bytes);
   if (!header) return std::nullopt;
   for (const Element& element : header->elements) {
-    // Every property and value at least a byte: a count the file cannot hold is left to Assimp's checks.
-    if (element.count > bytes.size()) return std::nullopt;
+    // Every value at least a byte: a count the file cannot hold is left to
+    // Assimp's checks, and what is reserved for the elements stays within
+    // a few times the file.
+    if (element.count > 0 && element.properties.empty()) return std::nullopt;
+    if (element.count > bytes.size() / std::max<size_t>(1, element.properties.size())) return std::nullopt;
     if (element.kind == Kind::faces &&
         std::none_of(element.properties.begin(), element.properties.end(),
                      [](const Property& p) { return p.role == Role::corners; }))

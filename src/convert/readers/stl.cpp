@@ -75,7 +75,7 @@ class BinaryStl : public MeshParts {
     return a;
   }
   // Materialise's header names the colour of the facets without one after
-  // "COLOR=".  The header is searched as Assimp searches it: a partial match
+  // "COLOR=".  The header is scanned as Assimp scans it: a partial match
   // skips the letters it took, so "CCOLOR=" is not found.
   void read_header_color() {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes_.data());

@@ -10,22 +10,14 @@
 #include "convert/files/converter.h"
 #include "convert/files/scene_reader.h"
 #include "convert/fixtures.h"
+#include "convert/readers/reader_support.h"
 #include "convert/readers/readers.h"
 
 namespace {
 
-std::string converted(const std::string& bytes, bool own_reader) {
-  convert::use_own_readers(own_reader);
-  std::string error;
-  std::optional<convert::Conversion> conversion = convert::convert_memory(bytes.data(), bytes.size(), "ply", {}, error);
-  convert::use_own_readers(true);
-  return conversion ? convert::summary_line("m.ply", *conversion) + "\n" + conversion->text : "error: " + error;
-}
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
+using reader_test::converted;
+using reader_test::first_difference;
+using reader_test::replace_all;
 
 // The binary file's numbers the other way round: big-endian, as its header then says.
 std::string big_endian(const fixtures::Shape& shape) {
@@ -87,9 +79,9 @@ class PlyReader : public testing::TestWithParam<Case> {};
 TEST_P(PlyReader, gives_the_model_assimp_gives) {
   const std::string bytes = GetParam().bytes();
   ASSERT_TRUE(convert::read_own_format(bytes, "ply", 0).has_value());
-  const std::string own = converted(bytes, true);
+  const std::string own = converted(bytes, "ply", true);
   EXPECT_EQ(own.rfind("error", 0), std::string::npos) << own;
-  EXPECT_EQ(own, converted(bytes, false));
+  EXPECT_EQ(first_difference(own, converted(bytes, "ply", false)), "");
 }
 
 const fixtures::Shape kBox = fixtures::box_of_quads();
@@ -163,7 +155,7 @@ class PlyLeftToAssimp : public testing::TestWithParam<Case> {};
 TEST_P(PlyLeftToAssimp, is_read_as_before) {
   const std::string bytes = GetParam().bytes();
   EXPECT_FALSE(convert::read_own_format(bytes, "ply", 0).has_value());
-  EXPECT_EQ(converted(bytes, true), converted(bytes, false));
+  EXPECT_EQ(first_difference(converted(bytes, "ply", true), converted(bytes, "ply", false)), "");
 }
 
 const std::string kAscii = fixtures::ply_ascii(kBox);

@@ -17,9 +17,14 @@
 #include "convert/files/guarded.h"
 #include "convert/files/scene_reader.h"
 #include "convert/fixtures.h"
+#include "convert/readers/reader_support.h"
 #include "convert/readers/readers.h"
 
 namespace {
+
+using reader_test::converted;
+using reader_test::first_difference;
+using reader_test::replace_all;
 
 template <typename T>
 void put(std::string& out, T value) {
@@ -53,20 +58,6 @@ uint16_t facet_color(size_t t) {
   return static_cast<uint16_t>(0x8000 | (t * 7 % 32) | (t * 13 % 32) << 5 | (31 - t % 32) << 10);
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
-
-// The model file and summary from the bytes, or the message.
-std::string converted(const std::string& bytes, bool own_reader) {
-  convert::use_own_readers(own_reader);
-  std::string error;
-  std::optional<convert::Conversion> conversion = convert::convert_memory(bytes.data(), bytes.size(), "stl", {}, error);
-  convert::use_own_readers(true);
-  return conversion ? convert::summary_line("m.stl", *conversion) + "\n" + conversion->text : "error: " + error;
-}
-
 bool own_reader_takes(const std::string& bytes) {
   return convert::read_own_format(bytes, "stl", 0).has_value();
 }
@@ -81,9 +72,9 @@ class StlReader : public testing::TestWithParam<Case> {};
 TEST_P(StlReader, gives_the_model_assimp_gives) {
   const std::string bytes = GetParam().bytes();
   ASSERT_TRUE(own_reader_takes(bytes));
-  const std::string own = converted(bytes, true);
+  const std::string own = converted(bytes, "stl", true);
   EXPECT_EQ(own.rfind("error", 0), std::string::npos) << own;
-  EXPECT_EQ(own, converted(bytes, false));
+  EXPECT_EQ(first_difference(own, converted(bytes, "stl", false)), "");
 }
 
 const fixtures::Shape kBox = fixtures::box_of_quads();
@@ -120,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Materialise's header: the other facets' colour, and red and blue the other way round.
         Case{"binary_materialise_colours",
              [] { return binary_stl(fixtures::bumpy_grid(6, 4), "COLOR=\x10\xc0\x30\xff MATERIAL=", facet_color); }},
-        // A header that only nearly says "COLOR=", as Assimp searches it.
+        // A header that only nearly says "COLOR=", as Assimp scans it.
         Case{"binary_near_miss_header",
              [] { return binary_stl(fixtures::bumpy_grid(6, 4), "CCOLOR=\x10\xc0\x30\xff", facet_color); }},
         Case{"binary_materialise_without_facet_colours",
@@ -157,7 +148,7 @@ class StlLeftToAssimp : public testing::TestWithParam<Case> {};
 TEST_P(StlLeftToAssimp, is_read_as_before) {
   const std::string bytes = GetParam().bytes();
   EXPECT_FALSE(own_reader_takes(bytes));
-  EXPECT_EQ(converted(bytes, true), converted(bytes, false));
+  EXPECT_EQ(first_difference(converted(bytes, "stl", true), converted(bytes, "stl", false)), "");
 }
 
 const std::string kAscii = fixtures::stl_ascii(kBox);
@@ -185,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 // in this height field 57 of its 98,283 coordinates.)
 TEST(stl_reader, reads_ascii_numbers_as_the_floats_they_were_written_from) {
   const fixtures::Shape shape = fixtures::noisy_height_field(180, 0.002f);
-  EXPECT_EQ(converted(fixtures::stl_ascii(shape), true), converted(fixtures::stl_binary(shape), true));
+  EXPECT_EQ(first_difference(converted(fixtures::stl_ascii(shape), "stl", true), converted(fixtures::stl_binary(shape), "stl", true)), "");
 }
 
 // Read from a file in the reading child, as the programs read it.
