@@ -35,8 +35,9 @@
 //   (FaceList), the file's name (its format) and first bytes (Collada's
 //   up axis).  Gives: as convert_file.  Costs: no file access and no Assimp;
 //   a copy of the points, clustered as they are taken when far over the arena.
-// convert_own_format(bytes, name, options, error)     readers/readers.h
-//   Needs: a whole STL or PLY file's bytes and its name.  Gives: as
+// convert_own_format(bytes, name, options, error, companions)   readers/readers.h
+//   Needs: a whole STL, PLY or OBJ file's bytes and its name, and for an
+//   OBJ the files beside it (ObjCompanions, readers/obj.h).  Gives: as
 //   convert_file, from the converter's own readers; nothing with an empty
 //   `error` when they leave the file to Assimp.  Costs: no file access and
 //   no Assimp: the page's way in for these formats.  (The desktop's

@@ -5,7 +5,7 @@
 //   KORV_BINARY=build/korvantise KORV_PAGE=build-web node --test tests/web/convert.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import os from "node:os";
@@ -30,11 +30,13 @@ async function pageModules() {
   return { assimp, converter, reader };
 }
 
+// The desktop's model file, and the summary line it prints.
 function desktop(dir, name, args) {
   const out = path.join(dir, "desktop.3d");
   fs.rmSync(out, { force: true });
-  execFileSync(converterBinary, [...args, path.join(dir, name), out], { stdio: "pipe" });
-  return fs.readFileSync(out, "utf8");
+  const run = spawnSync(converterBinary, [...args, name, "desktop.3d"], { cwd: dir, encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  return { text: fs.readFileSync(out, "utf8"), said: run.stderr.trimEnd() };
 }
 
 // assimpjs always splits polygons into triangles, and the desktop keeps
@@ -49,7 +51,7 @@ const OPTIONS = [
 ];
 const TRIANGLES_ONLY = /\.(stl|3ds|glb|gltf)$/;
 
-test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena; STL and PLY with Assimp and without", async () => {
+test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OFF, 3DS, GLB, glTF with its .bin, Collada, vertex colours, and meshes far over the arena; STL, PLY and OBJ with Assimp and without", async () => {
   const { assimp, converter, reader } = await pageModules();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "korv-convert-"));
   try {
@@ -60,15 +62,15 @@ test("the page's converter writes the desktop's model file for OBJ, STL, PLY, OF
       for (const { args, options, trianglesOnly } of OPTIONS) {
         if (trianglesOnly && !TRIANGLES_ONLY.test(name)) continue;
         const page = reader.convertMesh(assimp, converter, dropped, options);
-        const expected = desktop(dir, name, args);
+        const { text: expected, said } = desktop(dir, name, args);
         assert.equal(page.text, expected, `${name} ${args.join(" ")}`);
-        // STL and PLY the page reads without Assimp, to the same model file.
-        if (/\.(stl|ply)$/.test(name)) {
+        // STL, PLY and OBJ (with its .mtl) the page reads without Assimp, to the same model file.
+        if (/\.(stl|ply|obj)$/.test(name)) {
           const own = reader.convertOwnFormat(converter, dropped, options);
           assert.ok(own, `${name} is read without Assimp`);
           assert.equal(own.text, expected, `${name} ${args.join(" ")}, without Assimp`);
-          // (Its summary counts a polygon's edges as the desktop's does, where assimpjs's triangles add diagonals.)
-          assert.match(own.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));
+          // (Its summary is the desktop's: assimpjs splits polygons, which the summary counts.)
+          assert.equal(own.message, said, `${name} ${args.join(" ")}, without Assimp`);
         }
         // A file far over the arena is known by its triangles (it is never welded whole).
         assert.match(page.message, new RegExp(`^${name} \\([^)]*\\): [\\d,]+ (vertices|triangles)`));

@@ -728,7 +728,9 @@ describe("the web page", () => {
     assert.match(said, /"waves\.3d" is on the DOS drive/, said);
     const converted = await page.evaluate(() => window.korvantise.lastConversion.ms);
     const after = loaded();
-    assert.ok(after.files.filter((name) => MESH_FILES.test(name)).length === 6, `${after.files}`);
+    // An OBJ too: the general reader is still not loaded.
+    assert.ok(after.files.filter((name) => MESH_FILES.test(name)).length === 4 &&
+              !after.files.some((name) => /assimpjs/.test(name)), `${after.files}`);
     const row = rowOf(headlessSnap("waves_rows", ["click 17 17"], { files: { "waves.3d": "1\n0 0 0\n1\n1 0\n" } }).screen, "WAVES.3D");
     await clickCell(page, FILE);
     await clickCell(page, [30, row]);
@@ -742,7 +744,7 @@ describe("the web page", () => {
                 `100,352 triangles of binary STL converted in ${stlConverted.toFixed(0)} ms after the drop (converter loaded ` +
                 `with it), ${stlAgain.toFixed(0)} ms again with it loaded, the message ${stlShown} ms after the test's ` +
                 `drop (its copy of the file into the page included); ` +
-                `as OBJ converted in ${converted.toFixed(0)} ms after the drop (the general reader loaded with it); ` +
+                `as OBJ converted in ${converted.toFixed(0)} ms after the drop (without the general reader); ` +
                 `${shown} ms from the drop to the picture, with the clicks on FILE, the file and SHOW; ` +
                 `${again.toFixed(0)} ms to convert it again with the reader loaded`);
     assert.deepEqual(page.errors, []);

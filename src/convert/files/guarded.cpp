@@ -37,7 +37,7 @@ namespace {
 constexpr size_t kNumberCount = 17;
 // The reading child's heap is filled ahead (prepare_heap) with about what
 // Assimp takes for a binary STL or a GLB file, four times the file, up to
-// half a gigabyte; the converter's own readers (STL, PLY) take at most about
+// half a gigabyte; the converter's own readers (STL, PLY, OBJ) take about
 // the file again (a binary STL is walked in its mapped bytes).
 constexpr uint64_t kReadBytesPerFileByte = 4;
 constexpr uint64_t kOwnReadBytesPerFileByte = 1;

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -253,9 +255,46 @@ bool& own_readers_used() {
   return used;
 }
 
+// An OBJ's material libraries and textures, found in the model's directory
+// under the rules every companion file is opened by (contained_io.h).  A
+// library that cannot be read so leaves the file to Assimp, which looks
+// for it under other names and says what it could not open.
+class CompanionFiles : public ObjCompanions {
+ public:
+  CompanionFiles(std::filesystem::path directory, TextureColors& textures)
+      : directory_(std::move(directory)), textures_(textures) {}
+
+  std::optional<std::string> material_library(std::string_view name) override {
+    // Names Assimp would also try %XX-decoded, or with other slashes.
+    if (name.find_first_of("%\\") != std::string_view::npos) return std::nullopt;
+    CompanionProblem problem = name_problem(directory_, directory_, name);
+    if (problem != CompanionProblem::none) return std::nullopt;
+    FileHandle file = open_regular(directory_ / name, problem);
+    if (!file) return std::nullopt;
+    std::string text;
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) {
+      if (text.size() + got > kMostLibraryBytes) return std::nullopt;
+      text.append(block, got);
+    }
+    if (std::ferror(file.get())) return std::nullopt;
+    return text;
+  }
+  std::optional<std::array<float, 3>> texture_mean(std::string_view name) override {
+    return textures_.file_color(std::string(name));
+  }
+
+ private:
+  // A material library larger than this is no list of materials.
+  static constexpr size_t kMostLibraryBytes = size_t{64} << 20;
+  std::filesystem::path directory_;
+  TextureColors& textures_;
+};
+
 // A file of a format the converter reads itself, mapped and read; nothing
-// when it is left to Assimp.
-std::optional<Mesh> read_own_format_file(const std::string& path, uint32_t arena_bytes) {
+// when it is left to Assimp.  `warning`, when given, gets a texture left out.
+std::optional<Mesh> read_own_format_file(const std::string& path, uint32_t arena_bytes, std::string* warning) {
   const std::string extension = extension_of(path);
   if (!own_readers_used() || !has_own_reader(extension)) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -267,8 +306,13 @@ std::optional<Mesh> read_own_format_file(const std::string& path, uint32_t arena
   ::close(fd);
   if (mapped == MAP_FAILED) return std::nullopt;
   const size_t size = static_cast<size_t>(status.st_size);
-  std::optional<Mesh> mesh = read_own_format({static_cast<const char*>(mapped), size}, extension, arena_bytes);
+  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  TextureColors textures(directory.empty() ? "." : directory.string());
+  CompanionFiles companions(directory.empty() ? "." : directory, textures);
+  std::optional<Mesh> mesh =
+      read_own_format({static_cast<const char*>(mapped), size}, extension, arena_bytes, &companions);
   ::munmap(mapped, size);
+  if (mesh && warning) *warning = textures.warning();
   return mesh;
 }
 
@@ -392,10 +436,7 @@ std::set<std::string> assimp_extensions() {
 
 std::optional<Mesh> read_scene_file(const std::string& path, std::string& error, std::string* warning,
                                     uint32_t arena_bytes) {
-  if (std::optional<Mesh> own = read_own_format_file(path, arena_bytes)) {
-    if (warning) warning->clear();
-    return own;
-  }
+  if (std::optional<Mesh> own = read_own_format_file(path, arena_bytes, warning)) return own;
   Assimp::Importer importer;
   prepare(importer);
   auto* files = new ContainedIOSystem(path);  // the importer owns it

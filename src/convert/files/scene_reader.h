@@ -25,8 +25,8 @@ std::optional<Mesh> read_scene_file(const std::string& path, std::string& error,
 // `hint` is the file's extension without the dot, as for a file name.
 std::optional<Mesh> read_scene_memory(const void* data, size_t size, const std::string& hint, std::string& error,
                                       uint32_t arena_bytes = 0);
-// STL is read by the converter's own reader (convert/readers/), which
-// leaves to Assimp any file it does not take.  Told false, every file goes
+// STL, PLY and OBJ are read by the converter's own readers (convert/readers/), which
+// leave to Assimp any file they do not take.  Told false, every file goes
 // to Assimp: for holding the two to the same results.
 void use_own_readers(bool used);
 // From now on every scene read is left to the end of the process rather

@@ -139,6 +139,11 @@ std::optional<Rgb> TextureColors::file_mean(const std::string& name) {
   return stream_mean(file.get(), shown);
 }
 
+std::optional<Rgb> TextureColors::file_color(const std::string& name) {
+  if (name.empty() || directory_.empty()) return std::nullopt;
+  return file_mean(name);
+}
+
 std::optional<Rgb> TextureColors::mean_color(const aiScene& scene, const aiMaterial& material) {
   aiString name;
   if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&

@@ -37,6 +37,11 @@ class TextureColors {
 
   // Nothing when the material has no texture, or it is left out.
   std::optional<Rgb> mean_color(const aiScene& scene, const aiMaterial& material);
+  // The mean of the texture file of that name beside the model (as a
+  // material's texture in the model's directory is found); nothing when
+  // there is none, or it is left out.  For readers that name textures
+  // without a scene.
+  std::optional<Rgb> file_color(const std::string& name);
   // The first texture left out, said in one line ("" when none was).
   const std::string& warning() const { return warning_; }
 

@@ -11,6 +11,7 @@
 
 #include "convert/core/convert_mesh.h"
 #include "convert/core/mesh.h"
+#include "convert/readers/obj.h"
 
 namespace convert {
 
@@ -21,14 +22,19 @@ bool has_own_reader(std::string_view extension);
 // The mesh of `bytes`, a whole file of the format `extension`, in its
 // file's frame: clustered as it is read when far over an arena of
 // `arena_bytes` (cluster_parts), else welded exactly.  Nothing when the
-// file is left to the general reader.
-std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view extension, uint32_t arena_bytes);
+// file is left to the general reader.  An OBJ's material libraries and
+// textures come through `companions`; without them, an OBJ that names a
+// library is left to the general reader.
+std::optional<Mesh> read_own_format(std::string_view bytes, std::string_view extension, uint32_t arena_bytes,
+                                    ObjCompanions* companions = nullptr);
 
 // A whole file's bytes, named `name`, converted by the readers here (the
-// page's way in for these formats).  Nothing, with `error` empty, when the
+// page's way in for these formats; an OBJ's material libraries and
+// textures through `companions`).  Nothing, with `error` empty, when the
 // file is left to the general reader; nothing and why in `error` when it
 // is read but gives no model file.
 std::optional<Conversion> convert_own_format(std::string_view bytes, std::string_view name,
-                                             const ConvertOptions& options, std::string& error);
+                                             const ConvertOptions& options, std::string& error,
+                                             ObjCompanions* companions = nullptr);
 
 }  // namespace convert

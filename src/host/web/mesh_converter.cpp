@@ -4,15 +4,18 @@
 // scene as the desktop's scene reader does (node transforms, materials and
 // vertex colours as pen colours, faces, lines and points) and hands over
 // its faces; the converter's face (convert_faces) turns them into a model
-// file as the desktop's converter does.  STL and PLY it reads itself
+// file as the desktop's converter does.  STL, PLY and OBJ it reads itself
 // (convert_own_format), without the mesh reader.  What is here is only the glue: the
 // script's numbers into the face's records, and the answer kept for it.
 #include <emscripten.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "convert/convert.h"
@@ -21,6 +24,22 @@ namespace {
 
 std::string g_text;     // the last model file made
 std::string g_message;  // the summary line, or why there is no model file
+
+// The files dropped beside the mesh file, by name: an OBJ's material
+// libraries.
+std::map<std::string, std::string, std::less<>> g_beside;
+
+class Beside : public convert::ObjCompanions {
+ public:
+  std::optional<std::string> material_library(std::string_view name) override {
+    const auto found = g_beside.find(name);
+    if (found == g_beside.end()) return std::nullopt;
+    return found->second;
+  }
+  // The page decodes no pictures: a textured material shows its own colour,
+  // as it did through the general reader.
+  std::optional<std::array<float, 3>> texture_mean(std::string_view) override { return std::nullopt; }
+};
 
 // "" is the file's own; anything else was checked by the page's controls.
 std::optional<convert::Direction> chosen(const char* text) {
@@ -59,7 +78,14 @@ EMSCRIPTEN_KEEPALIVE int korv_convert_faces(const char* name, const char* head, 
   return 1;
 }
 
-// Converts a whole STL or PLY file with the converter's own readers, which
+// A file dropped beside the next mesh file (korv_convert_bytes reads it
+// when the mesh names it); korv_clear_beside forgets them all.
+EMSCRIPTEN_KEEPALIVE void korv_add_beside(const char* name, const char* bytes, double size) {
+  g_beside[name] = std::string(bytes, static_cast<std::size_t>(size));
+}
+EMSCRIPTEN_KEEPALIVE void korv_clear_beside() { g_beside.clear(); }
+
+// Converts a whole STL, PLY or OBJ file with the converter's own readers, which
 // the page tries before it loads Assimp: 1 when a model file was made, 0
 // when not (korv_model_message says why), -1 when the readers leave the
 // file to Assimp.  The options are korv_convert_faces's.
@@ -72,8 +98,9 @@ EMSCRIPTEN_KEEPALIVE int korv_convert_bytes(const char* name, const char* bytes,
   options.color = static_cast<std::uint8_t>(color);
   options.frame = {chosen(up), chosen(front)};
   std::string error;
+  Beside beside;
   std::optional<convert::Conversion> conversion =
-      convert::convert_own_format({bytes, static_cast<std::size_t>(size)}, name, options, error);
+      convert::convert_own_format({bytes, static_cast<std::size_t>(size)}, name, options, error, &beside);
   if (!conversion) {
     g_message = error;
     return error.empty() ? -1 : 0;

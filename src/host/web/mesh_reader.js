@@ -223,13 +223,30 @@
     });
   }
 
-  // STL and PLY read by the converter's own readers, without Assimp: the
-  // model file as convertMesh gives it, an Error when the file gives none,
-  // or null when the readers leave the file to Assimp.
-  var OWN_FORMATS = /\.(stl|ply)$/i;
+  // STL, PLY and OBJ read by the converter's own readers, without Assimp:
+  // the model file as convertMesh gives it, an Error when the file gives
+  // none, or null when the readers leave the file to Assimp.  The files
+  // dropped beside it (an OBJ's .mtl) are handed over first.
+  var OWN_FORMATS = /\.(stl|ply|obj)$/i;
   function convertOwnFormat(converter, files, options) {
     var file = files[0];
     if (!OWN_FORMATS.test(file.name)) return null;
+    converter._korv_clear_beside();
+    try {
+      files.slice(1).forEach(function (beside) {
+        withCopy(converter, beside.bytes, function (bytes) {
+          withText(converter, beside.name, function (name) {
+            converter._korv_add_beside(name, bytes, beside.bytes.byteLength);
+          });
+        });
+      });
+      return convertBytes(converter, file, options);
+    } finally {
+      converter._korv_clear_beside();
+    }
+  }
+
+  function convertBytes(converter, file, options) {
     return withCopy(converter, file.bytes, function (bytes) {
       return withTexts(converter, [file.name, options.up || "", options.front || ""], function (texts) {
         var made = converter._korv_convert_bytes(texts[0], bytes, file.bytes.byteLength, options.creaseDegrees,

@@ -2,7 +2,7 @@
 // seconds to read and convert, and the emulated PC keeps running meanwhile.
 // Started with the first mesh file; each message is one mesh file with the
 // files dropped beside it, and the answer is the model file or the reason
-// there is none.  STL and PLY are read by the converter itself; the general
+// there is none.  STL, PLY and OBJ are read by the converter itself; the general
 // reader is loaded with the first file of another format.
 "use strict";
 
@@ -12,7 +12,7 @@ var converter = self.korvantiseConverter();
 var assimp = null;
 
 // The general mesh reader (Assimp compiled to WebAssembly), loaded only for
-// a file the converter's own readers (STL, PLY) leave to it.
+// a file the converter's own readers (STL, PLY, OBJ) leave to it.
 function assimpModule() {
   if (!assimp) {
     importScripts("assimpjs.js");

@@ -85,7 +85,7 @@ endforeach()
 # The page's mesh converter, a module of its own that the page loads only
 # when the first mesh file arrives: the converter's core (korv_convert_core,
 # the library the desktop's converter builds on) with meshoptimizer built for
-# the browser, and its own readers (korv_convert_readers: STL and PLY without
+# the browser, and its own readers (korv_convert_readers: STL, PLY and OBJ without
 # Assimp), behind the converter's face.
 target_compile_options(korv_convert_core PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/web/libcxx_compat.h")
 add_executable(korvantise_convert_web src/host/web/mesh_converter.cpp)
@@ -99,5 +99,5 @@ target_link_options(korvantise_convert_web PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=korvantiseConverter
   -sENVIRONMENT=web,node
-  -sEXPORTED_FUNCTIONS=_malloc,_free,_korv_convert_faces,_korv_convert_bytes,_korv_nearest_ega_color,_korv_model_text,_korv_model_message
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_korv_convert_faces,_korv_convert_bytes,_korv_add_beside,_korv_clear_beside,_korv_nearest_ega_color,_korv_model_text,_korv_model_message
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
