@@ -52,7 +52,7 @@ for format in stl obj ply glb; do
   read -r cmin cmed < <(printf '%s' "$runs_c" | cut -d' ' -f1 | min_median)
   read -r acpu _ < <(printf '%s' "$runs_a" | cut -d' ' -f2 | min_median)
   read -r ccpu _ < <(printf '%s' "$runs_c" | cut -d' ' -f2 | min_median)
-  case "$format" in stl | ply) reader="own" ;; *) reader="assimp" ;; esac
+  case "$format" in stl | ply | obj) reader="own" ;; *) reader="assimp" ;; esac
   printf '%-12s | %9s / %-12s | %9s / %-12s | %5s (%s) | %s, %s (%s)\n' "$format ($reader)" "$amin" "$amed" "$cmin" "$cmed" \
     "$(ratio "$cmin" "$amin")" "$(ratio "$cmed" "$amed")" "$acpu" "$ccpu" "$(ratio "$ccpu" "$acpu")"
 done

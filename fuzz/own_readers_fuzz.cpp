@@ -1,4 +1,4 @@
-// Arbitrary bytes as an STL or a PLY file (the first byte picks which)
+// Arbitrary bytes as an STL, PLY or OBJ file (the first byte picks which)
 // through the converter's own readers and the conversion after them, as the
 // page and the desktop's reading child run them.  Whatever the bytes, they
 // end quickly without reading out of bounds, and either leave the file to
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A small arena now and then, so that small files are clustered as they are read too.
   if (data[0] & 2) options.arena_bytes = 2048;
   std::string error;
-  const auto conversion = convert::convert_own_format(bytes, data[0] & 1 ? "m.ply" : "m.stl", options, error);
+  const char* name = data[0] & 4 ? "m.obj" : data[0] & 1 ? "m.ply" : "m.stl";
+  const auto conversion = convert::convert_own_format(bytes, name, options, error);
   if (!conversion && error.find('\n') != std::string::npos) {
     std::fprintf(stderr, "own_readers_fuzz: a refusal that is not one line\n");
     std::abort();
