@@ -1,10 +1,5 @@
 #include "convert/files/declared_counts.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -15,6 +10,7 @@
 #include "convert/core/frame.h"
 #include "convert/files/collada_nodes.h"
 #include "convert/files/gltf_checks.h"
+#include "convert/files/mapped_file.h"
 
 namespace convert {
 
@@ -367,17 +363,9 @@ std::optional<std::string> check_declared_counts(std::string_view bytes, std::st
 
 std::optional<std::string> check_declared_counts_of_file(const std::string& path) {
   const std::string extension = extension_of(path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;  // the reader says why
-  struct stat status {};
-  void* mapped = MAP_FAILED;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-    mapped = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (mapped == MAP_FAILED) return std::nullopt;
-  const size_t size = static_cast<size_t>(status.st_size);
-  std::optional<std::string> problem = check_declared_counts({static_cast<const char*>(mapped), size}, extension);
-  ::munmap(mapped, size);
+  const MappedFile file(path);
+  if (!file.mapped()) return std::nullopt;  // the reader says why
+  std::optional<std::string> problem = check_declared_counts(file.bytes(), extension);
   return problem;
 }
 

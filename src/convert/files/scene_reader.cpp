@@ -5,10 +5,6 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +20,7 @@
 #include "convert/files/contained_io.h"
 #include "convert/core/ega_color.h"
 #include "convert/files/file_frame.h"
+#include "convert/files/mapped_file.h"
 #include "convert/core/fit.h"
 #include "convert/core/frame.h"
 #include "convert/files/texture_color.h"
@@ -297,21 +294,12 @@ class CompanionFiles : public ObjCompanions {
 std::optional<Mesh> read_own_format_file(const std::string& path, uint32_t arena_bytes, std::string* warning) {
   const std::string extension = extension_of(path);
   if (!own_readers_used() || !has_own_reader(extension)) return std::nullopt;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  void* mapped = MAP_FAILED;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-    mapped = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (mapped == MAP_FAILED) return std::nullopt;
-  const size_t size = static_cast<size_t>(status.st_size);
+  const MappedFile file(path);
+  if (!file.mapped()) return std::nullopt;
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   TextureColors textures(directory.empty() ? "." : directory.string());
   CompanionFiles companions(directory.empty() ? "." : directory, textures);
-  std::optional<Mesh> mesh =
-      read_own_format({static_cast<const char*>(mapped), size}, extension, arena_bytes, &companions);
-  ::munmap(mapped, size);
+  std::optional<Mesh> mesh = read_own_format(file.bytes(), extension, arena_bytes, &companions);
   if (mesh && warning) *warning = textures.warning();
   return mesh;
 }

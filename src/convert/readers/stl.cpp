@@ -28,6 +28,19 @@ float channel(uint16_t attribute, int shift) {
 }
 
 // A binary file walked in its bytes: vertex v is corner v % 3 of facet v / 3.
+// Faces from `first` on, each of the next three vertices in order (an STL
+// names every corner of every facet anew), in white; `scratch` holds their
+// corner numbers until the next call.
+void triangles_in_order(size_t first, std::span<std::span<const unsigned>> corners, std::span<uint8_t> colors,
+                        std::vector<unsigned>& scratch) {
+  scratch.resize(3 * corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    for (unsigned k = 0; k < 3; ++k) scratch[3 * i + k] = static_cast<unsigned>(3 * (first + i) + k);
+    corners[i] = {scratch.data() + 3 * i, 3};
+  }
+  std::fill(colors.begin(), colors.end(), kWhite);
+}
+
 class BinaryStl : public MeshParts {
  public:
   explicit BinaryStl(std::string_view bytes) : bytes_(bytes), facets_((bytes.size() - kHeaderBytes) / kFacetBytes) {
@@ -46,12 +59,7 @@ class BinaryStl : public MeshParts {
   size_t face_count(size_t) const override { return facets_; }
   void faces(size_t, size_t first, std::span<std::span<const unsigned>> corners,
              std::span<uint8_t> colors) const override {
-    corners_.resize(3 * corners.size());
-    for (size_t i = 0; i < corners.size(); ++i) {
-      for (unsigned k = 0; k < 3; ++k) corners_[3 * i + k] = static_cast<unsigned>(3 * (first + i) + k);
-      corners[i] = {corners_.data() + 3 * i, 3};
-    }
-    std::fill(colors.begin(), colors.end(), kWhite);
+    triangles_in_order(first, corners, colors, corners_);
   }
   bool has_vertex_colors(size_t) const override { return colored_; }
   void vertex_colors(size_t, size_t first, std::span<uint32_t> out) const override {
@@ -115,12 +123,7 @@ class AsciiStl : public MeshParts {
   size_t face_count(size_t part) const override { return vertex_count(part) / 3; }
   void faces(size_t, size_t first, std::span<std::span<const unsigned>> corners,
              std::span<uint8_t> colors) const override {
-    corners_.resize(3 * corners.size());
-    for (size_t i = 0; i < corners.size(); ++i) {
-      for (unsigned k = 0; k < 3; ++k) corners_[3 * i + k] = static_cast<unsigned>(3 * (first + i) + k);
-      corners[i] = {corners_.data() + 3 * i, 3};
-    }
-    std::fill(colors.begin(), colors.end(), kWhite);
+    triangles_in_order(first, corners, colors, corners_);
   }
 
  private:

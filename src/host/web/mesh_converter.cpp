@@ -46,6 +46,17 @@ std::optional<convert::Direction> chosen(const char* text) {
   return *text ? convert::parse_direction(text) : std::nullopt;
 }
 
+// The page's option controls, as the converter's options.
+convert::ConvertOptions options_of(double crease_degrees, int all_edges, int color, const char* up,
+                                   const char* front) {
+  convert::ConvertOptions options;
+  options.edges.crease_degrees = crease_degrees;
+  options.edges.all_edges = all_edges != 0;
+  options.color = static_cast<std::uint8_t>(color);
+  options.frame = {chosen(up), chosen(front)};
+  return options;
+}
+
 }  // namespace
 
 extern "C" {
@@ -62,11 +73,7 @@ EMSCRIPTEN_KEEPALIVE int korv_convert_faces(const char* name, const char* head, 
   g_text.clear();
   const convert::FaceList list{{faces, static_cast<std::size_t>(words)},
                                {points, 3 * static_cast<std::size_t>(point_count)}, point_colors};
-  convert::ConvertOptions options;
-  options.edges.crease_degrees = crease_degrees;
-  options.edges.all_edges = all_edges != 0;
-  options.color = static_cast<std::uint8_t>(color);
-  options.frame = {chosen(up), chosen(front)};
+  const convert::ConvertOptions options = options_of(crease_degrees, all_edges, color, up, front);
   std::string error;
   std::optional<convert::Conversion> conversion = convert::convert_faces(list, name, head, options, error);
   if (!conversion) {
@@ -92,11 +99,7 @@ EMSCRIPTEN_KEEPALIVE void korv_clear_beside() { g_beside.clear(); }
 EMSCRIPTEN_KEEPALIVE int korv_convert_bytes(const char* name, const char* bytes, double size, double crease_degrees,
                                             int all_edges, int color, const char* up, const char* front) {
   g_text.clear();
-  convert::ConvertOptions options;
-  options.edges.crease_degrees = crease_degrees;
-  options.edges.all_edges = all_edges != 0;
-  options.color = static_cast<std::uint8_t>(color);
-  options.frame = {chosen(up), chosen(front)};
+  const convert::ConvertOptions options = options_of(crease_degrees, all_edges, color, up, front);
   std::string error;
   Beside beside;
   std::optional<convert::Conversion> conversion =
