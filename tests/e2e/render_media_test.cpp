@@ -254,14 +254,34 @@ std::map<std::string, std::string> probe(const std::string& path) {
   return entries;
 }
 
+// A video a case asks for, and what ffprobe must find in it.
+struct VideoCase {
+  std::vector<std::string> words;  // the first is --render=OUT
+  std::string codec;
+  int frames;
+  std::string rate;
+  int width, height;  // 0: any, at least 720 lines
+};
+
+void expect_video(const ScratchDir& dir, const VideoCase& c) {
+  const std::string out = c.words.front().substr(std::string("--render=").size());
+  auto entries = probe(dir.file(out));
+  EXPECT_EQ(entries["codec_name"], c.codec);
+  EXPECT_EQ(entries["pix_fmt"], "yuv420p");
+  EXPECT_EQ(entries["nb_read_frames"], std::to_string(c.frames));
+  EXPECT_EQ(entries["r_frame_rate"], c.rate);
+  const int width = std::atoi(entries["width"].c_str());
+  const int height = std::atoi(entries["height"].c_str());
+  EXPECT_GE(height, 720);
+  EXPECT_EQ(width % 2 + height % 2, 0);
+  if (c.width > 0) {
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
+}
+
 TEST(render_media_e2e, videos_are_h264_or_vp9_in_yuv420p_at_the_frame_rate_with_every_frame) {
-  struct Case {
-    std::vector<std::string> words;
-    std::string codec;
-    int frames;
-    std::string rate;
-    int width, height;  // 0: any, at least 720 lines
-  };
+  using Case = VideoCase;
   const Case cases[] = {
       {{"--render=t.mp4", "--turntable=12", "--fps=24"}, "h264", 12, "24/1", 1280, 960},
       {{"--render=t.webm", "--turntable=10", "--fps=10"}, "vp9", 10, "10/1", 1280, 960},
@@ -276,20 +296,7 @@ TEST(render_media_e2e, videos_are_h264_or_vp9_in_yuv420p_at_the_frame_rate_with_
     const ProcessResult run = render(dir, c.words);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string out = c.words.front().substr(std::string("--render=").size());
-    auto entries = probe(dir.file(out));
-    EXPECT_EQ(entries["codec_name"], c.codec);
-    EXPECT_EQ(entries["pix_fmt"], "yuv420p");
-    EXPECT_EQ(entries["nb_read_frames"], std::to_string(c.frames));
-    EXPECT_EQ(entries["r_frame_rate"], c.rate);
-    const int width = std::atoi(entries["width"].c_str());
-    const int height = std::atoi(entries["height"].c_str());
-    EXPECT_GE(height, 720);
-    EXPECT_EQ(width % 2 + height % 2, 0);
-    if (c.width > 0) {
-      EXPECT_EQ(width, c.width);
-      EXPECT_EQ(height, c.height);
-    }
+    expect_video(dir, c);
   }
 }
 
@@ -422,13 +429,7 @@ TEST(render_media_e2e, a_scripts_video_shows_at_each_frame_what_its_run_showed_t
 }
 
 TEST(render_media_e2e, a_scripts_video_has_its_frame_count_rate_and_size) {
-  struct Case {
-    std::vector<std::string> words;
-    std::string codec;
-    int frames;
-    std::string rate;
-    int width, height;  // 0: any, at least 720 lines
-  };
+  using Case = VideoCase;
   const Case cases[] = {
       {{"--render=s.mp4", "--fps=24"}, "h264", 59, "24/1", 1280, 960},  // 2430 ms of 1/24 s: 58.3
       {{"--render=s.webm", "--fps=4", "--size=1080x1080"}, "vp9", 10, "4/1", 1080, 1080},
@@ -440,20 +441,7 @@ TEST(render_media_e2e, a_scripts_video_has_its_frame_count_rate_and_size) {
     ScratchDir dir;
     const ProcessResult run = render_script(dir, c.words);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string out = c.words.front().substr(std::string("--render=").size());
-    auto entries = probe(dir.file(out));
-    EXPECT_EQ(entries["codec_name"], c.codec);
-    EXPECT_EQ(entries["pix_fmt"], "yuv420p");
-    EXPECT_EQ(entries["nb_read_frames"], std::to_string(c.frames));
-    EXPECT_EQ(entries["r_frame_rate"], c.rate);
-    const int width = std::atoi(entries["width"].c_str());
-    const int height = std::atoi(entries["height"].c_str());
-    EXPECT_GE(height, 720);
-    EXPECT_EQ(width % 2 + height % 2, 0);
-    if (c.width > 0) {
-      EXPECT_EQ(width, c.width);
-      EXPECT_EQ(height, c.height);
-    }
+    expect_video(dir, c);
   }
 }
 

@@ -17,23 +17,17 @@
 #include "convert/files/guarded.h"
 #include "convert/files/scene_reader.h"
 #include "convert/fixtures.h"
+#include "convert/readers/reader_support.h"
 #include "convert/readers/readers.h"
 #include "host/pictures/png.h"
 
 namespace {
 
 std::string converted(const std::string& bytes, bool own_reader) {
-  convert::use_own_readers(own_reader);
-  std::string error;
-  std::optional<convert::Conversion> conversion = convert::convert_memory(bytes.data(), bytes.size(), "obj", {}, error);
-  convert::use_own_readers(true);
-  return conversion ? convert::summary_line("m.obj", *conversion) + "\n" + conversion->text : "error: " + error;
+  return reader_test::converted(bytes, "obj", own_reader);
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
+using reader_test::replace_all;
 
 fixtures::Shape colored(fixtures::Shape shape) {
   for (size_t v = 0; v < shape.vertices.size(); ++v)
